@@ -1,0 +1,15 @@
+// Escape-time iteration of z <- z^p + c, with and without recording the orbit.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/render_context.h"
+
+namespace zv {
+
+// Escape count of z0 under c with limit L. With `orbit` given, records c in entry 0 and the
+// iterates from entry 1 on. The equation is read from the context's parameters at every call.
+std::uint32_t IterateEquation(const RenderContext& ctx, double z0_re, double z0_im, double c_re,
+                              double c_im, std::uint32_t limit, OrbitEntry* orbit);
+
+}  // namespace zv

@@ -1,0 +1,72 @@
+// The snapshot of parameters and layer geometry that every use of the complex plane takes,
+// and the mappings between pixels, layer positions and points of the plane.
+#pragma once
+
+#include <cstdint>
+
+#include "host/err.h"
+#include "host/event.h"
+#include "host/param_def.h"
+#include "host/records.h"
+
+namespace zv {
+
+// One OrbitBuffer entry; imaginary part first, as the stored layout has it.
+struct OrbitEntry {
+    double im;
+    double re;
+};
+static_assert(sizeof(OrbitEntry) == 16);
+
+struct PlanePoint {
+    double re;
+    double im;
+};
+
+struct RenderContext {
+    InData* host = nullptr;
+    ParamDef** params = nullptr;
+    EventRecord* event = nullptr;
+    std::int32_t origin_y = 0;
+    std::int32_t origin_x = 0;
+    std::int32_t limit_y = 0;
+    std::int32_t limit_x = 0;
+    double view_im_min = 0;
+    double view_re_min = 0;
+    double view_im_max = 0;
+    double view_re_max = 0;
+    World* reference_world = nullptr;
+    HostHandle orbit_handle = nullptr;
+    OrbitEntry* orbit = nullptr;
+    std::int16_t oversample_factor = 0;
+    double oversample_factor_sq = 0;
+    double oversample_step = 0;
+    std::uint16_t group_offset = 0;
+    std::uint32_t palette = 0;
+    std::uint32_t escape_limit = 0;
+    std::uint8_t transparent = 0;
+    double cycle_steps = 0;
+    double hue = 0;
+    double cycle_offset = 0;
+    World* layer_world = nullptr;
+};
+
+// Fills ctx; always returns Err::None. ctx.orbit_handle and ctx.orbit must be none beforehand.
+Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool other_group,
+                       RenderContext* ctx);
+
+// Unlocks and disposes of the context's OrbitBuffer, if it has one; whoever built it calls this.
+void ReleaseOrbitBuffer(RenderContext* ctx);
+
+// Current value of parameter `index` as a double; 0.0 for group markers and bad indices.
+double ReadParam(const RenderContext& ctx, std::uint16_t index);
+
+// Nearest integer, halves toward positive infinity.
+std::int32_t RoundHalfUp(double x);
+
+PlanePoint PixelToPlane(const RenderContext& ctx, std::int32_t x, std::int32_t y, double dx,
+                        double dy);
+PlanePoint LayerToPlane(const RenderContext& ctx, double u, double v);
+void PlaneToLayer(const RenderContext& ctx, double re, double im, double* u, double* v);
+
+}  // namespace zv
