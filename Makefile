@@ -1,9 +1,10 @@
 # Thin wrapper over CMake. `make render` and `make test` are the two entry points.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+WIN_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build render test test-sanitize clean
+.PHONY: all deps configure build render test test-sanitize test-windows clean
 
 all: build
 
@@ -27,5 +28,9 @@ test-sanitize: deps
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Cross-built Windows DLL and programs, tested under Wine (see scripts/test-windows.sh).
+test-windows:
+	@JOBS=$(JOBS) scripts/test-windows.sh $(WIN_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD)
