@@ -1,15 +1,30 @@
-// The x87 state the simulated host sets before it calls the module (Windows builds only).
+// The x87 state the simulated host gives the module on Windows: 53-bit precision, as a host
+// built with Microsoft's compiler runs, not the 64-bit setting MinGW's startup code leaves.
 #include "host/fpu_control.h"
+#include "support/module_fixture.h"
 
-#include <gtest/gtest.h>
-
+namespace zv::test {
 namespace {
 
-TEST(HostFloatingPoint, RunsX87CodeAtDoublePrecision) {
-    zv::sim::SetHostFloatingPointState();
-    EXPECT_EQ(zv::sim::ReadX87ControlWord(), 0x027F);
+void SetX87ControlWord(std::uint16_t word) { __asm__ __volatile__("fldcw %0" : : "m"(word)); }
 
-    // 1 + 2^-60 needs a 64-bit significand; at 53 bits the sum rounds back to 1.
+TEST_F(ModuleTest, HostCallsTheModuleAtDoublePrecision) {
+    struct Case {
+        const char* call;
+        ErrCode (*run)(sim::SimHost&);
+    };
+    const Case cases[] = {
+        {"registration", [](sim::SimHost& h) { return h.RunRegistration(); }},
+        {"FilterMain", [](sim::SimHost& h) { return h.Run(Command::GlobalSetup); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        SetX87ControlWord(0x037F);
+        EXPECT_EQ(c.run(host), 0);
+        EXPECT_EQ(sim::ReadX87ControlWord(), 0x027F);
+    }
+
+    // The word takes effect: 1 + 2^-60 needs a 64-bit significand and rounds back to 1.
     volatile long double one = 1.0L;
     volatile long double tiny = 0x1p-60L;
     const long double sum = one + tiny;
@@ -17,3 +32,4 @@ TEST(HostFloatingPoint, RunsX87CodeAtDoublePrecision) {
 }
 
 }  // namespace
+}  // namespace zv::test
