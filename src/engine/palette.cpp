@@ -28,13 +28,16 @@ const std::array<Pixel16, 15> AppleColorTable = {{
 
 namespace {
 
-constexpr std::uint32_t kLightnessGradient = 1;
-constexpr std::uint32_t kHueWheel = 2;
-constexpr std::uint32_t kBlackAndWhite = 3;
-constexpr std::uint32_t kSolidColor = 4;
-constexpr std::uint32_t kEscapeAngle = 5;
-constexpr std::uint32_t kGrayscale = 6;
-constexpr std::uint32_t kApple = 7;
+// Palette numbers, the items of the Palette popup.
+enum PaletteNumber : std::uint32_t {
+    kLightnessGradient = 1,
+    kHueWheel,
+    kBlackAndWhite,
+    kSolidColor,
+    kEscapeAngle,
+    kGrayscale,
+    kApple,
+};
 
 constexpr Fixed kHalf = 32768;  // 0.5 in 16.16
 constexpr Fixed kOne = 65536;   // 1.0 in 16.16
