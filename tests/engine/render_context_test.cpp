@@ -19,8 +19,12 @@ using test::FixtureHost;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMandelX = static_cast<double>(-0.703f);
-// exp(log(1e-17) * 29 / 129) * 10000: the half extent at magnification 0.
-constexpr double kS0 = 0x1.81f3feacfeb77p+0;
+// exp(log(1e-17) * 29 / 129) * 10000: the half extent at magnification 0. Computed through the
+// host's own exp and log, whose last bits differ between C runtimes.
+double S0(FixtureHost& f) {
+    const UtilityCallbacks& u = f.utils();
+    return u.exp(u.log(1e-17) * ((0.0 + 29) / 129)) * 10000;
+}
 
 RenderContext Build(FixtureHost& f, bool other_group = false) {
     RenderContext ctx;
@@ -61,11 +65,11 @@ TEST(RenderContext, SquareLayerAtMagnificationZero) {
     FixtureHost f;
     f.SetLayer(100, 100);
     const RenderContext ctx = Build(f);
-    EXPECT_NEAR(kS0, 1.51, 0.01);
-    EXPECT_EQ(ctx.view_re_min, kMandelX - kS0);
-    EXPECT_EQ(ctx.view_re_max, kMandelX + kS0);
-    EXPECT_EQ(ctx.view_im_min, 0 - kS0);
-    EXPECT_EQ(ctx.view_im_max, 0 + kS0);
+    EXPECT_NEAR(S0(f), 1.51, 0.01);
+    EXPECT_EQ(ctx.view_re_min, kMandelX - S0(f));
+    EXPECT_EQ(ctx.view_re_max, kMandelX + S0(f));
+    EXPECT_EQ(ctx.view_im_min, 0 - S0(f));
+    EXPECT_EQ(ctx.view_im_max, 0 + S0(f));
     EXPECT_EQ(ctx.limit_x - ctx.origin_x, 100);
     EXPECT_EQ(ctx.limit_y - ctx.origin_y, 100);
 }
@@ -85,12 +89,13 @@ TEST(RenderContext, AspectAndPixelAspect) {
         const char* name;
         std::int32_t w, h;
         Rational par;
-        double half_re, half_im;
+        // half_re = (re * S0) * par_scale, half_im = S0 * im
+        double re, par_scale, im;
     } cases[] = {
-        {"wide", 128, 64, {1, 1}, 2 * kS0, kS0},
-        {"tall", 64, 128, {1, 1}, kS0, kS0 * 2},
-        {"wide, pixel aspect 10/11", 128, 64, {10, 11}, (2 * kS0) * (10.0 / 11), kS0},
-        {"tall, pixel aspect 10/11", 64, 128, {10, 11}, kS0 * (10.0 / 11), kS0 * 2},
+        {"wide", 128, 64, {1, 1}, 2, 1, 1},
+        {"tall", 64, 128, {1, 1}, 1, 1, 2},
+        {"wide, pixel aspect 10/11", 128, 64, {10, 11}, 2, 10.0 / 11, 1},
+        {"tall, pixel aspect 10/11", 64, 128, {10, 11}, 1, 10.0 / 11, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,10 +105,12 @@ TEST(RenderContext, AspectAndPixelAspect) {
         f.SetSlider(PARAM_MANDEL_X, 0.25);
         f.SetSlider(PARAM_MANDEL_Y, -0.5);
         const RenderContext ctx = Build(f);
-        EXPECT_EQ(ctx.view_re_min, 0.25 - c.half_re);
-        EXPECT_EQ(ctx.view_re_max, 0.25 + c.half_re);
-        EXPECT_EQ(ctx.view_im_min, -0.5 - c.half_im);
-        EXPECT_EQ(ctx.view_im_max, -0.5 + c.half_im);
+        const double half_re = (c.re * S0(f)) * c.par_scale;
+        const double half_im = S0(f) * c.im;
+        EXPECT_EQ(ctx.view_re_min, 0.25 - half_re);
+        EXPECT_EQ(ctx.view_re_max, 0.25 + half_re);
+        EXPECT_EQ(ctx.view_im_min, -0.5 - half_im);
+        EXPECT_EQ(ctx.view_im_max, -0.5 + half_im);
     }
 }
 
@@ -169,7 +176,7 @@ TEST(RenderContext, GroupSelection) {
             const RenderContext ctx = Build(f, other);
             EXPECT_EQ(ctx.group_offset, julia ? 6 : 0);
             EXPECT_EQ(ctx.escape_limit, julia ? 222u : 111u);
-            EXPECT_EQ(ctx.view_re_min, julia ? 2 - 10000.0 : 1 - kS0);
+            EXPECT_EQ(ctx.view_re_min, julia ? 2 - 10000.0 : 1 - S0(f));
         }
     }
 }
