@@ -132,6 +132,7 @@ ErrCode AcquireSuiteCb(const char* name, std::int32_t version, const void** tabl
     SimHost& h = H();
     if (const auto code = h.Faults().Take(HostCall::AcquireSuite)) {
         if (table != nullptr) *table = nullptr;
+        h.Suites().NoteRefusedRequest(name, version);
         return *code;
     }
     return h.Suites().Acquire(name, version, table);
