@@ -14,7 +14,6 @@
 namespace zv::sim {
 namespace {
 
-
 SimHost& H() { return SimHost::Current(); }
 std::optional<ErrCode> Fault(HostCall kind) { return H().Faults().Take(kind); }
 
@@ -101,8 +100,8 @@ ErrCode CreateStringCacheCb(Kel_ZLStrCache_Opaque** cache, std::int32_t selector
     }
     return h.Strings().Create(cache, selector, module_base);
 }
-const char* LoadLocalizedStringCb(Kel_ZLStrCache_Opaque* cache, std::int32_t entry,
-                                  std::int32_t, std::int32_t) {
+const char* LoadLocalizedStringCb(Kel_ZLStrCache_Opaque* cache, std::int32_t entry, std::int32_t,
+                                  std::int32_t) {
     (void)Fault(HostCall::LoadLocalizedString);
     return H().Strings().Load(cache, entry);
 }
@@ -147,9 +146,8 @@ ErrCode ReleaseSuiteCb(const char* name, std::int32_t version) {
 
 // Registration.
 ErrCode RegisterEffectCb(void* host_ref, const char* name_key, const char* match_name,
-                         const char* category_key, const char* entry_point,
-                         std::int32_t kind_code, std::int32_t arg13, std::int32_t arg21,
-                         std::int32_t reserved) {
+                         const char* category_key, const char* entry_point, std::int32_t kind_code,
+                         std::int32_t arg13, std::int32_t arg21, std::int32_t reserved) {
     SimHost& h = H();
     const auto code = h.Faults().Take(HostCall::RegisterEffect);
     const auto text = [](const char* s) { return std::string(s != nullptr ? s : "(null)"); };

@@ -57,12 +57,10 @@ bool SimHost::Load(const std::string& path, std::string* error) {
     string_table_ref_ = nullptr;
     if (!module_.Open(path, error)) return false;
     filter_main_ = reinterpret_cast<FilterMainFn>(module_.Symbol(kFilterMainName));
-    plugin_data_entry_ =
-        reinterpret_cast<PluginDataEntryFn>(module_.Symbol(kPluginDataEntryName));
+    plugin_data_entry_ = reinterpret_cast<PluginDataEntryFn>(module_.Symbol(kPluginDataEntryName));
     string_table_ref_ =
         static_cast<Kel_ZLStrCache_Opaque* const*>(module_.Symbol(kStringTableExportName));
-    if (filter_main_ == nullptr || plugin_data_entry_ == nullptr ||
-        string_table_ref_ == nullptr) {
+    if (filter_main_ == nullptr || plugin_data_entry_ == nullptr || string_table_ref_ == nullptr) {
         if (error != nullptr) *error = path + " lacks one of the three exports";
         module_.Close();
         filter_main_ = nullptr;

@@ -31,9 +31,9 @@ struct SliderSpec {
 struct ParamSpec {
     ParamIndex index;
     const char* identifier;  // the index's name, for tools and messages
-    std::int32_t id;     // identifier number stored in projects; no parameter has 1
+    std::int32_t id;         // identifier number stored in projects; no parameter has 1
     ParamKind kind;
-    std::int32_t label;  // string entry, or kNoLabel
+    std::int32_t label;      // string entry, or kNoLabel
     PopupSpec popup = {};    // popups only
     SliderSpec slider = {};  // float sliders only
 };
@@ -43,6 +43,8 @@ inline constexpr SliderSpec kPlaneSlider = {-10000000, 10000000, -2, 2, 0, 8};
 inline constexpr SliderSpec kMagnificationSlider = {-29, 100, 0, 100, 0, 1};
 inline constexpr SliderSpec kEscapeLimitSlider = {1, 1000000, 30, 1000, 300, 0};
 
+// One row per parameter reads better than one field per line.
+// clang-format off
 inline constexpr ParamSpec kParamSpecs[PARAM_COUNT - 1] = {
     {.index = PARAM_SET_CHOICE, .identifier = "PARAM_SET_CHOICE",
      .id = 2, .kind = ParamKind::Popup, .label = 4,
@@ -123,6 +125,7 @@ inline constexpr ParamSpec kParamSpecs[PARAM_COUNT - 1] = {
     {.index = PARAM_HQ_GROUP_END, .identifier = "PARAM_HQ_GROUP_END",
      .id = 27, .kind = ParamKind::GroupEnd, .label = kNoLabel},
 };
+// clang-format on
 
 // Row i - 1 describes parameter i: lookups by index rely on it.
 constexpr bool ParamRowsInIndexOrder() {

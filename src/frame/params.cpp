@@ -39,8 +39,8 @@ void FillKindFields(const InData& in, const ParamSpec& spec, ParamDef& def) {
         case ParamKind::GroupStart:
             def.flags = kParamFlagGroupStart;
             break;
-        case ParamKind::Angle:      // 0 degrees, already cleared
-        case ParamKind::GroupEnd:   // nothing beyond id and kind
+        case ParamKind::Angle:     // 0 degrees, already cleared
+        case ParamKind::GroupEnd:  // nothing beyond id and kind
         case ParamKind::Layer:
             break;
     }

@@ -146,11 +146,13 @@ TEST_F(ParamsTest, PopupsStartAtTheFirstItem) {
         const char* items;
     };
     const Popup popups[] = {
-        {1, 6, "Mandelbrot|Mandelbrot Inverse|Mandelbrot over Julia|"
-               "Mandelbrot Inverse over Julia|Julia|Julia Inverse"},
+        {1, 6,
+         "Mandelbrot|Mandelbrot Inverse|Mandelbrot over Julia|"
+         "Mandelbrot Inverse over Julia|Julia|Julia Inverse"},
         {2, 4, "z = z^2 + c|z = z^3 + c|z = z^5 + c|z = z^7 + c"},  // one caret per item
-        {22, 7, "Lightness Gradient|Hue Wheel|Black And White|Solid Color|Escape Angle|"
-                "Grayscale|Apple ][" },
+        {22, 7,
+         "Lightness Gradient|Hue Wheel|Black And White|Solid Color|Escape Angle|"
+         "Grayscale|Apple ]["},
         {29, 2, "Edge Detect-Fast-May miss pixels|Brute Force-Slow-Every pixel"},
     };
     for (const Popup& p : popups) {

@@ -1,11 +1,12 @@
 // The string table as the host reads it through VEXO_Zelvane_G_zref, and the texts that the
 // lookup returns through the cache kept in GlobalData.
+#include "frame/strings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "frame/strings.h"
 #include "support/module_fixture.h"
 
 namespace zv::test {

@@ -1,12 +1,13 @@
 // The simulated host's own services: loading, string-cache reading and token expansion,
 // handles, suites and fault injection. Expected values come from the host's contract.
+#include "host/sim_host.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "host/host_errors.h"
-#include "host/sim_host.h"
 
 namespace zv::sim {
 namespace {
@@ -16,7 +17,11 @@ TEST(ModuleLoaderTest, ReportsTheImageBaseAndRefusesWhatIsNoModule) {
     std::string error;
     ASSERT_TRUE(host.Load(ZELVANE_MODULE_PATH, &error)) << error;
     ASSERT_NE(host.Module().Base(), nullptr);
-    EXPECT_EQ(std::memcmp(host.Module().Base(), "\x7F" "ELF", 4), 0);  // the image's header
+    EXPECT_EQ(std::memcmp(host.Module().Base(),
+                          "\x7F"
+                          "ELF",
+                          4),
+              0);  // the image's header
     ASSERT_EQ(host.Run(Command::GlobalSetup), 0);
     EXPECT_EQ(host.Strings().LastModuleBase(), host.Module().Base());
     EXPECT_EQ(host.Run(Command::GlobalTeardown), 0);
