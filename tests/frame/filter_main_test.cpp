@@ -247,5 +247,43 @@ TEST_F(FilterMainTest, FullLifecycleLeavesNothingBehind) {
     EXPECT_EQ(host.Strings().Live(), 0u);
 }
 
+TEST_F(FilterMainTest, MissingRecordsAreRefusedWithoutACrash) {
+    const std::int32_t needing_records[] = {0, 1, 3, 4, 5, 6, 7, 8, 11, 15};
+    for (const std::int32_t command : needing_records) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(host.RunWith(command, nullptr, &host.Out(), nullptr, nullptr, nullptr),
+                  kNotSetUp);
+        EXPECT_EQ(host.RunWith(command, &host.In(), nullptr, nullptr, nullptr, nullptr),
+                  kNotSetUp);
+    }
+    EXPECT_EQ(host.RunWith(2, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+// Every call the lifecycle makes into the host, failed in turn: whatever the module got before
+// the failure is given back by the end of the lifecycle.
+TEST_F(FilterMainTest, AnyFailingHostCallDuringTheLifecycleLeavesNothingBehind) {
+    ASSERT_EQ(host.SetUpAll(), 0);
+    ASSERT_EQ(host.TearDownAll(), 0);
+    std::int64_t calls[sim::kHostCallKinds];
+    for (int k = 0; k < sim::kHostCallKinds; ++k) {
+        calls[k] = host.Faults().Count(static_cast<HostCall>(k));
+    }
+    for (int k = 0; k < sim::kHostCallKinds; ++k) {
+        const auto kind = static_cast<HostCall>(k);
+        if (!sim::InfoOf(kind).can_fail) continue;
+        for (std::int64_t n = 1; n <= calls[k]; ++n) {
+            SCOPED_TRACE(std::string(sim::InfoOf(kind).name) + " #" + std::to_string(n));
+            host.Faults().Reset();
+            host.Faults().FailNth(kind, n, 0x4321);
+            const ErrCode setup = host.SetUpAll();
+            EXPECT_NE(setup, 0);
+            host.TearDownAll();
+            std::string why;
+            EXPECT_TRUE(host.Clean(&why)) << why;
+            host.ClearOut();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zv::test
