@@ -52,9 +52,6 @@ ErrCode IteratePixels16Stub(InData*, std::int32_t, std::int32_t, World*, const R
                             PixelFunc16, World*) {
     return NotProvided(HostCall::IteratePixels16);
 }
-ErrCode HlsToRgb8Stub(EffectRef, const HlsColor*, Pixel8*) {
-    return NotProvided(HostCall::HlsToRgb8);
-}
 
 // Math and text.
 double Atan2Cb(double y, double x) {
@@ -172,7 +169,6 @@ void InstallCoreServices(SimHost& host) {
     utils.DisposeWorld = DisposeWorldStub;
     utils.IteratePixels8 = IteratePixels8Stub;
     utils.IteratePixels16 = IteratePixels16Stub;
-    utils.HlsToRgb8 = HlsToRgb8Stub;
     utils.atan2 = Atan2Cb;
     utils.exp = ExpCb;
     utils.fmod = FmodCb;

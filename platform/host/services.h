@@ -11,7 +11,7 @@ namespace zv::sim {
 class SimHost;
 
 // Handles, math and text, the string cache, parameter registration, suite services, and
-// stand-ins failing with kHostErrNotProvided for images, pixel iteration and colour conversion.
+// stand-ins failing with kHostErrNotProvided for images and pixel iteration.
 void InstallCoreServices(SimHost& host);
 
 // The host's RegisterEffect, which records every call in the host's EffectRegistry.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/color_services.h"
 #include "host/host_errors.h"
 #include "host/services.h"
 
@@ -17,6 +18,7 @@ SimHost* g_current = nullptr;
 // slots that earlier ones filled. A new service adds one line here.
 constexpr void (*kServiceInstallers[])(SimHost&) = {
     InstallCoreServices,
+    InstallColorServices,
 };
 
 }  // namespace

@@ -202,9 +202,6 @@ TEST(SimHostTest, ServicesNotYetProvidedFailWithTheirOwnCode) {
               kHostErrNotProvided);
     EXPECT_EQ(u.IteratePixels16(&host.In(), 0, 1, &world, nullptr, nullptr, nullptr, &world),
               kHostErrNotProvided);
-    HlsColor hls{};
-    Pixel8 pixel{};
-    EXPECT_EQ(u.HlsToRgb8(host.Effect(), &hls, &pixel), kHostErrNotProvided);
     EXPECT_EQ(host.Faults().Count(HostCall::NewWorld), 1);
 }
 
