@@ -12,7 +12,7 @@
 namespace zv::tools {
 namespace {
 
-const OptionSpec kInfoOptions[] = {kModuleOption};
+const OptionRow kInfoOptions[] = {kModuleOption};
 
 const char* KindName(ParamKind kind) {
     switch (kind) {
@@ -108,7 +108,7 @@ void PrintParameters(sim::SimHost& host) {
     for (std::size_t i = 0; i < host.Registry().Count(); ++i) {
         const ParamDef& def = host.Registry().Def(i);
         const char* identifier =
-            i < std::size(kParamSpecs) ? kParamSpecs[i].identifier : "(unknown)";
+            i < std::size(kParamTable) ? kParamTable[i].identifier : "(unknown)";
         PrintRow(std::to_string(i + 1), identifier, std::to_string(def.id), KindName(def.kind),
                  def.name, RangeOf(def), DefaultOf(def));
     }

@@ -10,7 +10,7 @@ namespace zv::tools {
 
 enum class OptionKind { Flag, Text, Integer, Number };
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;  // without the leading "--"
     OptionKind kind;
     const char* value_name;  // shown in help, e.g. "PATH"; unused for flags
