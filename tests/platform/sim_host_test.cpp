@@ -12,15 +12,20 @@
 namespace zv::sim {
 namespace {
 
+#if defined(_WIN32)
+constexpr char kImageMagic[] = "MZ";  // a PE image starts with its DOS header
+#else
+constexpr char kImageMagic[] =
+    "\x7F"
+    "ELF";
+#endif
+
 TEST(ModuleLoaderTest, ReportsTheImageBaseAndRefusesWhatIsNoModule) {
     SimHost host;
     std::string error;
     ASSERT_TRUE(host.Load(ZELVANE_MODULE_PATH, &error)) << error;
     ASSERT_NE(host.Module().Base(), nullptr);
-    EXPECT_EQ(std::memcmp(host.Module().Base(),
-                          "\x7F"
-                          "ELF",
-                          4),
+    EXPECT_EQ(std::memcmp(host.Module().Base(), kImageMagic, sizeof kImageMagic - 1),
               0);  // the image's header
     ASSERT_EQ(host.Run(Command::GlobalSetup), 0);
     EXPECT_EQ(host.Strings().LastModuleBase(), host.Module().Base());
