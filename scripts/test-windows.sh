@@ -89,8 +89,22 @@ check_imports() {
 for f in "$dll" "$build/$kel_dll" "$build"/*.exe; do
     if [ -e "$f" ]; then check_imports "$f"; fi
 done
+# From the support library the module takes only the library's own Kel_ functions.
+kel_imports=$(awk -v dll="$kel_dll" '/DLL Name:/ {from_kel = ($3 == dll); next}
+                                     from_kel && NF == 3 && $1 ~ /^[0-9a-f]+$/ {print $3}' \
+    <<<"$dump" | ${triple}-c++filt)
+while read -r name; do
+    case $name in
+    Kel_* | "") ;;
+    *)
+        echo "Zelvane.dll imports $name from $kel_dll, which is not one of the library's own" >&2
+        exit 1
+        ;;
+    esac
+done <<<"$kel_imports"
 echo "   exports: $exports"
 echo "   Zelvane.dll imports: $(imports_of "$dll" | tr '\n' ' ')"
+echo "   from $kel_dll: $(tr '\n' ' ' <<<"$kel_imports")"
 step_done
 
 step "waiting for the wine prefix"
