@@ -18,7 +18,7 @@ enum class Err : std::int32_t {
     NotSetUp = 0x205,
     // A window position outside -32768 to 32767: it has no 16.16 point for the coordinate
     // callbacks, so the event maps nothing and changes no parameter.
-    BadWindowPoint = 0x206,
+    BadWindowPoint = 0x207,
 };
 
 inline Err FromHost(ErrCode code) { return static_cast<Err>(code); }
