@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string_view>
 
-namespace zv::tools {
+namespace zv::tool {
 
 namespace {
 
@@ -154,4 +154,4 @@ bool ParseScript(std::istream& in, std::vector<ScriptEvent>* events, ScriptError
     return true;
 }
 
-}  // namespace zv::tools
+}  // namespace zv::tool
