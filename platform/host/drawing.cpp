@@ -48,6 +48,10 @@ int DrawingLibrary::live_paths() const {
                                           [](const auto& o) { return o->kind == kPath; }));
 }
 
+void DrawingLibrary::ReleaseRefused() {
+    std::erase_if(objects_, [](const auto& o) { return o->kind == kPath; });
+}
+
 struct DrawingCalls {
     static ErrCode SupplierOfDrawRef(INKVANE_DrawRef draw, INKVANE_SupplierRef* supplier) {
         DrawingLibrary* lib = g_library;

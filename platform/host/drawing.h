@@ -43,6 +43,8 @@ public:
     const std::vector<PathSegment>* Segments(INKVANE_PathRef path) const;
 
     int live_paths() const;
+    // Frees the paths still live, as the host does with what the library refused to release.
+    void ReleaseRefused();
     int paths_made() const { return paths_made_; }
     int release_calls() const { return release_calls_; }
 
