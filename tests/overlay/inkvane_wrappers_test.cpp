@@ -95,7 +95,7 @@ TEST(FixedPoint, RoundsHalvesAwayFromZeroAndRefusesOverflow) {
         {0.4 / 65536, true, 0},
         {-0.4 / 65536, true, 0},
         {1.0, true, 65536},
-        {32767.99999, true, 2147483647},  // 2147483646.7 + 0.5 truncates to the maximum
+        {32767.99999, true, 2147483647},  // 2147483647.34 + 0.5 truncates to the maximum
         {-32768.0, true, std::numeric_limits<Fixed>::min()},
         {32768.0, false, 0},
         {-32768.00001, false, 0},
