@@ -1,114 +1,102 @@
-// The simulated drawing library. Suite functions find their library through the one live
-// instance and check every reference against the objects it made, so a stale or null reference
-// is an error code, never a crash.
-#include "drawing.h"
+// The simulated drawing library. Every call counts itself with the fault injector first and
+// checks each reference against the objects the library made, so a stale or null reference is
+// an error code, never a crash.
+#include "host/drawing.h"
 
 #include <algorithm>
 
+#include "host/event_services.h"
+#include "host/sim_host.h"
+
 namespace zv::sim {
 
-namespace {
-DrawingLibrary* g_library = nullptr;
-
-enum Kind : int { kSurface, kSupplier, kPath };
-}  // namespace
-
-struct DrawingLibrary::Object {
-    int kind;
-    std::vector<PathSegment> segments;  // paths only
-};
-
-DrawingLibrary::DrawingLibrary() { g_library = this; }
-DrawingLibrary::~DrawingLibrary() {
-    if (g_library == this) g_library = nullptr;
-}
-
-DrawingLibrary::Object* DrawingLibrary::Find(const void* ref, int kind) const {
+DrawingLibrary::Object* DrawingLibrary::Find(const void* ref, Kind kind) const {
     for (const auto& o : objects_) {
         if (o.get() == ref && o->kind == kind) return o.get();
     }
     return nullptr;
 }
 
+DrawingLibrary::Object* DrawingLibrary::Make(Kind kind) {
+    objects_.push_back(std::make_unique<Object>(Object{kind, {}}));
+    return objects_.back().get();
+}
+
 INKVANE_DrawRef DrawingLibrary::Surface() {
     for (const auto& o : objects_) {
-        if (o->kind == kSurface) return reinterpret_cast<INKVANE_DrawRef>(o.get());
+        if (o->kind == Kind::Surface) return reinterpret_cast<INKVANE_DrawRef>(o.get());
     }
-    objects_.push_back(std::make_unique<Object>(Object{kSurface, {}}));
-    return reinterpret_cast<INKVANE_DrawRef>(objects_.back().get());
+    return reinterpret_cast<INKVANE_DrawRef>(Make(Kind::Surface));
 }
 
 const std::vector<PathSegment>* DrawingLibrary::Segments(INKVANE_PathRef path) const {
-    const Object* o = Find(path, kPath);
+    const Object* o = Find(path, Kind::Path);
     return o != nullptr ? &o->segments : nullptr;
 }
 
 int DrawingLibrary::live_paths() const {
     return static_cast<int>(std::count_if(objects_.begin(), objects_.end(),
-                                          [](const auto& o) { return o->kind == kPath; }));
+                                          [](const auto& o) { return o->kind == Kind::Path; }));
 }
 
 void DrawingLibrary::ReleaseRefused() {
-    std::erase_if(objects_, [](const auto& o) { return o->kind == kPath; });
+    std::erase_if(objects_, [](const auto& o) { return o->kind == Kind::Path; });
 }
 
 struct DrawingCalls {
+    using Kind = DrawingLibrary::Kind;
+    static DrawingLibrary& Lib() { return EventServicesOf(SimHost::Current()).drawing; }
+    static std::optional<ErrCode> Fault(HostCall call) {
+        return SimHost::Current().Faults().Take(call);
+    }
+
     static ErrCode SupplierOfDrawRef(INKVANE_DrawRef draw, INKVANE_SupplierRef* supplier) {
-        DrawingLibrary* lib = g_library;
-        if (lib == nullptr) return kInkvaneBadRef;
-        if (const ErrCode e = lib->Fault("SupplierOfDrawRef"); e != 0) return e;
-        if (lib->Find(draw, kSurface) == nullptr || supplier == nullptr) return kInkvaneBadRef;
-        // One supplier per surface, owned by the library like the surface itself.
+        if (const auto code = Fault(HostCall::SupplierOfDrawRef)) return *code;
+        DrawingLibrary& lib = Lib();
+        if (lib.Find(draw, Kind::Surface) == nullptr || supplier == nullptr) return kInkvaneBadRef;
         DrawingLibrary::Object* found = nullptr;
-        for (const auto& o : lib->objects_) {
-            if (o->kind == kSupplier) found = o.get();
+        for (const auto& o : lib.objects_) {
+            if (o->kind == Kind::Supplier) found = o.get();
         }
-        if (found == nullptr) {
-            lib->objects_.push_back(std::make_unique<DrawingLibrary::Object>(
-                DrawingLibrary::Object{kSupplier, {}}));
-            found = lib->objects_.back().get();
-        }
+        if (found == nullptr) found = lib.Make(Kind::Supplier);
         *supplier = reinterpret_cast<INKVANE_SupplierRef>(found);
         return 0;
     }
     static ErrCode SupplierNewPath(INKVANE_SupplierRef supplier, INKVANE_PathRef* path) {
-        DrawingLibrary* lib = g_library;
-        if (lib == nullptr) return kInkvaneBadRef;
-        if (const ErrCode e = lib->Fault("SupplierNewPath"); e != 0) return e;
-        if (lib->Find(supplier, kSupplier) == nullptr || path == nullptr) return kInkvaneBadRef;
-        lib->objects_.push_back(
-            std::make_unique<DrawingLibrary::Object>(DrawingLibrary::Object{kPath, {}}));
-        *path = reinterpret_cast<INKVANE_PathRef>(lib->objects_.back().get());
-        ++lib->paths_made_;
+        if (const auto code = Fault(HostCall::SupplierNewPath)) return *code;
+        DrawingLibrary& lib = Lib();
+        if (lib.Find(supplier, Kind::Supplier) == nullptr || path == nullptr) {
+            return kInkvaneBadRef;
+        }
+        *path = reinterpret_cast<INKVANE_PathRef>(lib.Make(Kind::Path));
+        ++lib.paths_made_;
         return 0;
     }
-    // Only paths are released through here; surfaces and suppliers belong to the library.
+    // Only paths are released through here; the surface and its supplier are the library's.
+    // A failing release leaves the path alive.
     static ErrCode SupplierReleaseRef(void* object) {
-        DrawingLibrary* lib = g_library;
-        if (lib == nullptr) return kInkvaneBadRef;
-        ++lib->release_calls_;
-        if (const ErrCode e = lib->Fault("SupplierReleaseRef"); e != 0) return e;
-        auto it = std::find_if(lib->objects_.begin(), lib->objects_.end(), [&](const auto& o) {
-            return o.get() == object && o->kind == kPath;
+        DrawingLibrary& lib = Lib();
+        ++lib.release_calls_;
+        if (const auto code = Fault(HostCall::SupplierReleaseRef)) return *code;
+        const auto it = std::find_if(lib.objects_.begin(), lib.objects_.end(), [&](const auto& o) {
+            return o.get() == object && o->kind == Kind::Path;
         });
-        if (it == lib->objects_.end()) return kInkvaneBadRef;
-        lib->objects_.erase(it);
+        if (it == lib.objects_.end()) return kInkvaneBadRef;
+        lib.objects_.erase(it);
         return 0;
     }
-    static ErrCode Add(const char* call, char op, INKVANE_PathRef path, float x, float y) {
-        DrawingLibrary* lib = g_library;
-        if (lib == nullptr) return kInkvaneBadRef;
-        if (const ErrCode e = lib->Fault(call); e != 0) return e;
-        DrawingLibrary::Object* o = lib->Find(path, kPath);
+    static ErrCode Add(HostCall call, char op, INKVANE_PathRef path, float x, float y) {
+        if (const auto code = Fault(call)) return *code;
+        DrawingLibrary::Object* o = Lib().Find(path, Kind::Path);
         if (o == nullptr) return kInkvaneBadRef;
         o->segments.push_back({op, x, y});
         return 0;
     }
     static ErrCode PathMoveTo(INKVANE_PathRef path, float x, float y) {
-        return Add("PathMoveTo", 'M', path, x, y);
+        return Add(HostCall::PathMoveTo, 'M', path, x, y);
     }
     static ErrCode PathLineTo(INKVANE_PathRef path, float x, float y) {
-        return Add("PathLineTo", 'L', path, x, y);
+        return Add(HostCall::PathLineTo, 'L', path, x, y);
     }
     static void Unused() {}
 };

@@ -1,12 +1,12 @@
 // The simulated composition window: coordinate callbacks in 16.16 (each conversion rounds half
-// away from zero and fails rather than wrap), the active tool, the drawing surface and the theme.
-#include "event_window.h"
+// away from zero, and fails rather than wrap), the active tool, the drawing surface and the
+// theme. Every call counts itself with the fault injector first.
+#include "host/event_window.h"
+
+#include "host/event_services.h"
+#include "host/sim_host.h"
 
 namespace zv::sim {
-
-namespace {
-EventWindow* g_window = nullptr;
-}  // namespace
 
 bool ToFixed16(double v, Fixed* out) {
     const double scaled = v >= 0 ? v * 65536.0 + 0.5 : v * 65536.0 - 0.5;
@@ -16,89 +16,80 @@ bool ToFixed16(double v, Fixed* out) {
 }
 
 struct WindowCalls {
-    static EventWindow* Of(void* ref) { return ref == g_window ? g_window : nullptr; }
+    static EventWindow& Window() { return EventServicesOf(SimHost::Current()).window; }
+    static std::optional<ErrCode> Fault(HostCall call) {
+        return SimHost::Current().Faults().Take(call);
+    }
+    static bool Known(void* ref, EventContext* context) {
+        EventWindow& w = Window();
+        return ref == &w && context == &w.context_;
+    }
 
-    // window = composition x scale + offset; the composition and the layer coincide.
-    static ErrCode Convert(EventWindow* w, FixedPoint* p, bool to_window) {
-        if (p == nullptr) return kWindowBadPoint;
-        const WindowTransform& t = w->transform_;
+    static ErrCode Scale(FixedPoint* p, bool to_window) {
+        const WindowTransform& t = Window().transform_;
         const double x = p->x / 65536.0;
         const double y = p->y / 65536.0;
-        const double cx = to_window ? x * t.scale + t.offset_x : (x - t.offset_x) / t.scale;
-        const double cy = to_window ? y * t.scale + t.offset_y : (y - t.offset_y) / t.scale;
+        const double wx = to_window ? x * t.scale + t.offset_x : (x - t.offset_x) / t.scale;
+        const double wy = to_window ? y * t.scale + t.offset_y : (y - t.offset_y) / t.scale;
         FixedPoint r{};
-        if (!ToFixed16(cx, &r.x) || !ToFixed16(cy, &r.y)) return kWindowBadPoint;
+        if (!ToFixed16(wx, &r.x) || !ToFixed16(wy, &r.y)) return kWindowBadPoint;
         *p = r;
         return 0;
     }
-    static ErrCode WindowToComposition(void* ref, EventContext*, FixedPoint* p) {
-        EventWindow* w = Of(ref);
-        if (w == nullptr) return kWindowBadPoint;
-        if (const ErrCode e = w->Fault("WindowToComposition"); e != 0) return e;
-        return Convert(w, p, false);
+    static ErrCode WindowToComposition(void* ref, EventContext* context, FixedPoint* p) {
+        if (const auto code = Fault(HostCall::WindowToComposition)) return *code;
+        if (!Known(ref, context) || p == nullptr) return kWindowNoSurface;
+        return Scale(p, false);
     }
-    static ErrCode CompositionToWindow(void* ref, EventContext*, FixedPoint* p) {
-        EventWindow* w = Of(ref);
-        if (w == nullptr) return kWindowBadPoint;
-        if (const ErrCode e = w->Fault("CompositionToWindow"); e != 0) return e;
-        return Convert(w, p, true);
+    static ErrCode CompositionToWindow(void* ref, EventContext* context, FixedPoint* p) {
+        if (const auto code = Fault(HostCall::CompositionToWindow)) return *code;
+        if (!Known(ref, context) || p == nullptr) return kWindowNoSurface;
+        return Scale(p, true);
     }
-    static ErrCode Layer(const char* call, void* ref, std::int32_t time, std::uint32_t scale,
-                         FixedPoint* p) {
-        EventWindow* w = Of(ref);
-        if (w == nullptr || p == nullptr) return kWindowBadPoint;
-        if (const ErrCode e = w->Fault(call); e != 0) return e;
-        w->seen_time_ = time;
-        w->seen_time_scale_ = scale;
+    static ErrCode Layer(HostCall call, void* ref, EventContext* context, std::int32_t time,
+                         std::uint32_t time_scale, FixedPoint* p) {
+        if (const auto code = Fault(call)) return *code;
+        if (!Known(ref, context) || p == nullptr) return kWindowNoSurface;
+        Window().seen_time_ = time;
+        Window().seen_time_scale_ = time_scale;
         return 0;
     }
-    static ErrCode CompositionToLayer(void* ref, EventContext*, std::int32_t time,
-                                      std::uint32_t scale, FixedPoint* p) {
-        return Layer("CompositionToLayer", ref, time, scale, p);
+    static ErrCode CompositionToLayer(void* ref, EventContext* context, std::int32_t time,
+                                      std::uint32_t time_scale, FixedPoint* p) {
+        return Layer(HostCall::CompositionToLayer, ref, context, time, time_scale, p);
     }
-    static ErrCode LayerToComposition(void* ref, EventContext*, std::int32_t time,
-                                      std::uint32_t scale, FixedPoint* p) {
-        return Layer("LayerToComposition", ref, time, scale, p);
+    static ErrCode LayerToComposition(void* ref, EventContext* context, std::int32_t time,
+                                      std::uint32_t time_scale, FixedPoint* p) {
+        return Layer(HostCall::LayerToComposition, ref, context, time, time_scale, p);
     }
 
     static ErrCode QueryActiveTool(std::int32_t* tool) {
-        EventWindow* w = g_window;
-        if (w == nullptr || tool == nullptr) return kWindowBadPoint;
-        if (const ErrCode e = w->Fault("QueryActiveTool"); e != 0) return e;
-        *tool = w->tool_;
+        if (const auto code = Fault(HostCall::QueryActiveTool)) return *code;
+        if (tool == nullptr) return kWindowNoSurface;
+        *tool = Window().tool_;
         return 0;
     }
     static ErrCode DrawRefOfContext(EventContext* context, INKVANE_DrawRef* ref) {
-        EventWindow* w = g_window;
-        if (w == nullptr || context != &w->context_ || ref == nullptr) return kWindowNoSurface;
-        if (const ErrCode e = w->Fault("DrawRefOfContext"); e != 0) return e;
-        *ref = w->drawing_.Surface();
+        if (const auto code = Fault(HostCall::DrawRefOfContext)) return *code;
+        EventWindow& w = Window();
+        if (context != &w.context_ || ref == nullptr) return kWindowNoSurface;
+        *ref = w.drawing_.Surface();
         return 0;
     }
     static ErrCode ThemeStrokePath(INKVANE_DrawRef draw, INKVANE_PathRef path, std::uint8_t flag) {
-        EventWindow* w = g_window;
-        if (w == nullptr) return kWindowNoSurface;
-        if (const ErrCode e = w->Fault("ThemeStrokePath"); e != 0) return e;
-        const std::vector<PathSegment>* segments = w->drawing_.Segments(path);
-        if (draw == nullptr || draw != w->drawing_.Surface() || segments == nullptr) {
+        if (const auto code = Fault(HostCall::ThemeStrokePath)) return *code;
+        EventWindow& w = Window();
+        const std::vector<PathSegment>* segments = w.drawing_.Segments(path);
+        if (draw == nullptr || draw != w.drawing_.Surface() || segments == nullptr) {
             return kWindowNoSurface;
         }
-        w->stroked_.push_back({*segments, flag});
+        w.stroked_.push_back({*segments, flag});
         return 0;
     }
     static void Unused() {}
 };
 
-EventWindow::EventWindow(DrawingLibrary& drawing) : drawing_(drawing) {
-    g_window = this;
-    Begin(0);
-}
-
-EventWindow::~EventWindow() {
-    if (g_window == this) g_window = nullptr;
-}
-
-EventRecord& EventWindow::Begin(EventKind kind) { return Begin(static_cast<std::int32_t>(kind)); }
+EventWindow::EventWindow(DrawingLibrary& drawing) : drawing_(drawing) { Begin(0); }
 
 EventRecord& EventWindow::Begin(std::int32_t kind) {
     const std::int64_t carry_x = record_.carry_x;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/event_services.h"
 #include "host/host_errors.h"
 #include "host/runtime_callbacks.h"
 
@@ -210,6 +211,7 @@ void SimHost::InstallServices() {
     in_.downsample_y = {1, 1};
     in_.pixel_aspect = {1, 1};
     in_.time_scale = 1;
+    InstallEventServices(*this);
 }
 
 bool SimHost::Load(const std::string& path, std::string* error) {

@@ -153,8 +153,11 @@ TEST_F(OrbitTest, NothingToDrawStillGetsAndGivesBackTheDrawingSuites) {
     std::int64_t draws = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.shown) ShowOrbitAt(200, 150);
-        if (!c.shown) ASSERT_EQ(Drag(200, 150, 0x800, true), 0);
+        if (c.shown) {
+            ShowOrbitAt(200, 150);
+        } else {
+            ASSERT_EQ(Drag(200, 150, 0x800, true), 0);
+        }
         SetTool(c.tool);
         ASSERT_EQ(Draw(), 0);
         ExpectDrawingSuitesGotAndGivenBack(++draws);
@@ -168,7 +171,9 @@ TEST_F(OrbitTest, OtherWindowsRequestNoDrawingSuite) {
     Window().SetWindowKind(2);
     ASSERT_EQ(Draw(), 0);
     Window().SetWindowKind(0);
-    for (const auto& s : kDrawingSuites) EXPECT_EQ(host_.Suites().Requests(s[0], s[1][0] - '0'), 0);
+    for (const auto& s : kDrawingSuites) {
+        EXPECT_EQ(host_.Suites().Requests(s[0], s[1][0] - '0'), 0);
+    }
     EXPECT_TRUE(Window().stroked().empty());
 }
 
@@ -219,7 +224,9 @@ TEST_F(OrbitTest, DrawingFailuresBecomeTheEventsCode) {
         EXPECT_EQ(Drawing().release_calls() - releases, c.paths_made);
         const bool reported = c.result == kKelReportedCode;
         EXPECT_EQ(Kel_ReportCount(), reported ? 1 : 0);
-        if (reported) EXPECT_EQ(Kel_LastReportedText(), "Unknown exception");
+        if (reported) {
+            EXPECT_EQ(Kel_LastReportedText(), "Unknown exception");
+        }
         Drawing().ReleaseRefused();
     }
     ExpectDrawingSuitesGotAndGivenBack(static_cast<std::int64_t>(std::size(cases)));
