@@ -253,14 +253,12 @@ TEST_F(EventEventTest, FailingMappingChangesNoParameter) {
         EXPECT_EQ(Drag(c.x, 150), c.code);
         EXPECT_EQ(Window().record().carry_x, c.x);
         EXPECT_EQ(State().orbit_x, c.x);
-        if (c.call != sim::HostCall::kCount) host_.Faults().FailNext(c.call, c.code);
-        EXPECT_EQ(Key(42), c.call != sim::HostCall::kCount ? c.code : 0);
-        for (std::uint16_t i = 1; i < PARAM_COUNT; ++i) {
-            if (c.call == sim::HostCall::kCount && i == PARAM_MANDEL_X) continue;
-            EXPECT_FALSE(Changed(i)) << i;
+        if (c.call != sim::HostCall::kCount) {
+            host_.Faults().FailNext(c.call, c.code);
+            EXPECT_EQ(Key(42), c.code);
+            EXPECT_EQ(Window().record().result_flags, 1);
         }
-        ClearChanged();
-        Slider(PARAM_MANDEL_X, -0.5);
+        for (std::uint16_t i = 1; i < PARAM_COUNT; ++i) EXPECT_FALSE(Changed(i)) << i;
     }
 }
 

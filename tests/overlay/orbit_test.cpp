@@ -107,8 +107,9 @@ TEST_F(OrbitTest, EscapeLimitOneStrokesTheMoveAlone) {
 }
 
 TEST_F(OrbitTest, SettlingOrbitStopsAtTheFirstRepeatedPixel) {
-    // c near -0.2 settles on the fixed point (1 - sqrt(1.8)) / 2 within a few iterations.
-    ShowOrbitAt(170, 150);
+    // 30 pixels right of the centre c is about -0.2, whose orbit settles on the fixed point
+    // (1 - sqrt(1 + 4c)) / 2 within a few iterations.
+    ShowOrbitAt(230, 150);
     ASSERT_EQ(Draw(), 0);
     const std::vector<Seg> path = OnlyPath();
     ASSERT_GE(path.size(), 3u);
@@ -116,8 +117,10 @@ TEST_F(OrbitTest, SettlingOrbitStopsAtTheFirstRepeatedPixel) {
     for (std::size_t i = 2; i < path.size(); ++i) {
         EXPECT_FALSE(path[i].x == path[i - 1].x && path[i].y == path[i - 1].y) << i;
     }
-    const double fixed = (1 - std::sqrt(1.8)) / 2;
+    const double c = -0.5 + 30 * PixelWidth(0);
+    const double fixed = (1 - std::sqrt(1 + 4 * c)) / 2;
     EXPECT_NEAR(path.back().x, 200 + (fixed + 0.5) / PixelWidth(0), 1.5);
+    EXPECT_EQ(path.back().y, 150);
 }
 
 // Iterates far outside the window have no 16.16 point: the line ends at the previous point.
@@ -156,6 +159,7 @@ TEST_F(OrbitTest, NothingToDrawStillGetsAndGivesBackTheDrawingSuites) {
         if (c.shown) {
             ShowOrbitAt(200, 150);
         } else {
+            SetTool(Tool::Arrow);
             ASSERT_EQ(Drag(200, 150, 0x800, true), 0);
         }
         SetTool(c.tool);

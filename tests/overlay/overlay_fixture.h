@@ -1,5 +1,5 @@
 // A simulated host with the module loaded and set up for interface events on a 400 x 300 layer:
-// Mandelbrot, z^2, X = -0.5, Y = 0, magnification 0, escape limit 300. Every event goes through
+// Mandelbrot, z^2, X = -0.5, Y = 0, magnification 0, escape limit 300, Black And White. Every event goes through
 // FilterMain; the teardown proves that nothing was left: no handle, suite, cache or path.
 #pragma once
 
@@ -33,7 +33,7 @@ protected:
         in.time_scale = 24;
         Popup(PARAM_SET_CHOICE, 1);
         Popup(PARAM_EQUATION, 1);
-        Popup(PARAM_PALETTE, 1);
+        Popup(PARAM_PALETTE, 3);  // Black And White: no host conversion
         Slider(PARAM_MANDEL_X, -0.5);
         Slider(PARAM_MANDEL_Y, 0.0);
         Slider(PARAM_MANDEL_MAGNIFICATION, 0.0);
