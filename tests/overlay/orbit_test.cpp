@@ -108,7 +108,7 @@ TEST_F(OrbitTest, EscapeLimitOneStrokesTheMoveAlone) {
 
 TEST_F(OrbitTest, SettlingOrbitStopsAtTheFirstRepeatedPixel) {
     // 30 pixels right of the centre c is about -0.2, whose orbit settles on the fixed point
-    // (1 - sqrt(1 + 4c)) / 2 within a few iterations.
+    // (1 - sqrt(1 - 4c)) / 2 within a few iterations.
     ShowOrbitAt(230, 150);
     ASSERT_EQ(Draw(), 0);
     const std::vector<Seg> path = OnlyPath();
@@ -118,7 +118,7 @@ TEST_F(OrbitTest, SettlingOrbitStopsAtTheFirstRepeatedPixel) {
         EXPECT_FALSE(path[i].x == path[i - 1].x && path[i].y == path[i - 1].y) << i;
     }
     const double c = -0.5 + 30 * PixelWidth(0);
-    const double fixed = (1 - std::sqrt(1 + 4 * c)) / 2;
+    const double fixed = (1 - std::sqrt(1 - 4 * c)) / 2;
     EXPECT_NEAR(path.back().x, 200 + (fixed + 0.5) / PixelWidth(0), 1.5);
     EXPECT_EQ(path.back().y, 150);
 }
