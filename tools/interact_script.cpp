@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string_view>
 
-namespace zv::tool {
+namespace zv::tools {
 
 namespace {
 
@@ -154,4 +154,4 @@ bool ParseScript(std::istream& in, std::vector<ScriptEvent>* events, ScriptError
     return true;
 }
 
-}  // namespace zv::tool
+}  // namespace zv::tools

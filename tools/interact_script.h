@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zv::tool {
+namespace zv::tools {
 
 struct ScriptEvent {
     enum class Kind { Tool, Click, Drag, Key, Draw };
@@ -34,4 +34,4 @@ struct ScriptError {
 // True with every event in order, or false with the first bad line and what is wrong with it.
 bool ParseScript(std::istream& in, std::vector<ScriptEvent>* events, ScriptError* error);
 
-}  // namespace zv::tool
+}  // namespace zv::tools

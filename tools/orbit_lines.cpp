@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace zv::tool {
+namespace zv::tools {
 
 namespace {
 
@@ -41,9 +41,9 @@ void Line(ArgbImage* image, long x0, long y0, long x1, long y1) {
     }
 }
 
-// Window pixel to layer pixel; far-off points are pulled in so the line stays a line.
-long ToLayer(float w, double offset, double scale) {
-    const double v = std::floor((static_cast<double>(w) - offset) / scale);
+// Window pixel to image pixel; far-off points are pulled in so the line stays a line.
+long ToImage(float w, double offset, double scale, double downsample) {
+    const double v = std::floor((static_cast<double>(w) - offset) / scale * downsample);
     constexpr double kLimit = 1 << 20;
     if (std::isnan(v)) return static_cast<long>(-kLimit);
     return static_cast<long>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v);
@@ -52,13 +52,14 @@ long ToLayer(float w, double offset, double scale) {
 }  // namespace
 
 void DrawPathsOver(ArgbImage* image, const std::vector<sim::StrokedPath>& paths,
-                   const sim::WindowTransform& t) {
+                   const sim::WindowTransform& t, const Rational& downsample) {
+    const double ds = static_cast<double>(downsample.num) / downsample.den;
     for (const sim::StrokedPath& path : paths) {
         long lx = 0;
         long ly = 0;
         for (const sim::PathSegment& s : path.segments) {
-            const long x = ToLayer(s.x, t.offset_x, t.scale);
-            const long y = ToLayer(s.y, t.offset_y, t.scale);
+            const long x = ToImage(s.x, t.offset_x, t.scale, ds);
+            const long y = ToImage(s.y, t.offset_y, t.scale, ds);
             if (s.op == 'M') {
                 Plot(image, x, y);
             } else {
@@ -70,4 +71,4 @@ void DrawPathsOver(ArgbImage* image, const std::vector<sim::StrokedPath>& paths,
     }
 }
 
-}  // namespace zv::tool
+}  // namespace zv::tools

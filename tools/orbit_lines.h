@@ -4,15 +4,17 @@
 
 #include <vector>
 
-#include "image_buffer.h"
 #include "host/event_window.h"
+#include "host/types.h"
+#include "image_buffer.h"
 
-namespace zv::tool {
+namespace zv::tools {
 
 // Each path as a one-pixel line, window coordinates mapped back to layer pixels through the
-// window's transform. Every line pixel becomes black or white, whichever differs more from the
-// pixel beneath, so the line shows on any palette. Points outside the image are clipped.
+// window's transform and then to image pixels by the downsample factor. Every line pixel
+// becomes black or white, whichever differs more from the pixel beneath, so the line shows on
+// any palette. Points outside the image are clipped.
 void DrawPathsOver(ArgbImage* image, const std::vector<sim::StrokedPath>& paths,
-                   const sim::WindowTransform& transform);
+                   const sim::WindowTransform& transform, const Rational& downsample);
 
-}  // namespace zv::tool
+}  // namespace zv::tools

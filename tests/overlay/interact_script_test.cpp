@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-namespace zv::tool {
+namespace zv::tools {
 namespace {
 
 using Kind = ScriptEvent::Kind;
@@ -79,4 +79,4 @@ TEST(InteractScript, BadLinesStopWithTheirNumber) {
 }
 
 }  // namespace
-}  // namespace zv::tool
+}  // namespace zv::tools
