@@ -9,6 +9,7 @@
 
 #include "host/event_services.h"
 #include "host/host_errors.h"
+#include "host/color_services.h"
 #include "host/runtime_callbacks.h"
 
 namespace zv::sim {
@@ -53,9 +54,6 @@ ErrCode IteratePixels8Stub(InData*, std::int32_t, std::int32_t, World*, const Re
 ErrCode IteratePixels16Stub(InData*, std::int32_t, std::int32_t, World*, const Rect*, void*,
                             PixelFunc16, World*) {
     return NotProvided(HostCall::IteratePixels16);
-}
-ErrCode HlsToRgb8Stub(EffectRef, const HlsColor*, Pixel8*) {
-    return NotProvided(HostCall::HlsToRgb8);
 }
 
 // Math and text.
@@ -163,6 +161,7 @@ ErrCode RegisterEffectCb(void* host_ref, const char* name_key, const char* match
 SimHost::SimHost() : previous_(g_current) {
     g_current = this;
     InstallServices();
+    InstallColorServices(*this);
     params_.BuildList();
 }
 
@@ -185,7 +184,6 @@ void SimHost::InstallServices() {
     utils_.DisposeWorld = DisposeWorldStub;
     utils_.IteratePixels8 = IteratePixels8Stub;
     utils_.IteratePixels16 = IteratePixels16Stub;
-    utils_.HlsToRgb8 = HlsToRgb8Stub;
     utils_.atan2 = Atan2Cb;
     utils_.exp = ExpCb;
     utils_.fmod = FmodCb;
