@@ -13,7 +13,7 @@
 namespace zv::tools {
 namespace {
 
-const OptionSpec* FindOption(const Subcommand& command, const std::string& name) {
+const OptionRow* FindOption(const Subcommand& command, const std::string& name) {
     for (int i = 0; i < command.option_count; ++i) {
         if (name == command.options[i].name) return &command.options[i];
     }
@@ -41,10 +41,10 @@ bool ParseNumber(const std::string& text, double* value) {
 }
 
 // Empty when the value fits the option's kind; otherwise what is wrong with it.
-std::string CheckValue(const OptionSpec& spec, const std::string& value) {
+std::string CheckValue(const OptionRow& row, const std::string& value) {
     long long i = 0;
     double d = 0;
-    switch (spec.kind) {
+    switch (row.kind) {
         case OptionKind::Integer:
             if (!ParseInteger(value, &i)) return "'" + value + "' is not a whole number";
             break;
@@ -101,13 +101,13 @@ std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** 
         }
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(2, eq == std::string::npos ? eq : eq - 2);
-        const OptionSpec* spec = FindOption(command, name);
-        if (spec == nullptr) {
+        const OptionRow* row = FindOption(command, name);
+        if (row == nullptr) {
             UsageError(command, "unknown option '--" + name + "'");
             return std::nullopt;
         }
         std::string value;
-        if (spec->kind == OptionKind::Flag) {
+        if (row->kind == OptionKind::Flag) {
             if (eq != std::string::npos) {
                 UsageError(command, "--" + name + " takes no value");
                 return std::nullopt;
@@ -117,10 +117,10 @@ std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** 
         } else if (i + 1 < argc) {
             value = argv[++i];
         } else {
-            UsageError(command, "--" + name + " needs a value " + spec->value_name);
+            UsageError(command, "--" + name + " needs a value " + row->value_name);
             return std::nullopt;
         }
-        if (const std::string wrong = CheckValue(*spec, value); !wrong.empty()) {
+        if (const std::string wrong = CheckValue(*row, value); !wrong.empty()) {
             UsageError(command, "--" + name + ": " + wrong);
             return std::nullopt;
         }
@@ -142,7 +142,7 @@ std::string CommandHelp(const Subcommand& command) {
     std::string text = std::string("Usage: zelvane ") + command.name + " " + command.usage +
                        "\n\n" + summary + ".\n\nOptions:\n";
     for (int i = 0; i < command.option_count; ++i) {
-        const OptionSpec& o = command.options[i];
+        const OptionRow& o = command.options[i];
         std::string left = std::string("--") + o.name;
         if (o.kind != OptionKind::Flag) left += std::string(" ") + o.value_name;
         text += line(left, o.help);

@@ -10,11 +10,11 @@ namespace zv::tools {
 
 enum class OptionKind { Flag, Text, Integer, Number };
 
-struct OptionSpec {
-    const char* name;          // without the leading "--"
+struct OptionRow {
+    const char* name;  // without the leading "--"
     OptionKind kind;
-    const char* value_name;    // shown in help, e.g. "PATH"; unused for flags
-    const char* help;          // one line; mention the default
+    const char* value_name;  // shown in help, e.g. "PATH"; unused for flags
+    const char* help;        // one line; mention the default
 };
 
 // Exit status of a usage error.
