@@ -30,8 +30,8 @@ const std::vector<OptionSpec>& InteractOptionSpecs() {
     static const std::vector<OptionSpec> specs = [] {
         std::vector<OptionSpec> s(kRenderOptionSpecs, kRenderOptionSpecs + kRenderOptionCount);
         s.push_back({"script", OptionKind::Text, "FILE", "the event script; - reads stdin"});
-        s.push_back({"window-scale", OptionKind::Number, "F",
-                     "window pixels per layer pixel (default 1)"});
+        s.push_back(
+            {"window-scale", OptionKind::Number, "F", "window pixels per layer pixel (default 1)"});
         s.push_back({"window-offset", OptionKind::Text, "DX,DY",
                      "window position of the layer's top left corner (default 0,0)"});
         s.push_back({"print-params", OptionKind::Flag, "",
@@ -96,7 +96,8 @@ bool ReadScript(const std::string& path, std::vector<ScriptEvent>* events, std::
         }
         ok = ParseScript(file, events, &bad);
     }
-    if (!ok) *error = (path == "-" ? "stdin" : path) + ":" + std::to_string(bad.line) + ": " + bad.what;
+    if (!ok)
+        *error = (path == "-" ? "stdin" : path) + ":" + std::to_string(bad.line) + ": " + bad.what;
     return ok;
 }
 
@@ -104,7 +105,8 @@ bool SetParams(sim::SimHost& host, const RenderOptions& o, std::string* error) {
     for (const ParamSetting& p : o.params) {
         const std::uint16_t index = ParamIndexOf(p.name);
         std::string why;
-        if (index >= host.Registry().ListSize() || !ApplyParamValue(p.value, &host.Param(index), &why)) {
+        if (index >= host.Registry().ListSize() ||
+            !ApplyParamValue(p.value, &host.Param(index), &why)) {
             *error = "--param " + p.name + ": " + (why.empty() ? "not registered" : why);
             return false;
         }
@@ -114,11 +116,16 @@ bool SetParams(sim::SimHost& host, const RenderOptions& o, std::string* error) {
 
 const char* KindName(ScriptEvent::Kind kind) {
     switch (kind) {
-        case ScriptEvent::Kind::Tool: return "tool";
-        case ScriptEvent::Kind::Click: return "click";
-        case ScriptEvent::Kind::Drag: return "drag";
-        case ScriptEvent::Kind::Key: return "key";
-        case ScriptEvent::Kind::Draw: return "draw";
+        case ScriptEvent::Kind::Tool:
+            return "tool";
+        case ScriptEvent::Kind::Click:
+            return "click";
+        case ScriptEvent::Kind::Drag:
+            return "drag";
+        case ScriptEvent::Kind::Key:
+            return "key";
+        case ScriptEvent::Kind::Draw:
+            return "draw";
     }
     return "event";
 }
@@ -187,7 +194,8 @@ int RunInteract(const Subcommand& self, const Options& options) {
     sim::WindowTransform transform;
     std::vector<ScriptEvent> events;
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error) || !ReadWindowOptions(options, &transform, &error)) {
+    if (!ReadRenderOptions(options, &o, &error) ||
+        !ReadWindowOptions(options, &transform, &error)) {
         return UsageError(self, error);
     }
     if (!options.Has("script")) return UsageError(self, "--script FILE (or -) is required");

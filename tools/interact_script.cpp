@@ -38,7 +38,8 @@ bool ParseInt(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
     if (ec != std::errc{} || end != s.data() + s.size()) return false;
     if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
-    const std::int64_t value = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+    const std::int64_t value =
+        negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
     if (value < lo || value > hi) return false;
     *out = value;
     return true;

@@ -107,12 +107,19 @@ const INKVANE_DrawSuite1& DrawingLibrary::DrawSuite() {
 }
 
 const INKVANE_SupplierSuite1& DrawingLibrary::SupplierSuite() {
-    static const INKVANE_SupplierSuite1 suite{
-        &DrawingCalls::Unused, &DrawingCalls::Unused, &DrawingCalls::Unused,
-        &DrawingCalls::Unused, &DrawingCalls::Unused, &DrawingCalls::Unused,
-        &DrawingCalls::SupplierNewPath, &DrawingCalls::Unused, &DrawingCalls::Unused,
-        &DrawingCalls::Unused, &DrawingCalls::Unused, &DrawingCalls::Unused,
-        &DrawingCalls::SupplierReleaseRef};
+    static const INKVANE_SupplierSuite1 suite{&DrawingCalls::Unused,
+                                              &DrawingCalls::Unused,
+                                              &DrawingCalls::Unused,
+                                              &DrawingCalls::Unused,
+                                              &DrawingCalls::Unused,
+                                              &DrawingCalls::Unused,
+                                              &DrawingCalls::SupplierNewPath,
+                                              &DrawingCalls::Unused,
+                                              &DrawingCalls::Unused,
+                                              &DrawingCalls::Unused,
+                                              &DrawingCalls::Unused,
+                                              &DrawingCalls::Unused,
+                                              &DrawingCalls::SupplierReleaseRef};
     return suite;
 }
 

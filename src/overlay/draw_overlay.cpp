@@ -18,8 +18,7 @@ Err GetDrawRef(InData* in, OutData* out, EventContext* context, INKVANE_DrawRef*
     const Err got =
         AcquireHostSuite(in, out, kCustomUISuiteName, kCustomUISuiteVersion, nullptr, &table);
     if (got != Err::None) return got;
-    const Err r0 =
-        host::DrawRefOfContext(*static_cast<const CustomUISuite1*>(table), context, ref);
+    const Err r0 = host::DrawRefOfContext(*static_cast<const CustomUISuite1*>(table), context, ref);
     (void)ReleaseHostSuite(in, out, kCustomUISuiteName, kCustomUISuiteVersion, nullptr);
     return r0;
 }

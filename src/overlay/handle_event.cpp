@@ -24,8 +24,8 @@ struct EventSuite {
 };
 constexpr EventSuite kThemeSuite = {kOverlayThemeSuiteName, kOverlayThemeSuiteVersion,
                                     STR_LOAD_APP_SUITE, STR_RELEASE_APP_SUITE};
-constexpr EventSuite kHelperSuite = {kHelperSuiteName, kHelperSuiteVersion,
-                                     STR_LOAD_HELPER_SUITE, STR_RELEASE_HELPER_SUITE};
+constexpr EventSuite kHelperSuite = {kHelperSuiteName, kHelperSuiteVersion, STR_LOAD_HELPER_SUITE,
+                                     STR_RELEASE_HELPER_SUITE};
 
 // Holds one suite for the event; gives it back on leaving and notes the return's code without
 // replacing an earlier one.

@@ -132,8 +132,8 @@ Err HandleDrag(InData* in, OutData*, ParamDef** params, World*, EventRecord* eve
             const std::int32_t cy = Carried(ev.carry_y);
             if (Has(ev, kModOther)) {
                 EventRenderContext other(in, params, event, true);
-                result = PanBy(other.get(), OtherGroup(ctx.get().group_offset), cx, cy,
-                               ev.point_x, ev.point_y);
+                result = PanBy(other.get(), OtherGroup(ctx.get().group_offset), cx, cy, ev.point_x,
+                               ev.point_y);
             } else {
                 result = PanBy(ctx.get(), ctx.get().group_offset, cx, cy, ev.point_x, ev.point_y);
             }

@@ -12,7 +12,8 @@ namespace zv {
 namespace {
 
 // The float sliders: the only parameters an event may write.
-constexpr std::array<std::uint16_t, 12> kFloatSliders = {4, 5, 6, 7, 10, 11, 12, 13, 16, 17, 24, 30};
+constexpr std::array<std::uint16_t, 12> kFloatSliders = {4,  5,  6,  7,  10, 11,
+                                                         12, 13, 16, 17, 24, 30};
 
 constexpr double kFixedOne = 65536.0;
 constexpr double kFixedToUnit = 1.0 / 65536.0;  // exactly 2^-16

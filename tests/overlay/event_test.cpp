@@ -12,9 +12,9 @@ constexpr std::uint32_t kKeyZoomIn = 0x8000002E;
 constexpr ErrCode kSuiteCode = 0x204;
 constexpr ErrCode kBadWindowPoint = 0x207;
 
-using EventEventTest = OverlayTest;
+using EventTest = OverlayTest;
 
-TEST_F(EventEventTest, ZoomClickCentresAndChangesMagnification) {
+TEST_F(EventTest, ZoomClickCentresAndChangesMagnification) {
     struct Case {
         std::uint32_t mods;
         double magnification;
@@ -38,7 +38,7 @@ TEST_F(EventEventTest, ZoomClickCentresAndChangesMagnification) {
     }
 }
 
-TEST_F(EventEventTest, ClicksThatStartADragChangeNoParameter) {
+TEST_F(EventTest, ClicksThatStartADragChangeNoParameter) {
     struct Case {
         Tool tool;
         std::uint32_t mods;
@@ -67,7 +67,7 @@ TEST_F(EventEventTest, ClicksThatStartADragChangeNoParameter) {
     }
 }
 
-TEST_F(EventEventTest, ClicksThatDoNothing) {
+TEST_F(EventTest, ClicksThatDoNothing) {
     struct Case {
         const char* name;
         Tool tool;
@@ -93,7 +93,7 @@ TEST_F(EventEventTest, ClicksThatDoNothing) {
     Window().SetWindowKind(0);
 }
 
-TEST_F(EventEventTest, HandDragMovesTheViewByTheMouseMovement) {
+TEST_F(EventTest, HandDragMovesTheViewByTheMouseMovement) {
     SetTool(Tool::Hand);
     ASSERT_EQ(Click(200, 150), 0);
     ASSERT_EQ(Drag(210, 150), 0);
@@ -108,7 +108,7 @@ TEST_F(EventEventTest, HandDragMovesTheViewByTheMouseMovement) {
     EXPECT_NEAR(Value(PARAM_MANDEL_Y), -10 * PixelHeight(0), 1e-15);
 }
 
-TEST_F(EventEventTest, HandDragWithOtherGroupMovesJuliaByItsOwnView) {
+TEST_F(EventTest, HandDragWithOtherGroupMovesJuliaByItsOwnView) {
     Slider(PARAM_JULIA_MAGNIFICATION, 20.0);
     SetTool(Tool::Hand);
     ASSERT_EQ(Click(200, 150), 0);
@@ -118,7 +118,7 @@ TEST_F(EventEventTest, HandDragWithOtherGroupMovesJuliaByItsOwnView) {
     EXPECT_FALSE(Changed(PARAM_MANDEL_X));
 }
 
-TEST_F(EventEventTest, ZoomDragFollowsTheMouse) {
+TEST_F(EventTest, ZoomDragFollowsTheMouse) {
     SetTool(Tool::Zoom);
     ASSERT_EQ(Click(200, 150, 0x100), 0);
     ASSERT_EQ(Drag(200, 150), 0);
@@ -128,7 +128,7 @@ TEST_F(EventEventTest, ZoomDragFollowsTheMouse) {
     EXPECT_EQ(Window().record().result_flags, 0);  // drags never write it
 }
 
-TEST_F(EventEventTest, ArrowDragShowsTheOrbitUntilTheLastEvent) {
+TEST_F(EventTest, ArrowDragShowsTheOrbitUntilTheLastEvent) {
     SetTool(Tool::Arrow);
     ASSERT_EQ(Click(50, 60, 0x800), 0);
     ASSERT_EQ(Drag(70, 80, 0x800), 0);
@@ -141,7 +141,7 @@ TEST_F(EventEventTest, ArrowDragShowsTheOrbitUntilTheLastEvent) {
     for (std::uint16_t i = 1; i < PARAM_COUNT; ++i) EXPECT_FALSE(Changed(i)) << i;
 }
 
-TEST_F(EventEventTest, KeysPanAndZoom) {
+TEST_F(EventTest, KeysPanAndZoom) {
     struct Case {
         std::uint32_t code;
         std::uint32_t mods;
@@ -175,14 +175,14 @@ TEST_F(EventEventTest, KeysPanAndZoom) {
     EXPECT_EQ(host_.Suites().Requests(kHelperSuiteName, 1), 0);
 }
 
-TEST_F(EventEventTest, MagnificationKeysGoPastTheValidMaximum) {
+TEST_F(EventTest, MagnificationKeysGoPastTheValidMaximum) {
     Slider(PARAM_MANDEL_MAGNIFICATION, 99.0);
     ASSERT_EQ(Key(kKeyZoomIn), 0);
     ASSERT_EQ(Key(kKeyZoomIn), 0);
     EXPECT_EQ(Value(PARAM_MANDEL_MAGNIFICATION), 103.0);
 }
 
-TEST_F(EventEventTest, KeysMoveTheJuliaGroupForJuliaSets) {
+TEST_F(EventTest, KeysMoveTheJuliaGroupForJuliaSets) {
     Popup(PARAM_SET_CHOICE, 5);
     Slider(PARAM_JULIA_MAGNIFICATION, 20.0);
     ASSERT_EQ(Key(43), 0);
@@ -192,7 +192,7 @@ TEST_F(EventEventTest, KeysMoveTheJuliaGroupForJuliaSets) {
     EXPECT_EQ(Window().record().result_flags, 0);
 }
 
-TEST_F(EventEventTest, OtherEventKindsRequestNoSuite) {
+TEST_F(EventTest, OtherEventKindsRequestNoSuite) {
     for (std::int32_t kind : {0, 1, 5, 6, 7, 8, 9, 11, 99, -1}) {
         SCOPED_TRACE(kind);
         EventRecord& ev = Window().Begin(kind);
@@ -206,12 +206,13 @@ TEST_F(EventEventTest, OtherEventKindsRequestNoSuite) {
     for (std::uint16_t i = 1; i < PARAM_COUNT; ++i) EXPECT_FALSE(Changed(i)) << i;
 }
 
-TEST_F(EventEventTest, FailingToolQueryChangesNothing) {
+TEST_F(EventTest, FailingToolQueryChangesNothing) {
     struct Case {
         Tool tool;
         bool click;
     };
-    for (const Case c : {Case{Tool::Zoom, true}, Case{Tool::Hand, false}, Case{Tool::Arrow, false}}) {
+    for (const Case c :
+         {Case{Tool::Zoom, true}, Case{Tool::Hand, false}, Case{Tool::Arrow, false}}) {
         SCOPED_TRACE(static_cast<int>(c.tool));
         SetTool(c.tool);
         Window().record().carry_x = 5;
@@ -227,7 +228,7 @@ TEST_F(EventEventTest, FailingToolQueryChangesNothing) {
 
 // A mapping that fails changes no parameter; the handler reports the code and otherwise does
 // what it always does.
-TEST_F(EventEventTest, FailingMappingChangesNoParameter) {
+TEST_F(EventTest, FailingMappingChangesNoParameter) {
     struct Case {
         const char* name;
         sim::HostCall call;  // the callback that fails, or none for an out-of-range position
@@ -262,14 +263,14 @@ TEST_F(EventEventTest, FailingMappingChangesNoParameter) {
     }
 }
 
-TEST_F(EventEventTest, CoordinateCallbacksGetTheCurrentTime) {
+TEST_F(EventTest, CoordinateCallbacksGetTheCurrentTime) {
     SetTool(Tool::Zoom);
     ASSERT_EQ(Click(200, 150), 0);
     EXPECT_EQ(Window().seen_time(), 12);
     EXPECT_EQ(Window().seen_time_scale(), 24u);
 }
 
-TEST_F(EventEventTest, WindowScaleAndOffsetAreUndone) {
+TEST_F(EventTest, WindowScaleAndOffsetAreUndone) {
     Window().SetTransform({2.0, 30.0, -20.0});
     SetTool(Tool::Zoom);
     ASSERT_EQ(Click(430, 280), 0);  // layer (200, 150)
@@ -277,7 +278,7 @@ TEST_F(EventEventTest, WindowScaleAndOffsetAreUndone) {
     EXPECT_EQ(Value(PARAM_MANDEL_Y), 0.0);
 }
 
-TEST_F(EventEventTest, SuitesThatCannotBeGot) {
+TEST_F(EventTest, SuitesThatCannotBeGot) {
     struct Case {
         const char* withheld;
         const char* text;

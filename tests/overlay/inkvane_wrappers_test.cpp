@@ -1,12 +1,13 @@
 // The drawing-library wrappers and the 16.16 conversion, in process: what the host cannot
 // observe through FilterMain (how often a wrapper releases, what an exception says).
+#include "overlay/inkvane_wrappers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "engine/render_context.h"
-#include "overlay/inkvane_wrappers.h"
 #include "overlay/window_mapping.h"
 
 namespace zv {

@@ -73,7 +73,8 @@ TEST_F(OrbitTest, OrbitOfOneIsTheMoveAndThreeLines) {
     Slider(PARAM_MANDEL_X, 1.0);  // the centre pixel is then exactly c = 1 + 0i
     ShowOrbitAt(200, 150);
     ASSERT_EQ(Draw(), 0);
-    ExpectPath({{'M', 200, 150}, {'L', 200, 150}, {'L', ColumnOf(2), 150}, {'L', ColumnOf(5), 150}});
+    ExpectPath(
+        {{'M', 200, 150}, {'L', 200, 150}, {'L', ColumnOf(2), 150}, {'L', ColumnOf(5), 150}});
     EXPECT_EQ(ColumnOf(2), 299.0f);  // typed from the view: 200 + 200 / half_re
     ExpectDrawingSuitesGotAndGivenBack(1);
     EXPECT_EQ(Drawing().paths_made(), 1);
@@ -87,7 +88,8 @@ TEST_F(OrbitTest, EscapeAnglePaletteRecordsInTheContextsBuffer) {
     host_.Faults().Reset();
     ASSERT_EQ(Draw(), 0);
     EXPECT_EQ(host_.Faults().Count(sim::HostCall::NewHandle), 1);  // the context's own
-    ExpectPath({{'M', 200, 150}, {'L', 200, 150}, {'L', ColumnOf(2), 150}, {'L', ColumnOf(5), 150}});
+    ExpectPath(
+        {{'M', 200, 150}, {'L', 200, 150}, {'L', ColumnOf(2), 150}, {'L', ColumnOf(5), 150}});
 }
 
 // No Color16 suite is held at a draw event; the orbit of a 16-bit layer is the same.
@@ -96,7 +98,8 @@ TEST_F(OrbitTest, DeepLayerDrawsTheSameOrbit) {
     host_.Param(0).u.layer.flags = kWorldFlagDeep;
     ShowOrbitAt(200, 150);
     ASSERT_EQ(Draw(), 0);
-    ExpectPath({{'M', 200, 150}, {'L', 200, 150}, {'L', ColumnOf(2), 150}, {'L', ColumnOf(5), 150}});
+    ExpectPath(
+        {{'M', 200, 150}, {'L', 200, 150}, {'L', ColumnOf(2), 150}, {'L', ColumnOf(5), 150}});
 }
 
 TEST_F(OrbitTest, EscapeLimitOneStrokesTheMoveAlone) {
@@ -187,7 +190,8 @@ TEST_F(OrbitTest, UnmappableMouseStrokesAnEmptyPath) {
     ExpectPath({});
     ShowOrbitAt(200, 150);
     Window().ClearStroked();
-    host_.Faults().FailNth(sim::HostCall::NewHandle, host_.Faults().Count(sim::HostCall::NewHandle) + 1, 1);
+    host_.Faults().FailNth(sim::HostCall::NewHandle,
+                           host_.Faults().Count(sim::HostCall::NewHandle) + 1, 1);
     ASSERT_EQ(Draw(), 0);
     ExpectPath({});
 }

@@ -1,6 +1,7 @@
 // A simulated host with the module loaded and set up for interface events on a 400 x 300 layer:
-// Mandelbrot, z^2, X = -0.5, Y = 0, magnification 0, escape limit 300, Black And White. Every event goes through
-// FilterMain; the teardown proves that nothing was left: no handle, suite, cache or path.
+// Mandelbrot, z^2, X = -0.5, Y = 0, magnification 0, escape limit 300, Black And White. Every event
+// goes through FilterMain; the teardown proves that nothing was left: no handle, suite, cache or
+// path.
 #pragma once
 
 #include <gtest/gtest.h>
