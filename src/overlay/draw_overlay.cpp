@@ -12,7 +12,7 @@ namespace zv {
 namespace {
 
 // The drawing reference of the event's context, through the custom-UI suite. A failure does not
-// stop the event: *r0 holds its code and the reference stays null.
+// stop the event: its code is returned and the reference stays null.
 Err GetDrawRef(InData* in, OutData* out, EventContext* context, INKVANE_DrawRef* ref) {
     const void* table = nullptr;
     const Err got =
