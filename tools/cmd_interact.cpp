@@ -26,9 +26,9 @@ namespace {
 
 constexpr int kExitModule = 1;
 
-const std::vector<OptionSpec>& InteractOptionSpecs() {
-    static const std::vector<OptionSpec> specs = [] {
-        std::vector<OptionSpec> s(kRenderOptionSpecs, kRenderOptionSpecs + kRenderOptionCount);
+const std::vector<OptionRow>& InteractOptionRows() {
+    static const std::vector<OptionRow> specs = [] {
+        std::vector<OptionRow> s(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
         s.push_back({"script", OptionKind::Text, "FILE", "the event script; - reads stdin"});
         s.push_back(
             {"window-scale", OptionKind::Number, "F", "window pixels per layer pixel (default 1)"});
@@ -283,8 +283,8 @@ const Subcommand kInteractCommand = {
     "interact",
     "replay mouse and key events in the composition window; print or draw the result",
     "--script FILE|- [OPTIONS]",
-    InteractOptionSpecs().data(),
-    static_cast<int>(InteractOptionSpecs().size()),
+    InteractOptionRows().data(),
+    static_cast<int>(InteractOptionRows().size()),
     RunInteract,
     kInteractDetails,
 };
