@@ -1,11 +1,11 @@
 // Rectangle fills of the simulated host.
-#include "fill_matte.h"
+#include "host/fill_matte.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "host_errors.h"
-#include "worlds.h"
+#include "host/host_errors.h"
+#include "host/worlds.h"
 
 namespace zv::sim {
 namespace {

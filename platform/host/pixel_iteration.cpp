@@ -1,10 +1,10 @@
 // Per-pixel iteration of the simulated host.
-#include "pixel_iteration.h"
+#include "host/pixel_iteration.h"
 
 #include <algorithm>
 
-#include "host_errors.h"
-#include "worlds.h"
+#include "host/host_errors.h"
+#include "host/worlds.h"
 
 namespace zv::sim {
 

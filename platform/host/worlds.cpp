@@ -1,7 +1,7 @@
 // Image records of the simulated host.
-#include "worlds.h"
+#include "host/worlds.h"
 
-#include "host_errors.h"
+#include "host/host_errors.h"
 
 namespace zv::sim {
 
