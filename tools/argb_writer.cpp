@@ -1,7 +1,7 @@
 // Raw .argb files.
 #include "argb_writer.h"
 
-namespace zv::tool {
+namespace zv::tools {
 
 std::vector<unsigned char> EncodeArgb(const ArgbImage& image) {
     std::vector<unsigned char> bytes;
@@ -17,4 +17,4 @@ bool WriteArgb(const std::string& path, const ArgbImage& image, std::string* err
     return WriteFileAtomically(path, EncodeArgb(image), error);
 }
 
-}  // namespace zv::tool
+}  // namespace zv::tools

@@ -7,9 +7,9 @@
 
 #include "image_buffer.h"
 
-namespace zv::tool {
+namespace zv::tools {
 
 std::vector<unsigned char> EncodeArgb(const ArgbImage& image);
 bool WriteArgb(const std::string& path, const ArgbImage& image, std::string* error);
 
-}  // namespace zv::tool
+}  // namespace zv::tools

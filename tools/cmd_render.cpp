@@ -1,8 +1,6 @@
 // `zelvane render`. The host's geometry is fixed here so that every host agrees: the layer's
 // full-resolution size is --size, the layer and output images are the downsampled size, the
 // layer's origin is (0, 0), the extent is the whole output image, the output starts cleared.
-#include "cmd_render.h"
-
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -11,21 +9,17 @@
 #include "argb_writer.h"
 #include "host/image_services.h"
 #include "host/sim_host.h"
+#include "module_option.h"
 #include "png_reader.h"
 #include "png_writer.h"
 #include "progress_bar.h"
 #include "render_options.h"
+#include "subcommand.h"
 
-namespace zv::tool {
+namespace zv::tools {
 namespace {
 
 constexpr int kExitModule = 1;
-constexpr int kExitUsage = 2;
-
-int Usage(const std::string& error) {
-    std::fprintf(stderr, "zelvane render: %s\n", error.c_str());
-    return kExitUsage;
-}
 
 int Failure(const std::string& error) {
     std::fprintf(stderr, "zelvane render: %s\n", error.c_str());
@@ -111,24 +105,17 @@ bool EndsWith(const std::string& s, const char* ext) {
     return true;
 }
 
-}  // namespace
-
-int RunRender(const std::vector<std::string>& args) {
+int RunRender(const Subcommand& self, const Options& options) {
     RenderOptions o;
     std::string error;
-    if (!ParseRenderOptions(args, &o, &error)) return Usage(error);
-    if (o.help) {
-        std::fputs(RenderHelp(), stdout);
-        return 0;
-    }
+    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
     AlphaPlane layer_alpha;
     if (!o.layer_png.empty() && !ReadPngAlpha(o.layer_png, &layer_alpha, &error)) {
         return Failure(error);
     }
 
     sim::SimHost host;
-    const std::string module = o.module_path.empty() ? DefaultModulePath() : o.module_path;
-    if (!host.Load(module, &error)) return Failure(error);
+    if (!LoadModule(self, options, host)) return kExitModule;
 
     InData& in = host.In();
     in.origin_x = 0;
@@ -145,7 +132,7 @@ int RunRender(const std::vector<std::string>& args) {
     if (ModuleFailed(host, host.SetUpAll(), "setup")) return kExitModule;
     if (!SetParams(host, o, &error)) {
         (void)host.TearDownAll();
-        return Usage(error);
+        return UsageError(self, error);
     }
 
     const std::int32_t width = DownsampledSide(o.width, o.downsample);
@@ -189,4 +176,16 @@ int RunRender(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace zv::tool
+}  // namespace
+
+const Subcommand kRenderCommand = {
+    "render",
+    "render one frame of the effect into a PNG or .argb file",
+    "[OPTIONS]",
+    kRenderOptionSpecs,
+    kRenderOptionCount,
+    RunRender,
+    kRenderHelpDetails,
+};
+
+}  // namespace zv::tools

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace zv::tool {
+namespace zv::tools {
 
 bool WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
                          std::string* error) {
@@ -33,4 +33,4 @@ bool WriteFileAtomically(const std::string& path, const std::vector<unsigned cha
     return true;
 }
 
-}  // namespace zv::tool
+}  // namespace zv::tools

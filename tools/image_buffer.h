@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zv::tool {
+namespace zv::tools {
 
 struct ArgbImage {
     std::int32_t width = 0;
@@ -20,4 +20,4 @@ struct ArgbImage {
 bool WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
                          std::string* error);
 
-}  // namespace zv::tool
+}  // namespace zv::tools

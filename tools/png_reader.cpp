@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace zv::tool {
+namespace zv::tools {
 
 bool ReadPngAlpha(const std::string& path, AlphaPlane* plane, std::string* error) {
     png_image image;
@@ -30,4 +30,4 @@ bool ReadPngAlpha(const std::string& path, AlphaPlane* plane, std::string* error
     return true;
 }
 
-}  // namespace zv::tool
+}  // namespace zv::tools

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace zv::tool {
+namespace zv::tools {
 
 // Alpha of every pixel as a 16-bit sample 0 to 65535 (opaque where the file has no alpha),
 // rows top to bottom. False with a one-line reason in *error.
@@ -16,4 +16,4 @@ struct AlphaPlane {
 };
 bool ReadPngAlpha(const std::string& path, AlphaPlane* plane, std::string* error);
 
-}  // namespace zv::tool
+}  // namespace zv::tools

@@ -5,7 +5,7 @@
 
 #include <csetjmp>
 
-namespace zv::tool {
+namespace zv::tools {
 namespace {
 
 void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
@@ -85,4 +85,4 @@ bool WritePng(const std::string& path, const ArgbImage& image, std::string* erro
     return EncodePng(image, &bytes, error) && WriteFileAtomically(path, bytes, error);
 }
 
-}  // namespace zv::tool
+}  // namespace zv::tools

@@ -8,7 +8,7 @@
 
 #include "image_buffer.h"
 
-namespace zv::tool {
+namespace zv::tools {
 
 // The 16-bit render value 0 to 32768 as a PNG sample 0 to 65535.
 std::uint16_t PngSample16(std::uint16_t v);
@@ -16,4 +16,4 @@ std::uint16_t PngSample16(std::uint16_t v);
 bool EncodePng(const ArgbImage& image, std::vector<unsigned char>* bytes, std::string* error);
 bool WritePng(const std::string& path, const ArgbImage& image, std::string* error);
 
-}  // namespace zv::tool
+}  // namespace zv::tools

@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-namespace zv::tool {
+namespace zv::tools {
 
 ProgressBar::ProgressBar(std::FILE* stream, bool enabled)
     : stream_(stream), enabled_(enabled), start_(std::chrono::steady_clock::now()) {}
@@ -33,4 +33,4 @@ void ProgressBar::Finish() {
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
-}  // namespace zv::tool
+}  // namespace zv::tools

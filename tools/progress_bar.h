@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace zv::tool {
+namespace zv::tools {
 
 class ProgressBar {
 public:
@@ -35,4 +35,4 @@ private:
 // Whether the stream is an interactive terminal.
 bool IsTerminal(std::FILE* stream);
 
-}  // namespace zv::tool
+}  // namespace zv::tools

@@ -6,25 +6,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <utility>
+#include <vector>
 
-namespace zv::tool {
+#include "frame/param_table.h"
+#include "module_option.h"
+
+namespace zv::tools {
 namespace {
-
-// By parameter index 1 to 31: the identifiers without PARAM_, in lower case.
-constexpr const char* kParamNames[] = {
-    "",
-    "set_choice",      "equation",          "mandel_group",         "mandel_x",
-    "mandel_y",        "mandel_magnification", "mandel_escape_limit", "mandel_group_end",
-    "julia_group",     "julia_x",           "julia_y",              "julia_magnification",
-    "julia_escape_limit", "julia_group_end", "offset_group",        "offset_x",
-    "offset_y",        "offset_group_end",  "color_group",          "overlay",
-    "transparency",    "palette",           "hue",                  "cycle_steps",
-    "cycle_offset",    "edge_highlight",    "color_group_end",      "hq_group",
-    "oversample_method", "oversample_factor", "hq_group_end",
-};
-constexpr std::uint16_t kParamCount = 31;
-static_assert(sizeof(kParamNames) / sizeof(kParamNames[0]) == kParamCount + 1);
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -117,14 +108,22 @@ std::int32_t DownsampledSide(std::int32_t side, const Rational& factor) {
 }
 
 std::uint16_t ParamIndexOf(const std::string& name) {
-    for (std::uint16_t i = 1; i <= kParamCount; ++i) {
-        if (name == kParamNames[i]) return i;
+    for (const ParamSpec& spec : kParamSpecs) {
+        if (name == ParamNameOf(spec.index)) return spec.index;
     }
     return 0;
 }
 
+// The identifier without its prefix, in lower case: PARAM_SET_CHOICE is set_choice.
 const char* ParamNameOf(std::uint16_t index) {
-    return index >= 1 && index <= kParamCount ? kParamNames[index] : "";
+    static const auto names = [] {
+        std::vector<std::string> n(PARAM_COUNT);
+        for (const ParamSpec& spec : kParamSpecs) {
+            n[spec.index] = Lower(std::string(spec.identifier).substr(std::strlen("PARAM_")));
+        }
+        return n;
+    }();
+    return index < names.size() ? names[index].c_str() : "";
 }
 
 bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error) {
@@ -176,71 +175,109 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
     }
 }
 
-bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* o,
-                        std::string* error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-h" || a == "--help") {
-            o->help = true;
-            continue;
-        }
-        if (a == "--quiet" || a == "-q") {
-            o->quiet = true;
-            continue;
-        }
-        if (i + 1 >= args.size()) return Fail(error, a + " needs a value (see --help)");
-        const std::string& v = args[++i];
-        if (a == "--size") {
-            if (!ParseSize(v, &o->width, &o->height)) {
-                return Fail(error, "--size takes WxH, each 1 to 32767, not '" + v + "'");
-            }
-        } else if (a == "--depth") {
-            if (v != "8" && v != "16") return Fail(error, "--depth takes 8 or 16, not '" + v + "'");
-            o->deep = v == "16";
-        } else if (a == "--quality") {
-            if (v != "low" && v != "high") {
-                return Fail(error, "--quality takes low or high, not '" + v + "'");
-            }
-            o->high_quality = v == "high";
-        } else if (a == "--downsample" || a == "--pixel-aspect") {
-            Rational r{};
-            if (!ParseRational(v, &r)) {
-                return Fail(error, a + " takes NUM/DEN, each 1 to 65536, not '" + v + "'");
-            }
-            (a == "--downsample" ? o->downsample : o->pixel_aspect) = r;
-        } else if (a == "--alpha") {
-            std::int64_t alpha = 0;
-            if (!ParseInt(v, 0, 32768, &alpha)) {
-                return Fail(error, "--alpha takes a whole number, not '" + v + "'");
-            }
-            o->alpha_given = true;
-            o->alpha = static_cast<std::uint32_t>(alpha);
-        } else if (a == "--layer") {
-            o->layer_png = v;
-        } else if (a == "--module") {
-            o->module_path = v;
-        } else if (a == "-o" || a == "--output") {
-            o->output = v;
-        } else if (a == "--param") {
-            const auto eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                return Fail(error, "--param takes NAME=VALUE, not '" + v + "'");
-            }
-            o->params.push_back(ParamSetting{Lower(v.substr(0, eq)), v.substr(eq + 1)});
-        } else if (a == "--set" || a == "--equation" || a == "--palette") {
-            static constexpr const char* kShortcut[] = {"set_choice", "equation", "palette"};
-            const int k = a == "--set" ? 0 : (a == "--equation" ? 1 : 2);
-            o->params.push_back(ParamSetting{kShortcut[k], v});
-        } else {
-            return Fail(error, "unknown option " + a + " (see --help)");
-        }
+const OptionSpec kRenderOptionSpecs[] = {
+    {"size", OptionKind::Text, "WxH", "full-resolution layer size (default 1920x1080)"},
+    {"depth", OptionKind::Text, "8|16", "bits per channel (default 8)"},
+    {"quality", OptionKind::Text, "low|high",
+     "host render quality; high is quality 1 and oversamples (default low)"},
+    {"downsample", OptionKind::Text, "NUM/DEN", "downsample factor, both directions (default 1/1)"},
+    {"pixel-aspect", OptionKind::Text, "NUM/DEN", "pixel aspect ratio (default 1/1)"},
+    {"alpha", OptionKind::Text, "A",
+     "the input layer's alpha: 0-255 at depth 8, 0-32768 at depth 16 (default full)"},
+    {"layer", OptionKind::Text, "FILE.png", "the input layer's alpha from a PNG, scaled to size"},
+    kModuleOption,
+    {"param", OptionKind::Text, "NAME=VALUE", "set a parameter; repeatable (see below)"},
+    {"set", OptionKind::Text, "VALUE", "the same as --param set_choice=VALUE"},
+    {"equation", OptionKind::Text, "VALUE", "the same as --param equation=VALUE"},
+    {"palette", OptionKind::Text, "VALUE", "the same as --param palette=VALUE"},
+    {"output", OptionKind::Text, "FILE", "output file, .png or .argb (default zelvane.png)", 'o'},
+    {"quiet", OptionKind::Flag, "", "no progress bar"},
+};
+const int kRenderOptionCount = static_cast<int>(std::size(kRenderOptionSpecs));
+
+const char kRenderHelpDetails[] = R"(Geometry, as every host of the command sees it: --size is the layer's full-resolution size;
+the layer and output images are RoundHalfUp(NUM/DEN x width) by RoundHalfUp(NUM/DEN x height)
+pixels for --downsample NUM/DEN; the layer's origin is (0, 0); the extent is the whole output
+image, which starts cleared; the layer's red, green and blue are 0, its alpha --alpha or the
+PNG's alpha of --layer.
+
+--param NAME=VALUE: NAME is the identifier without PARAM_ in lower case: set_choice, equation,
+mandel_x, mandel_y, mandel_magnification, mandel_escape_limit, julia_x, julia_y,
+julia_magnification, julia_escape_limit, offset_x, offset_y, overlay, transparency, palette,
+hue, cycle_steps, cycle_offset, edge_highlight, oversample_method, oversample_factor.
+Popups take the item number (from 1) or the item text in any case; checkboxes 0, 1, on or off;
+angles degrees (stored as 16.16 fixed point, halves away from zero); sliders decimal numbers
+within their valid range. A parameter not given keeps its registered default. --set,
+--equation and --palette are shortcuts for set_choice, equation and palette.
+
+Output: .png writes RGBA with 8 bits per channel, or 16 for --depth 16 with each channel v
+written as (v x 65535 + 16384) / 32768 in whole numbers. .argb writes the raw image: rows top
+to bottom, pixels left to right, channels alpha, red, green, blue, one byte each (depth 8) or
+two bytes little-endian (depth 16), no header.
+
+A progress bar is shown on stderr when it is a terminal and the render takes over half a
+second. The last line gives the size, the passes and the seconds. An error of the module is
+printed with its code and message; the command then exits with status 1 and writes no file.
+Usage errors exit with status 2.
+)";
+
+bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error) {
+    const std::string size = opts.Text("size", "");
+    if (!size.empty() && !ParseSize(size, &o->width, &o->height)) {
+        return Fail(error, "--size takes WxH, each 1 to 32767, not '" + size + "'");
     }
-    const std::int32_t full = o->deep ? 32768 : 255;
-    if (o->alpha_given && o->alpha > static_cast<std::uint32_t>(full)) {
-        return Fail(error, "--alpha is at most " + std::to_string(full) + " at this depth");
+    const std::string depth = opts.Text("depth", "8");
+    if (depth != "8" && depth != "16") {
+        return Fail(error, "--depth takes 8 or 16, not '" + depth + "'");
     }
+    o->deep = depth == "16";
+    const std::string quality = opts.Text("quality", "low");
+    if (quality != "low" && quality != "high") {
+        return Fail(error, "--quality takes low or high, not '" + quality + "'");
+    }
+    o->high_quality = quality == "high";
+    for (const char* name : {"downsample", "pixel-aspect"}) {
+        if (!opts.Has(name)) continue;
+        const std::string v = opts.Text(name, "");
+        Rational r{};
+        if (!ParseRational(v, &r)) {
+            return Fail(error, std::string("--") + name + " takes NUM/DEN, each 1 to 65536, not '" +
+                                   v + "'");
+        }
+        (std::strcmp(name, "downsample") == 0 ? o->downsample : o->pixel_aspect) = r;
+    }
+    const std::int64_t full = o->deep ? 32768 : 255;
+    if (opts.Has("alpha")) {
+        const std::string v = opts.Text("alpha", "");
+        std::int64_t alpha = 0;
+        if (!ParseInt(v, 0, full, &alpha)) {
+            return Fail(error, "--alpha takes a whole number from 0 to " + std::to_string(full) +
+                                   " at this depth, not '" + v + "'");
+        }
+        o->alpha_given = true;
+        o->alpha = static_cast<std::uint32_t>(alpha);
+    }
+    o->layer_png = opts.Text("layer", "");
     if (o->alpha_given && !o->layer_png.empty()) {
         return Fail(error, "--alpha and --layer both set the layer's alpha; give one");
+    }
+    o->output = opts.Text("output", o->output);
+    o->quiet = opts.Has("quiet");
+    for (const std::string& v : opts.All("param")) {
+        const auto eq = v.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            return Fail(error, "--param takes NAME=VALUE, not '" + v + "'");
+        }
+        o->params.push_back(ParamSetting{Lower(v.substr(0, eq)), v.substr(eq + 1)});
+    }
+    static constexpr std::pair<const char*, const char*> kShortcuts[] = {
+        {"set", "set_choice"}, {"equation", "equation"}, {"palette", "palette"}};
+    for (const auto& [option, param] : kShortcuts) {
+        for (const std::string& v : opts.All(option)) o->params.push_back(ParamSetting{param, v});
+    }
+    for (const ParamSetting& p : o->params) {
+        const std::uint16_t index = ParamIndexOf(p.name);
+        if (index == 0) return Fail(error, "no parameter named '" + p.name + "'");
     }
     const auto ends_with = [&](const char* ext) {
         const std::size_t n = std::strlen(ext);
@@ -248,9 +285,6 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* o,
     };
     if (!ends_with(".png") && !ends_with(".argb")) {
         return Fail(error, "-o takes a file name ending in .png or .argb, not '" + o->output + "'");
-    }
-    for (const ParamSetting& p : o->params) {
-        if (ParamIndexOf(p.name) == 0) return Fail(error, "no parameter named '" + p.name + "'");
     }
     const std::int32_t w = DownsampledSide(o->width, o->downsample);
     const std::int32_t h = DownsampledSide(o->height, o->downsample);
@@ -261,45 +295,4 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* o,
     return true;
 }
 
-const char* RenderHelp() {
-    return R"(usage: zelvane render [options]
-
-Loads the module, sets it up as a host would, renders one frame and writes it to a file.
-
-  --size WxH            full-resolution layer size (default 1920x1080)
-  --depth 8|16          bits per channel (default 8); 16-bit full intensity is 32768
-  --quality low|high    host render quality; high oversamples (default low)
-  --downsample NUM/DEN  downsample factor for both directions (default 1/1); the images are
-                        RoundHalfUp(NUM/DEN x width) by RoundHalfUp(NUM/DEN x height) pixels
-  --pixel-aspect NUM/DEN  pixel aspect ratio (default 1/1)
-  --alpha A             the input layer's alpha: 0 to 255 at depth 8, 0 to 32768 at depth 16
-                        (default full); the layer's red, green and blue are 0
-  --layer FILE.png      take the input layer's alpha from a PNG, scaled to the image size
-  --module PATH         the module to load (default: the built module)
-  --param NAME=VALUE    set a parameter (repeatable); NAME is the identifier without PARAM_
-                        in lower case: set_choice, equation, mandel_x, mandel_y,
-                        mandel_magnification, mandel_escape_limit, julia_x, julia_y,
-                        julia_magnification, julia_escape_limit, offset_x, offset_y, overlay,
-                        transparency, palette, hue, cycle_steps, cycle_offset, edge_highlight,
-                        oversample_method, oversample_factor.
-                        Popups take the item number (from 1) or the item text (any case);
-                        checkboxes 0, 1, on or off; angles degrees; sliders decimal numbers
-                        within their valid range. Parameters not given keep their defaults.
-  --set VALUE           the same as --param set_choice=VALUE
-  --equation VALUE      the same as --param equation=VALUE
-  --palette VALUE       the same as --param palette=VALUE
-  -o FILE               output file (default zelvane.png):
-                        .png   RGBA PNG, 8 bits per channel, or 16 for --depth 16 with each
-                               channel v written as (v x 65535 + 16384) / 32768
-                        .argb  raw rows top to bottom, pixels left to right, channels alpha,
-                               red, green, blue; 1 byte each, or 2 bytes little-endian at
-                               depth 16; no header
-  --quiet               no progress bar (it is shown on a terminal for renders over 0.5 s)
-  -h, --help            this text
-
-Prints one line at the end: size, passes, seconds. An error of the module is printed with its
-code and message; the command then exits with status 1 and writes no file.
-)";
-}
-
-}  // namespace zv::tool
+}  // namespace zv::tools

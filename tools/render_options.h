@@ -8,8 +8,9 @@
 
 #include "host/param_def.h"
 #include "host/types.h"
+#include "options.h"
 
-namespace zv::tool {
+namespace zv::tools {
 
 struct ParamSetting {
     std::string name;   // identifier without PARAM_, lower case
@@ -26,17 +27,19 @@ struct RenderOptions {
     bool alpha_given = false;
     std::uint32_t alpha = 0;    // the layer's alpha in the depth's units, when given
     std::string layer_png;
-    std::string module_path;    // empty: the built module
     std::vector<ParamSetting> params;
     std::string output = "zelvane.png";
     bool quiet = false;
-    bool help = false;
 };
+
+// The option rows of `zelvane render`, and what its help says after them.
+extern const OptionSpec kRenderOptionSpecs[];
+extern const int kRenderOptionCount;
+extern const char kRenderHelpDetails[];
 
 // False with a one-line reason in *error. Values that need the registered parameters are only
 // collected here.
-bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* options,
-                        std::string* error);
+bool ReadRenderOptions(const Options& options, RenderOptions* out, std::string* error);
 
 // The image size for a full-resolution side and a downsample factor: RoundHalfUp(NUM/DEN * side).
 std::int32_t DownsampledSide(std::int32_t side, const Rational& factor);
@@ -48,7 +51,4 @@ const char* ParamNameOf(std::uint16_t index);
 // Sets the value of *param (as parameter setup registered it) from text. False with a reason.
 bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error);
 
-// The text of `zelvane render --help`.
-const char* RenderHelp();
-
-}  // namespace zv::tool
+}  // namespace zv::tools

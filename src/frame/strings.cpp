@@ -1,8 +1,14 @@
-// Placeholder lookup until the string table lands.
+// Lookup of string-table entries through the cache kept in GlobalData. Reads only; module setup
+// and teardown own the cache's life.
 #include "frame/strings.h"
+
+#include "host/host_calls.h"
 
 namespace zv {
 
-const char* LookupString(const InData&, std::int32_t) { return ""; }
+const char* LookupString(const InData& in, std::int32_t entry) {
+    const auto* global = static_cast<const GlobalData*>(*in.global_data);
+    return host::LoadLocalizedString(in, global->string_cache, entry);
+}
 
 }  // namespace zv

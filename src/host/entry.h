@@ -38,7 +38,8 @@ inline constexpr char kStringTableExportName[] = "VEXO_Zelvane_G_zref";
 
 extern "C" {
 ZELVANE_EXPORT ErrCode FilterMain(std::int32_t command, InData* in, OutData* out,
-                                  ParamDef** params, World* output, void* extra);
-ZELVANE_EXPORT ErrCode PluginDataEntryFunction(void* host_ref, RegisterEffectFn register_effect);
+                                  ParamDef** params, World* output, void* extra) noexcept;
+ZELVANE_EXPORT ErrCode PluginDataEntryFunction(void* host_ref,
+                                               RegisterEffectFn register_effect) noexcept;
 ZELVANE_EXPORT extern Kel_ZLStrCache_Opaque* VEXO_Zelvane_G_zref;
 }

@@ -1,0 +1,76 @@
+// Planned faults and call counts of the simulated host.
+#include "host/fault_injector.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace zv::sim {
+namespace {
+
+constexpr HostCallInfo kHostCallInfo[] = {
+    {HostCall::NewHandle, "NewHandle", true},
+    {HostCall::LockHandle, "LockHandle", true},
+    {HostCall::UnlockHandle, "UnlockHandle", false},
+    {HostCall::DisposeHandle, "DisposeHandle", false},
+    {HostCall::NewWorld, "NewWorld", true},
+    {HostCall::DisposeWorld, "DisposeWorld", true},
+    {HostCall::IteratePixels8, "IteratePixels8", true},
+    {HostCall::IteratePixels16, "IteratePixels16", true},
+    {HostCall::HlsToRgb8, "HlsToRgb8", true},
+    {HostCall::Atan2, "atan2", false},
+    {HostCall::Exp, "exp", false},
+    {HostCall::Fmod, "fmod", false},
+    {HostCall::Log, "log", false},
+    {HostCall::Sprintf, "sprintf", false},
+    {HostCall::Strcpy, "strcpy", false},
+    {HostCall::CreateStringCache, "CreateStringCache", true},
+    {HostCall::LoadLocalizedString, "LoadLocalizedString", false},
+    {HostCall::ReleaseStringCache, "ReleaseStringCache", false},
+    {HostCall::AddParam, "AddParam", true},
+    {HostCall::RegisterCustomUI, "RegisterCustomUI", true},
+    {HostCall::AcquireSuite, "AcquireSuite", true},
+    {HostCall::ReleaseSuite, "ReleaseSuite", true},
+    {HostCall::RegisterEffect, "RegisterEffect", true},
+    {HostCall::FillRect, "FillRect", true},
+};
+static_assert(std::size(kHostCallInfo) == kHostCallKinds, "one row per kind");
+
+constexpr bool RowsInKindOrder() {
+    for (int i = 0; i < kHostCallKinds; ++i) {
+        if (static_cast<int>(kHostCallInfo[i].kind) != i) return false;
+    }
+    return true;
+}
+static_assert(RowsInKindOrder());
+
+}  // namespace
+
+const HostCallInfo& InfoOf(HostCall kind) { return kHostCallInfo[static_cast<int>(kind)]; }
+
+void FaultInjector::FailNth(HostCall kind, std::int64_t n, ErrCode code) {
+    plans_.push_back({kind, n, code});
+}
+
+void FaultInjector::FailNext(HostCall kind, ErrCode code) {
+    FailNth(kind, Count(kind) + 1, code);
+}
+
+std::optional<ErrCode> FaultInjector::Take(HostCall kind) {
+    const std::int64_t n = ++counts_[Slot(kind)];
+    const auto it = std::find_if(plans_.begin(), plans_.end(),
+                                 [&](const Plan& p) { return p.kind == kind && p.n == n; });
+    if (it == plans_.end()) return std::nullopt;
+    const ErrCode code = it->code;
+    plans_.erase(it);
+    if (!InfoOf(kind).can_fail) return std::nullopt;
+    ++injected_;
+    return code;
+}
+
+void FaultInjector::Reset() {
+    counts_.fill(0);
+    plans_.clear();
+    injected_ = 0;
+}
+
+}  // namespace zv::sim

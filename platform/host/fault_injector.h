@@ -1,0 +1,82 @@
+// Counts every call the module makes into the simulated host, by kind, and fails planned calls:
+// "the n-th call of kind K fails with code X". Knows nothing of what the calls do; each host
+// callback asks Take() on entry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "host/types.h"
+
+namespace zv::sim {
+
+// Every kind of call into the host. New services append their kinds here and a row to
+// kHostCallInfo (fault_injector.cpp).
+enum class HostCall : int {
+    NewHandle,
+    LockHandle,
+    UnlockHandle,
+    DisposeHandle,
+    NewWorld,
+    DisposeWorld,
+    IteratePixels8,
+    IteratePixels16,
+    HlsToRgb8,
+    Atan2,
+    Exp,
+    Fmod,
+    Log,
+    Sprintf,
+    Strcpy,
+    CreateStringCache,
+    LoadLocalizedString,
+    ReleaseStringCache,
+    AddParam,
+    RegisterCustomUI,
+    AcquireSuite,
+    ReleaseSuite,
+    RegisterEffect,
+    FillRect,
+    kCount
+};
+inline constexpr int kHostCallKinds = static_cast<int>(HostCall::kCount);
+
+struct HostCallInfo {
+    HostCall kind;
+    const char* name;
+    // Whether the call has a way to fail (a code or a null result). Faults planned on the others
+    // are counted but change nothing.
+    bool can_fail;
+};
+const HostCallInfo& InfoOf(HostCall kind);
+
+class FaultInjector {
+public:
+    // The n-th call of kind (1-based, counted from the last Reset) fails with code.
+    void FailNth(HostCall kind, std::int64_t n, ErrCode code);
+    // The next call of kind fails with code.
+    void FailNext(HostCall kind, ErrCode code);
+    // Counts the call; the planned code when this call is to fail.
+    std::optional<ErrCode> Take(HostCall kind);
+
+    std::int64_t Count(HostCall kind) const { return counts_[Slot(kind)]; }
+    std::int64_t Injected() const { return injected_; }  // faults that fired
+    // Clears counts and plans.
+    void Reset();
+
+private:
+    struct Plan {
+        HostCall kind;
+        std::int64_t n;
+        ErrCode code;
+    };
+    static std::size_t Slot(HostCall kind) { return static_cast<std::size_t>(kind); }
+
+    std::array<std::int64_t, kHostCallKinds> counts_{};
+    std::vector<Plan> plans_;
+    std::int64_t injected_ = 0;
+};
+
+}  // namespace zv::sim

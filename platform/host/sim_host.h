@@ -1,0 +1,138 @@
+// The simulated host: loads the built module with the dynamic loader, owns the records it passes
+// with each command (input and output record, parameter list, output image) and implements the
+// host's services through its components. Host callbacks carry no context, so they reach the
+// host through SimHost::Current(): one SimHost is current at a time (the most recently built).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+
+#include "host/effect_registry.h"
+#include "host/entry.h"
+#include "host/fault_injector.h"
+#include "host/handle_store.h"
+#include "host/module_loader.h"
+#include "host/param_registry.h"
+#include "host/string_cache.h"
+#include "host/suite_registry.h"
+
+namespace zv::sim {
+
+class SimHost {
+public:
+    // Becomes the current host until it is destroyed.
+    SimHost();
+    SimHost(const SimHost&) = delete;
+    SimHost& operator=(const SimHost&) = delete;
+    ~SimHost();
+
+    // The host whose callbacks run now. Aborts when there is none (a callback outside any host).
+    static SimHost& Current();
+
+    // Loads the module and finds its three exports; false with a reason in *error.
+    bool Load(const std::string& path, std::string* error);
+    const ModuleLoader& Module() const { return module_; }
+    // The address of the module's VEXO_Zelvane_G_zref variable.
+    Kel_ZLStrCache_Opaque* const* StringTableRef() const { return string_table_ref_; }
+
+    // FilterMain with the host's records. After a successful parameter setup the parameter list
+    // is rebuilt from the definitions, each at its default.
+    ErrCode Run(std::int32_t command, void* extra = nullptr);
+    ErrCode Run(Command command, void* extra = nullptr) {
+        return Run(static_cast<std::int32_t>(command), extra);
+    }
+    // FilterMain with records of the caller's choosing (null records included).
+    ErrCode RunWith(std::int32_t command, InData* in, OutData* out, ParamDef** params,
+                    World* output, void* extra);
+    // PluginDataEntryFunction with the host's RegisterEffect, which records every call.
+    ErrCode RunRegistration();
+    // The host reference handed to the registration entry.
+    const void* RegistrationRef() const { return this; }
+
+    // Module setup, parameter setup and instance setup in order; the first error.
+    ErrCode SetUpAll();
+    // Instance release and module teardown; the first error.
+    ErrCode TearDownAll();
+
+    InData& In() { return in_; }
+    OutData& Out() { return out_; }
+    World& Output() { return output_; }
+    ParamDef** Params() { return params_.List(); }
+    // Entry i of the parameter list (0 is the layer); set values through it.
+    ParamDef& Param(std::size_t i) { return params_.Entry(i); }
+    // Clears the output record to zeros (the message buffer included).
+    void ClearOut();
+
+    // Components.
+    FaultInjector& Faults() { return faults_; }
+    HandleStore& Handles() { return handles_; }
+    StringCache& Strings() { return strings_; }
+    ParamRegistry& Registry() { return params_; }
+    SuiteRegistry& Suites() { return suites_; }
+    EffectRegistry& Effects() { return effects_; }
+    // The utility table the input record points to. Services added later point its slots at
+    // their own callbacks; until then each slot fails with kHostErrNotProvided.
+    UtilityCallbacks& Utils() { return utils_; }
+    // Whether the input record offers suite services at all (null when not).
+    void OfferSuites(bool offer) { in_.suites = offer ? &suite_services_ : nullptr; }
+    // The code RegisterEffect answers with.
+    void SetRegisterEffectReply(ErrCode code) { register_reply_ = code; }
+    // The effect reference the host passes in the input record.
+    EffectRef Effect() const { return in_.effect_ref; }
+
+    // State of a service added later, made on first use and owned by this host, so that a new
+    // service needs no member here: Extension<WorldStore>().
+    template <typename T>
+    T& Extension() {
+        auto& slot = extensions_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<Holder<T>>();
+        return static_cast<Holder<T>&>(*slot).value;
+    }
+
+    // The extension of type T if one was made, else null.
+    template <typename T>
+    const T* FindExtension() const {
+        const auto it = extensions_.find(std::type_index(typeid(T)));
+        return it == extensions_.end() ? nullptr : &static_cast<const Holder<T>&>(*it->second).value;
+    }
+
+    // Nothing left behind: no live handle, cache or image, every suite given back, no bad call.
+    bool Clean(std::string* why) const;
+
+private:
+    struct HolderBase {
+        virtual ~HolderBase() = default;
+    };
+    template <typename T>
+    struct Holder final : HolderBase {
+        T value;
+    };
+
+    void InstallServices();
+
+    SimHost* previous_;
+    ModuleLoader module_;
+    FilterMainFn filter_main_ = nullptr;
+    PluginDataEntryFn plugin_data_entry_ = nullptr;
+    Kel_ZLStrCache_Opaque* const* string_table_ref_ = nullptr;
+
+    FaultInjector faults_;
+    HandleStore handles_;
+    StringCache strings_;
+    ParamRegistry params_;
+    SuiteRegistry suites_;
+    EffectRegistry effects_;
+    ErrCode register_reply_ = 0;
+
+    UtilityCallbacks utils_{};
+    SuiteServices suite_services_{};
+    InData in_{};
+    OutData out_{};
+    World output_{};
+    std::map<std::type_index, std::unique_ptr<HolderBase>> extensions_;
+};
+
+}  // namespace zv::sim

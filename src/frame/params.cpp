@@ -1,0 +1,66 @@
+// Parameter definitions from the parameter table. Labels and popup items come from the string
+// cache, which lives until module teardown, so the definitions may point into it.
+#include "frame/params.h"
+
+#include <cstring>
+
+#include "frame/param_index.h"
+#include "frame/param_table.h"
+#include "frame/strings.h"
+#include "host/host_calls.h"
+
+namespace zv {
+namespace {
+
+void FillKindFields(const InData& in, const ParamSpec& spec, ParamDef& def) {
+    switch (spec.kind) {
+        case ParamKind::Popup:
+            def.u.popup.value = 1;
+            def.u.popup.count = spec.popup.count;
+            def.u.popup.dflt = 1;
+            def.u.popup.items = LookupString(in, spec.popup.items);
+            break;
+        case ParamKind::Checkbox:
+            // Off by default; the text beside the box is deliberately empty.
+            def.u.checkbox.text = LookupString(in, STR_EMPTY);
+            break;
+        case ParamKind::FloatSlider: {
+            const SliderSpec& s = spec.slider;
+            def.u.slider.value = s.dflt;  // the single-precision default, widened
+            def.u.slider.valid_min = s.valid_min;
+            def.u.slider.valid_max = s.valid_max;
+            def.u.slider.slider_min = s.slider_min;
+            def.u.slider.slider_max = s.slider_max;
+            def.u.slider.dflt = s.dflt;
+            def.u.slider.precision = s.precision;
+            def.u.slider.tolerance = kSliderTolerance;
+            break;
+        }
+        case ParamKind::GroupStart:
+            def.flags = kParamFlagGroupStart;
+            break;
+        case ParamKind::Angle:      // 0 degrees, already cleared
+        case ParamKind::GroupEnd:   // nothing beyond id and kind
+        case ParamKind::Layer:
+            break;
+    }
+}
+
+}  // namespace
+
+Err DefineParam(std::int32_t index, InData& in, OutData& out, ParamDef**, World*) noexcept {
+    if (index < PARAM_SET_CHOICE || index > PARAM_HQ_GROUP_END) {
+        out.flags |= kOutFlagMessage;
+        return Err::BadParamIndex;
+    }
+    const ParamSpec& spec = ParamSpecOf(static_cast<ParamIndex>(index));
+    ParamDef def;
+    std::memset(&def, 0, sizeof def);  // the whole record, padding included
+    def.id = spec.id;
+    def.kind = spec.kind;
+    if (spec.label != kNoLabel) host::Strcpy(in, def.name, LookupString(in, spec.label));
+    FillKindFields(in, spec, def);
+    return host::AddParam(in, def);
+}
+
+}  // namespace zv

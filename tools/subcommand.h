@@ -1,0 +1,23 @@
+// The shape of a zelvane subcommand and the list of them. Each subcommand lives in its own
+// cmd_NAME.cpp and is declared here once; main.cpp's table lists it.
+#pragma once
+
+#include "options.h"
+
+namespace zv::tools {
+
+struct Subcommand {
+    const char* name;
+    const char* summary;  // one line for `zelvane --help`
+    const char* usage;    // what follows "zelvane NAME" in its own help
+    const OptionSpec* options;
+    int option_count;
+    // Runs with the parsed options; the exit status (0 success, 1 failure, 2 usage error).
+    int (*run)(const Subcommand& self, const Options& options);
+    const char* details = nullptr;  // more help after the options, or null
+};
+
+extern const Subcommand kInfoCommand;
+extern const Subcommand kRenderCommand;
+
+}  // namespace zv::tools
