@@ -17,6 +17,7 @@ constexpr HostCallInfo kHostCallInfo[] = {
     {HostCall::IteratePixels8, "IteratePixels8", true},
     {HostCall::IteratePixels16, "IteratePixels16", true},
     {HostCall::HlsToRgb8, "HlsToRgb8", true},
+    {HostCall::HlsToRgb16, "HlsToRgb16", true},
     {HostCall::Atan2, "atan2", false},
     {HostCall::Exp, "exp", false},
     {HostCall::Fmod, "fmod", false},

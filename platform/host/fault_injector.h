@@ -24,6 +24,7 @@ enum class HostCall : int {
     IteratePixels8,
     IteratePixels16,
     HlsToRgb8,
+    HlsToRgb16,
     Atan2,
     Exp,
     Fmod,

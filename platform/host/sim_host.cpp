@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/host_errors.h"
+#include "host/color_services.h"
 #include "host/image_services.h"
 #include "host/runtime_callbacks.h"
 
@@ -35,15 +36,6 @@ void UnlockHandleCb(HostHandle h) {
 void DisposeHandleCb(HostHandle h) {
     (void)Fault(HostCall::DisposeHandle);
     H().Handles().Dispose(h);
-}
-
-// Stand-ins for services that arrive later: counted, and failing with a code of their own.
-ErrCode NotProvided(HostCall kind) {
-    const auto code = Fault(kind);
-    return code ? *code : kHostErrNotProvided;
-}
-ErrCode HlsToRgb8Stub(EffectRef, const HlsColor*, Pixel8*) {
-    return NotProvided(HostCall::HlsToRgb8);
 }
 
 // Math and text.
@@ -151,6 +143,8 @@ ErrCode RegisterEffectCb(void* host_ref, const char* name_key, const char* match
 SimHost::SimHost() : previous_(g_current) {
     g_current = this;
     InstallServices();
+    InstallColorServices(*this);
+    InstallImageServices(*this);
     params_.BuildList();
 }
 
@@ -169,7 +163,6 @@ void SimHost::InstallServices() {
     utils_.LockHandle = LockHandleCb;
     utils_.UnlockHandle = UnlockHandleCb;
     utils_.DisposeHandle = DisposeHandleCb;
-    utils_.HlsToRgb8 = HlsToRgb8Stub;
     utils_.atan2 = Atan2Cb;
     utils_.exp = ExpCb;
     utils_.fmod = FmodCb;
@@ -179,7 +172,6 @@ void SimHost::InstallServices() {
 
     suite_services_.AcquireSuite = AcquireSuiteCb;
     suite_services_.ReleaseSuite = ReleaseSuiteCb;
-    InstallImageServices(*this);  // NewWorld, DisposeWorld, IteratePixels8/16, Fill Matte
 
     in_.CreateStringCache = CreateStringCacheCb;
     in_.LoadLocalizedString = LoadLocalizedStringCb;

@@ -8,7 +8,8 @@
 namespace zv {
 
 // Escape count of z0 under c with limit L. With `orbit` given, records c in entry 0 and the
-// iterates from entry 1 on. The equation is read from the context's parameters at every call.
+// iterates from entry 1 on; the buffer must have room for max(L, 2) entries. The equation is
+// read from the context's parameters at every call; nothing else of the context is used.
 std::uint32_t IterateEquation(const RenderContext& ctx, double z0_re, double z0_im, double c_re,
                               double c_im, std::uint32_t limit, OrbitEntry* orbit);
 

@@ -16,9 +16,8 @@ enum class Err : std::int32_t {
     // Commands 0, 4, 11 and 15 before a successful module setup, or 15 before instance
     // setup: the module has no cache or state to work with and touches nothing.
     NotSetUp = 0x205,
-    // A render handed images or values it cannot use safely: a missing image record, a layer
-    // and an output image of different pixel depths, rows shorter than their pixels, or an
-    // oversampling factor outside 1 to 16.
+    // A render handed images it cannot use safely: a missing image record, a layer and an
+    // output image of different pixel depths, or rows shorter than their pixels.
     BadRenderInput = 0x206,
 };
 

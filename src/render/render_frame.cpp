@@ -22,21 +22,20 @@ namespace {
 enum class SecondPass : std::uint8_t { None, Edge, Oversample };
 
 struct PassPlan {
-    bool reference;    // the main pass writes a reference image that the edge pass compares
+    bool reference;  // the main pass writes a reference image that the edge pass compares
     SecondPass second;
-    bool oversamples;  // some pixel may be oversampled
 };
 
 // By [high quality][Edge Detect][Edge Highlight]. Edge Highlight turns oversampling off at
 // every quality; at low quality the method does not matter.
 constexpr PassPlan kPassTable[2][2][2] = {
     {
-        {{false, SecondPass::None, false}, {true, SecondPass::Edge, false}},
-        {{false, SecondPass::None, false}, {true, SecondPass::Edge, false}},
+        {{false, SecondPass::None}, {true, SecondPass::Edge}},
+        {{false, SecondPass::None}, {true, SecondPass::Edge}},
     },
     {
-        {{false, SecondPass::Oversample, true}, {true, SecondPass::Edge, false}},
-        {{true, SecondPass::Edge, true}, {true, SecondPass::Edge, false}},
+        {{false, SecondPass::Oversample}, {true, SecondPass::Edge}},
+        {{true, SecondPass::Edge}, {true, SecondPass::Edge}},
     },
 };
 
@@ -54,8 +53,6 @@ constexpr CrossBar kCrossHair[] = {
 };
 constexpr FloatColor kBlack{1.0f, 0.0f, 0.0f, 0.0f};
 constexpr FloatColor kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-
-constexpr std::int32_t kMaxOversampleFactor = 16;
 
 // Progress counts are 16-bit rows, as the host's iteration takes them.
 struct Progress {
@@ -136,11 +133,6 @@ void Renderer::Run() {
     const bool highlight = ReadParam(main_ctx, PARAM_EDGE_HIGHLIGHT) != 0.0;
     const bool overlay = ReadParam(main_ctx, PARAM_OVERLAY) != 0.0;
     const PassPlan& plan = kPassTable[high][edge_detect][highlight];
-    if (plan.oversamples && (main_ctx.oversample_factor < 1 ||
-                             main_ctx.oversample_factor > kMaxOversampleFactor)) {
-        err_.Note(Err::BadRenderInput);
-        return;
-    }
 
     if (plan.reference) reference.Make(output_->width, output_->height, D::kDeep);
 

@@ -104,6 +104,8 @@ protected:
             SetSlider(PARAM_MANDEL_X, 1000);  // escapes after one step: an even count, black
             SetSlider(PARAM_JULIA_X, 1000);
             SetAngle(PARAM_CYCLE_OFFSET, 1);  // odd and even swapped: white
+            SetSlider(PARAM_MANDEL_ESCAPE_LIMIT, 300);
+            SetSlider(PARAM_JULIA_ESCAPE_LIMIT, 300);
             return;
         }
         AllInside();

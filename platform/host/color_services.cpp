@@ -1,0 +1,45 @@
+// Colour conversion services of the simulated host.
+#include "host/color_services.h"
+
+#include "host/hls_convert.h"
+#include "host/host_errors.h"
+#include "host/sim_host.h"
+#include "host/suites.h"
+
+namespace zv::sim {
+namespace {
+
+template <typename Pixel>
+ErrCode Convert(HostCall kind, const HlsColor* hls, Pixel* pixel) {
+    SimHost& h = SimHost::Current();
+    if (const auto code = h.Faults().Take(kind)) return *code;
+    if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
+    HlsLog& log = h.Extension<HlsLog>();
+    if (log.record) log.triples.push_back(*hls);
+    if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
+        HlsToPixel8(*hls, pixel);
+    } else {
+        HlsToPixel16(*hls, pixel);
+    }
+    return 0;
+}
+
+ErrCode HlsToRgb8Cb(EffectRef, const HlsColor* hls, Pixel8* pixel) {
+    return Convert(HostCall::HlsToRgb8, hls, pixel);
+}
+ErrCode HlsToRgb16Cb(EffectRef, const HlsColor* hls, Pixel16* pixel) {
+    return Convert(HostCall::HlsToRgb16, hls, pixel);
+}
+// The module never converts back; a host would, so the slot is filled.
+ErrCode RgbToHls16Cb(EffectRef, const Pixel16*, HlsColor*) { return kHostErrNotProvided; }
+
+constexpr Color16Suite1 kColor16Suite = {RgbToHls16Cb, HlsToRgb16Cb};
+
+}  // namespace
+
+void InstallColorServices(SimHost& host) {
+    host.Utils().HlsToRgb8 = HlsToRgb8Cb;
+    host.Suites().Register(kColor16SuiteName, kColor16SuiteVersion, &kColor16Suite);
+}
+
+}  // namespace zv::sim

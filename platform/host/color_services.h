@@ -1,0 +1,22 @@
+// The simulated host's colour conversion: HlsToRgb8 in the utility table and the
+// "PF Color16 Suite" with HlsToRgb16, both through the one HLS conversion. Records every triple
+// it was asked to convert, so tests can check what a palette handed over.
+#pragma once
+
+#include <vector>
+
+#include "host/types.h"
+
+namespace zv::sim {
+
+class SimHost;
+
+struct HlsLog {
+    bool record = false;               // off by default: a frame converts millions of triples
+    std::vector<HlsColor> triples;
+};
+
+// Points the utility slot at the conversion and registers the suite; called by SimHost.
+void InstallColorServices(SimHost& host);
+
+}  // namespace zv::sim

@@ -1,0 +1,102 @@
+// One sample: z0 and c from the set choice, the iteration, and the palette.
+#include "engine/evaluate.h"
+
+#include <array>
+
+#include "engine/convert.h"
+#include "engine/iterate.h"
+#include "engine/module_state.h"
+#include "engine/palette.h"
+#include "frame/param_index.h"
+
+namespace zv {
+namespace {
+
+struct Start {
+    PlanePoint z0;
+    PlanePoint c;
+};
+
+// 1/(re + i im) plus the post-inversion offset; the origin maps to the offset itself.
+PlanePoint Invert(const RenderContext& ctx, PlanePoint p) {
+    const double r2 = p.re * p.re + p.im * p.im;
+    double re1 = p.re;
+    double im1 = p.im;
+    if (r2 != 0) {
+        re1 = p.re / r2;
+        im1 = -(p.im / r2);
+    }
+    return {ReadParam(ctx, PARAM_OFFSET_X) + re1, ReadParam(ctx, PARAM_OFFSET_Y) + im1};
+}
+
+PlanePoint JuliaCentre(const RenderContext& ctx) {
+    return {ReadParam(ctx, PARAM_JULIA_X), ReadParam(ctx, PARAM_JULIA_Y)};
+}
+
+// The Mandelbrot centre is also the constant of every Julia mode.
+PlanePoint MandelCentre(const RenderContext& ctx) {
+    return {ReadParam(ctx, PARAM_MANDEL_X), ReadParam(ctx, PARAM_MANDEL_Y)};
+}
+
+using StartRule = Start (*)(const RenderContext&, PlanePoint);
+
+// By set choice 1 to 6.
+constexpr std::array<StartRule, 6> kSetChoices = {
+    [](const RenderContext&, PlanePoint p) {
+        return Start{{0, 0}, p};
+    },
+    [](const RenderContext& ctx, PlanePoint p) {
+        return Start{{0, 0}, Invert(ctx, p)};
+    },
+    [](const RenderContext& ctx, PlanePoint p) {
+        return Start{JuliaCentre(ctx), p};
+    },
+    [](const RenderContext& ctx, PlanePoint p) {
+        return Start{JuliaCentre(ctx), Invert(ctx, p)};
+    },
+    [](const RenderContext& ctx, PlanePoint p) {
+        return Start{p, MandelCentre(ctx)};
+    },
+    [](const RenderContext& ctx, PlanePoint p) {
+        return Start{Invert(ctx, p), MandelCentre(ctx)};
+    },
+};
+
+constexpr std::int32_t kMandelbrot = 1;
+constexpr std::int32_t kJulia = 5;
+
+// The set choice in 1 to 6; a value outside takes the nearest choice, which uses the same
+// parameter group that BuildRenderContext selected for it. The overlay draws the companion
+// set plainly.
+std::int32_t SetChoice(const RenderContext& ctx) {
+    std::int32_t s = TruncTo<std::int32_t>(ReadParam(ctx, PARAM_SET_CHOICE));
+    if (s < 1) s = 1;
+    if (s > 6) s = 6;
+    if (OverlayPass != 0) s = s < kJulia ? kJulia : kMandelbrot;
+    return s;
+}
+
+template <typename Pixel>
+bool ClearColour(void* pixel) {
+    Pixel* px = static_cast<Pixel*>(pixel);
+    px->red = 0;
+    px->green = 0;
+    px->blue = 0;
+    return px->alpha != 0;
+}
+
+}  // namespace
+
+Err EvaluatePoint(RenderContext& ctx, double re, double im, void* pixel) {
+    const bool visible = (ctx.layer_world->flags & kWorldFlagDeep) != 0
+                             ? ClearColour<Pixel16>(pixel)
+                             : ClearColour<Pixel8>(pixel);
+    if (!visible) return Err::None;
+    const std::uint32_t limit = ctx.escape_limit;
+    const Start start = kSetChoices[static_cast<std::size_t>(SetChoice(ctx) - 1)](ctx, {re, im});
+    const std::uint32_t n =
+        IterateEquation(ctx, start.z0.re, start.z0.im, start.c.re, start.c.im, limit, ctx.orbit);
+    return ApplyPalette(ctx, n, pixel);
+}
+
+}  // namespace zv

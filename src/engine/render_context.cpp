@@ -1,0 +1,210 @@
+// Builds the per-command snapshot of parameters and layer geometry, reads parameter values by
+// index, and maps pixels and layer positions to the plane. Host values outside a parameter's
+// valid range are brought into it here, where they are read, so later code can rely on them.
+#include "engine/render_context.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/convert.h"
+#include "frame/param_index.h"
+#include "host/host_calls.h"
+
+namespace zv {
+namespace {
+
+enum class ValueKind : std::uint8_t { None, Popup, Checkbox, Slider, Angle };
+
+// How each index's value is stored; entry 0 is the layer, which has no value to read.
+constexpr std::array<ValueKind, PARAM_COUNT> kValueKinds = [] {
+    std::array<ValueKind, PARAM_COUNT> k{};
+    for (auto i : {PARAM_SET_CHOICE, PARAM_EQUATION, PARAM_PALETTE, PARAM_OVERSAMPLE_METHOD}) {
+        k[i] = ValueKind::Popup;
+    }
+    for (auto i : {PARAM_OVERLAY, PARAM_TRANSPARENCY, PARAM_EDGE_HIGHLIGHT}) {
+        k[i] = ValueKind::Checkbox;
+    }
+    for (auto i :
+         {PARAM_MANDEL_X, PARAM_MANDEL_Y, PARAM_MANDEL_MAGNIFICATION, PARAM_MANDEL_ESCAPE_LIMIT,
+          PARAM_JULIA_X, PARAM_JULIA_Y, PARAM_JULIA_MAGNIFICATION, PARAM_JULIA_ESCAPE_LIMIT,
+          PARAM_OFFSET_X, PARAM_OFFSET_Y, PARAM_CYCLE_STEPS, PARAM_OVERSAMPLE_FACTOR}) {
+        k[i] = ValueKind::Slider;
+    }
+    for (auto i : {PARAM_HUE, PARAM_CYCLE_OFFSET}) k[i] = ValueKind::Angle;
+    return k;
+}();
+
+// Valid ranges of the values that would otherwise divide by zero, never stop or overflow.
+// NaN takes the default.
+constexpr double kEscapeLimitMin = 1, kEscapeLimitMax = 1000000, kEscapeLimitDefault = 300;
+constexpr double kCycleStepsMin = 1, kCycleStepsMax = 32768, kCycleStepsDefault = 29;
+constexpr double kOversampleMin = 2, kOversampleMax = 16, kOversampleDefault = 4;
+constexpr std::int32_t kPaletteFirst = 1, kPaletteLast = 7;
+constexpr double kEscapeAnglePalette = 5.0;
+
+// Every OrbitBuffer has room for at least two entries: with a limit of 1 the recording loop
+// still writes c and z1.
+constexpr std::uint64_t kOrbitMinEntries = 2;
+
+// 16.16 degrees into [0, 360).
+double NormalizeAngle(const InData& in, Fixed fixed) {
+    double a = fixed * 1.52587890625e-5;
+    while (a < 0) a += 360;
+    a = host::Fmod(in, a, 360);
+    return a == 360 ? 0 : a;
+}
+
+// origin + extent, saturated to 32 bits (the extent may be saturated itself).
+std::int32_t AddSaturated(std::int32_t origin, std::int32_t extent) {
+    const std::int64_t sum = static_cast<std::int64_t>(origin) + extent;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(sum);
+}
+
+double Ratio(const Rational& r) { return static_cast<double>(r.num) / static_cast<double>(r.den); }
+
+// The 32-bit pixel difference as a double, without overflowing for extreme origins.
+double PixelSpan(std::int32_t origin, std::int32_t limit) {
+    return static_cast<double>(static_cast<std::int64_t>(limit) - origin);
+}
+
+}  // namespace
+
+std::int32_t RoundHalfUp(double x) {
+    if (x > 0) return TruncTo<std::int32_t>(x + 0.5);
+    const double up = x + 0.5;
+    if (up == std::trunc(up)) return TruncTo<std::int32_t>(x);
+    return TruncTo<std::int32_t>(x - 0.5);
+}
+
+double ReadParam(const RenderContext& ctx, std::uint16_t index) {
+    if (index >= PARAM_COUNT) return 0.0;
+    const ParamValue& v = ctx.params[index]->u;
+    switch (kValueKinds[index]) {
+        case ValueKind::Popup:
+            return v.popup.value;
+        case ValueKind::Checkbox:
+            return v.checkbox.value;
+        case ValueKind::Slider:
+            return v.slider.value;
+        case ValueKind::Angle:
+            return NormalizeAngle(*ctx.host, v.angle.value);
+        case ValueKind::None:
+            break;
+    }
+    return 0.0;
+}
+
+Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool other_group,
+                       RenderContext* ctx) {
+    RenderContext& c = *ctx;
+    c.host = in;
+    c.params = params;
+    c.event = event;
+
+    c.origin_y = in->origin_y;
+    c.origin_x = in->origin_x;
+    c.limit_y = AddSaturated(c.origin_y, RoundHalfUp(Ratio(in->downsample_y) * in->height));
+    c.limit_x = AddSaturated(c.origin_x, RoundHalfUp(Ratio(in->downsample_x) * in->width));
+
+    std::uint16_t g = ReadParam(c, PARAM_SET_CHOICE) >= 5.0 ? kJuliaGroup : kMandelGroup;
+    if (other_group) g = g == kJuliaGroup ? kMandelGroup : kJuliaGroup;
+    c.group_offset = g;
+
+    const std::int16_t n = TruncTo<std::int16_t>(ClampParam(
+        ReadParam(c, PARAM_OVERSAMPLE_FACTOR), kOversampleMin, kOversampleMax, kOversampleDefault));
+    c.oversample_factor = n;
+    c.oversample_factor_sq = n * n;
+    c.oversample_step = 1.0 / (n + 1);
+
+    c.layer_world = &params[PARAM_INPUT]->u.layer;
+
+    std::int32_t palette = RoundHalfUp(ReadParam(c, PARAM_PALETTE));
+    if (palette < kPaletteFirst) palette = kPaletteFirst;
+    if (palette > kPaletteLast) palette = kPaletteLast;
+    c.palette = static_cast<std::uint32_t>(palette);
+
+    c.escape_limit = static_cast<std::uint32_t>(
+        RoundHalfUp(ClampParam(ReadParam(c, g + PARAM_MANDEL_ESCAPE_LIMIT), kEscapeLimitMin,
+                               kEscapeLimitMax, kEscapeLimitDefault)));
+
+    // Any non-zero low byte counts as on, so the palettes see only 0 or 1.
+    c.transparent =
+        static_cast<std::uint8_t>(TruncTo<std::int32_t>(ReadParam(c, PARAM_TRANSPARENCY))) != 0;
+
+    c.cycle_steps = TruncTo<std::uint32_t>(ClampParam(
+        ReadParam(c, PARAM_CYCLE_STEPS), kCycleStepsMin, kCycleStepsMax, kCycleStepsDefault));
+
+    c.hue = ReadParam(c, PARAM_HUE);
+    c.cycle_offset = ReadParam(c, PARAM_CYCLE_OFFSET);
+
+    if (ReadParam(c, PARAM_PALETTE) == kEscapeAnglePalette && c.orbit_handle == nullptr) {
+        const std::uint64_t entries =
+            c.escape_limit < kOrbitMinEntries ? kOrbitMinEntries : c.escape_limit;
+        c.orbit_handle = host::NewHandle(*in, entries * sizeof(OrbitEntry));
+        if (c.orbit_handle != nullptr) {
+            c.orbit = static_cast<OrbitEntry*>(host::LockHandle(*in, c.orbit_handle));
+        }
+    }
+
+    const double m = ReadParam(c, g + PARAM_MANDEL_MAGNIFICATION);
+    const double t = (m + 29) / 129;
+    const double s = host::Exp(*in, host::Log(*in, 1e-17) * t) * 10000;
+
+    const double w = in->width;
+    const double h = in->height;
+    double half_re;
+    double half_im;
+    if (h > w) {
+        half_im = s * (h / w);
+        half_re = s;
+    } else {
+        half_re = (w / h) * s;
+        half_im = s;
+    }
+    half_re = half_re * Ratio(in->pixel_aspect);
+
+    const double x = ReadParam(c, g + PARAM_MANDEL_X);
+    const double y = ReadParam(c, g + PARAM_MANDEL_Y);
+    c.view_re_min = x - half_re;
+    c.view_re_max = x + half_re;
+    c.view_im_min = y - half_im;
+    c.view_im_max = y + half_im;
+    return Err::None;
+}
+
+void ReleaseOrbitBuffer(RenderContext* ctx) {
+    if (ctx->orbit_handle == nullptr) return;
+    host::UnlockHandle(*ctx->host, ctx->orbit_handle);
+    host::DisposeHandle(*ctx->host, ctx->orbit_handle);
+    ctx->orbit_handle = nullptr;
+    ctx->orbit = nullptr;
+}
+
+PlanePoint PixelToPlane(const RenderContext& ctx, std::int32_t x, std::int32_t y, double dx,
+                        double dy) {
+    const double re = (((x + dx) - ctx.origin_x) / PixelSpan(ctx.origin_x, ctx.limit_x)) *
+                          (ctx.view_re_max - ctx.view_re_min) +
+                      ctx.view_re_min;
+    const double im = (((y + dy) - ctx.origin_y) / PixelSpan(ctx.origin_y, ctx.limit_y)) *
+                          (ctx.view_im_max - ctx.view_im_min) +
+                      ctx.view_im_min;
+    return {re, im};
+}
+
+PlanePoint LayerToPlane(const RenderContext& ctx, double u, double v) {
+    const double w = ctx.host->width;
+    const double h = ctx.host->height;
+    const double re = (u / w) * (ctx.view_re_max - ctx.view_re_min) + ctx.view_re_min;
+    const double im = (v / h) * (ctx.view_im_max - ctx.view_im_min) + ctx.view_im_min;
+    return {re, im};
+}
+
+void PlaneToLayer(const RenderContext& ctx, double re, double im, double* u, double* v) {
+    *u = (re - ctx.view_re_min) / (ctx.view_re_max - ctx.view_re_min) * ctx.host->width;
+    *v = (im - ctx.view_im_min) / (ctx.view_im_max - ctx.view_im_min) * ctx.host->height;
+}
+
+}  // namespace zv

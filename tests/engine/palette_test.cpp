@@ -1,0 +1,357 @@
+// The palettes: the exact triples handed to the host, the channels written directly in both
+// depths, the inside tests, Transparency and the overlay pass.
+#include "engine/palette.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "engine/module_state.h"
+#include "frame/param_index.h"
+#include "support/fixture_host.h"
+
+namespace zv {
+namespace {
+
+using test::FixtureHost;
+
+constexpr Fixed kDeg = 65536;
+
+struct Settings {
+    std::int32_t palette = 1;
+    double cycle_steps = 29;
+    Fixed cycle_offset = 0;  // 16.16 degrees
+    Fixed hue = 0;
+    double escape_limit = 300;
+    std::int32_t transparency = 0;
+};
+
+// Builds the context through the module and points the 16-bit conversion at the fixture's.
+class PaletteTest : public testing::Test {
+protected:
+    void SetUp() override { Color16Suite = &f_.color16(); }
+    void TearDown() override {
+        ReleaseOrbitBuffer(&ctx_);
+        EXPECT_EQ(f_.LiveHandles(), 0);
+        Color16Suite = nullptr;
+        OverlayPass = 0;
+    }
+
+    const RenderContext& Build(const Settings& s, bool deep = false) {
+        ReleaseOrbitBuffer(&ctx_);
+        f_.SetLayer(16, 16, deep);
+        f_.SetPopup(PARAM_PALETTE, s.palette);
+        f_.SetSlider(PARAM_CYCLE_STEPS, s.cycle_steps);
+        f_.SetAngle(PARAM_CYCLE_OFFSET, s.cycle_offset);
+        f_.SetAngle(PARAM_HUE, s.hue);
+        f_.SetSlider(PARAM_MANDEL_ESCAPE_LIMIT, s.escape_limit);
+        f_.SetCheckbox(PARAM_TRANSPARENCY, s.transparency);
+        ctx_ = RenderContext{};
+        (void)BuildRenderContext(&f_.in(), f_.params(), nullptr, false, &ctx_);
+        f_.ClearHlsCalls();
+        return ctx_;
+    }
+
+    FixtureHost f_;
+    RenderContext ctx_;
+};
+
+struct TripleCase {
+    const char* name;
+    Settings settings;
+    std::uint32_t n;
+    HlsColor expected;
+};
+
+TEST_F(PaletteTest, TriplesHandedToTheHost) {
+    const TripleCase cases[] = {
+        {"gradient, count 1", {.palette = 1}, 1, {339 * kDeg, 2185, 65536}},
+        {"gradient, count 15: the hue sum is 360", {.palette = 1}, 15, {0, 32768, 65536}},
+        {"gradient, count 30", {.palette = 1}, 30, {1474560, 0, 65536}},
+        {"gradient, offset 180",
+         {.palette = 1, .cycle_offset = 180 * kDeg},
+         1,
+         {159 * kDeg, 2185, 65536}},
+        {"hue wheel, count 1", {.palette = 2}, 1, {22779410, 32768, 65536}},
+        {"hue wheel, count 29", {.palette = 2}, 29, {0, 32768, 65536}},
+        {"hue wheel, hue 90, count 29",
+         {.palette = 2, .hue = 90 * kDeg},
+         29,
+         {270 * kDeg, 32768, 65536}},
+        {"solid colour, the set", {.palette = 4, .hue = 45 * kDeg}, 300, {45 * kDeg, 32768, 65536}},
+        {"solid colour with transparency, outside",
+         {.palette = 4, .hue = 45 * kDeg, .transparency = 1},
+         299,
+         {45 * kDeg, 32768, 65536}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool deep : {false, true}) {
+            SCOPED_TRACE(deep ? "16-bit" : "8-bit");
+            const RenderContext& ctx = Build(c.settings, deep);
+            Pixel16 px16{200, 0, 0, 0};
+            Pixel8 px8{200, 0, 0, 0};
+            EXPECT_EQ(ApplyPalette(ctx, c.n, deep ? static_cast<void*>(&px16) : &px8), Err::None);
+            ASSERT_EQ(f_.HlsCalls().size(), 1u);
+            EXPECT_EQ(f_.HlsCalls()[0], c.expected);
+            EXPECT_EQ(deep ? px16.alpha : px8.alpha, 200);
+        }
+    }
+}
+
+// The direction of the last orbit step, from entries n - 1 and n.
+TEST_F(PaletteTest, EscapeAngleTriples) {
+    const struct {
+        const char* name;
+        Fixed hue;
+        OrbitEntry prev, last;  // (im, re)
+        HlsColor expected;
+    } cases[] = {
+        {"along the real axis", 0, {0, 2}, {0, 5}, {0, 32768, 65536}},
+        {"straight up", 0, {0, 0}, {1, 0}, {90 * kDeg, 32768, 65536}},
+        {"straight down stays negative", 0, {0, 0}, {-1, 0}, {-90 * kDeg, 32768, 65536}},
+        {"hue 300 plus 90 wraps once", 300 * kDeg, {0, 0}, {1, 0}, {30 * kDeg, 32768, 65536}},
+        {"backwards", 0, {0, 1}, {0, -1}, {180 * kDeg, 32768, 65536}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RenderContext& ctx = Build({.palette = 5, .hue = c.hue});
+        ASSERT_NE(ctx.orbit, nullptr);
+        ctx.orbit[2] = c.prev;
+        ctx.orbit[3] = c.last;
+        Pixel8 px{255, 0, 0, 0};
+        EXPECT_EQ(ApplyPalette(ctx, 3, &px), Err::None);
+        ASSERT_EQ(f_.HlsCalls().size(), 1u);
+        EXPECT_EQ(f_.HlsCalls()[0], c.expected);
+    }
+}
+
+struct ChannelCase {
+    const char* name;
+    Settings settings;
+    std::uint32_t n;
+    std::uint8_t r8, g8, b8;
+    std::uint16_t r16, g16, b16;
+};
+
+TEST_F(PaletteTest, ChannelsWrittenDirectly) {
+    const ChannelCase cases[] = {
+        {"grey, count 1", {.palette = 6}, 1, 8, 8, 8, 1129, 1129, 1129},
+        {"grey, count 28", {.palette = 6}, 28, 246, 246, 246, 31638, 31638, 31638},
+        {"grey, count 29", {.palette = 6}, 29, 0, 0, 0, 0, 0, 0},
+        {"grey, offset 180 shifts by 14",
+         {.palette = 6, .cycle_offset = 180 * kDeg},
+         15,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"black and white, odd", {.palette = 3}, 1, 255, 255, 255, 32768, 32768, 32768},
+        {"black and white, even", {.palette = 3}, 2, 0, 0, 0, 0, 0, 0},
+        {"black and white, offset 1 degree, odd",
+         {.palette = 3, .cycle_offset = kDeg},
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"black and white, offset 1 degree, even",
+         {.palette = 3, .cycle_offset = kDeg},
+         2,
+         255,
+         255,
+         255,
+         32768,
+         32768,
+         32768},
+        {"apple, count 1", {.palette = 7}, 1, 64, 127, 255, 8191, 16383, 32767},
+        {"apple, count 2", {.palette = 7}, 2, 127, 127, 127, 16383, 16383, 16383},
+        {"apple, count 3", {.palette = 7}, 3, 64, 127, 127, 8191, 16383, 16383},
+        {"apple, offset 24 degrees is one step",
+         {.palette = 7, .cycle_offset = 24 * kDeg},
+         1,
+         127,
+         127,
+         127,
+         16383,
+         16383,
+         16383},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pixel8 px8{200, 0, 0, 0};
+        EXPECT_EQ(ApplyPalette(Build(c.settings), c.n, &px8), Err::None);
+        EXPECT_EQ(px8.alpha, 200);
+        EXPECT_EQ(px8.red, c.r8);
+        EXPECT_EQ(px8.green, c.g8);
+        EXPECT_EQ(px8.blue, c.b8);
+        Pixel16 px16{200, 0, 0, 0};
+        EXPECT_EQ(ApplyPalette(Build(c.settings, true), c.n, &px16), Err::None);
+        EXPECT_EQ(px16.alpha, 200);
+        EXPECT_EQ(px16.red, c.r16);
+        EXPECT_EQ(px16.green, c.g16);
+        EXPECT_EQ(px16.blue, c.b16);
+        EXPECT_TRUE(f_.HlsCalls().empty());
+    }
+}
+
+TEST_F(PaletteTest, AppleColoursInBothDepths) {
+    // Entry i shows at count i + 2 with offset 0.
+    const struct {
+        std::uint8_t r8, g8, b8;
+        std::uint16_t r16, g16, b16;
+    } entries[15] = {
+        {127, 127, 127, 16383, 16383, 16383}, {64, 127, 127, 8191, 16383, 16383},
+        {255, 64, 255, 32767, 8191, 32767},   {64, 0, 255, 8191, 0, 32767},
+        {191, 0, 64, 24575, 0, 8191},         {255, 255, 255, 32767, 32767, 32767},
+        {127, 191, 191, 16383, 24575, 24575}, {191, 255, 64, 24575, 32767, 8191},
+        {64, 255, 0, 8191, 32767, 0},         {255, 127, 127, 32767, 16383, 16383},
+        {127, 127, 127, 16383, 16383, 16383}, {255, 127, 0, 32767, 16383, 0},
+        {127, 127, 0, 16383, 16383, 0},       {191, 127, 255, 24575, 16383, 32767},
+        {64, 127, 255, 8191, 16383, 32767},
+    };
+    for (std::uint32_t i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        const auto& e = entries[i];
+        Pixel8 px8{9, 0, 0, 0};
+        (void)ApplyPalette(Build({.palette = 7}), i + 2, &px8);
+        EXPECT_EQ(px8.alpha, 9);
+        EXPECT_EQ(px8.red, e.r8);
+        EXPECT_EQ(px8.green, e.g8);
+        EXPECT_EQ(px8.blue, e.b8);
+        Pixel16 px16{9, 0, 0, 0};
+        (void)ApplyPalette(Build({.palette = 7}, true), i + 2, &px16);
+        EXPECT_EQ(px16.alpha, 9);
+        EXPECT_EQ(px16.red, e.r16);
+        EXPECT_EQ(px16.green, e.g16);
+        EXPECT_EQ(px16.blue, e.b16);
+    }
+}
+
+// Inside: the pixel keeps black and its alpha, or becomes transparent; Solid Color has its own
+// threshold and paints the side that Transparency does not clear.
+TEST_F(PaletteTest, InsideTestsAndTransparency) {
+    enum Outcome { kColoured, kBlack, kClear };
+    const struct {
+        const char* name;
+        std::int32_t palette;
+        double limit;
+        std::uint32_t n;
+        std::int32_t transparency;
+        Outcome expected;
+    } cases[] = {
+        {"count L - 2 is coloured", 1, 300, 298, 0, kColoured},
+        {"count L - 1 is inside", 1, 300, 299, 0, kBlack},
+        {"count L is inside", 1, 300, 300, 0, kBlack},
+        {"count L + 1 is inside", 1, 300, 301, 0, kBlack},
+        {"count L - 1 with transparency", 1, 300, 299, 1, kClear},
+        {"count L + 1 with transparency", 1, 300, 301, 1, kClear},
+        {"count L - 2 with transparency", 1, 300, 298, 1, kColoured},
+        {"black and white inside", 3, 300, 299, 0, kBlack},
+        {"grayscale inside, transparent", 6, 300, 300, 1, kClear},
+        {"apple inside", 7, 300, 301, 0, kBlack},
+        {"escape angle inside needs no orbit", 5, 300, 299, 0, kBlack},
+        {"solid: count L - 1 is outside, cleared", 4, 300, 299, 0, kClear},
+        {"solid: count L is the set, painted", 4, 300, 300, 0, kColoured},
+        {"solid: with transparency, outside painted", 4, 300, 299, 1, kColoured},
+        {"solid: with transparency, the set cleared", 4, 300, 300, 1, kClear},
+        {"limit 1: every count inside", 1, 1, 1, 0, kBlack},
+        {"limit 1: solid paints everything", 4, 1, 1, 0, kColoured},
+        {"limit 1: solid with transparency clears everything", 4, 1, 1, 1, kClear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pixel8 px{255, 0, 0, 0};
+        const RenderContext& ctx =
+            Build({.palette = c.palette, .escape_limit = c.limit, .transparency = c.transparency});
+        EXPECT_EQ(ApplyPalette(ctx, c.n, &px), Err::None);
+        const bool converted = !f_.HlsCalls().empty();
+        switch (c.expected) {
+            case kColoured:
+                EXPECT_TRUE(converted);
+                EXPECT_EQ(px.alpha, 255);
+                break;
+            case kBlack:
+                EXPECT_FALSE(converted);
+                EXPECT_EQ(px.alpha, 255);
+                EXPECT_EQ(px.red + px.green + px.blue, 0);
+                break;
+            case kClear:
+                EXPECT_FALSE(converted);
+                EXPECT_EQ(px.alpha, 0);
+                EXPECT_EQ(px.red + px.green + px.blue, 0);
+                break;
+        }
+    }
+}
+
+TEST_F(PaletteTest, OverlayPassForcesBlackAndWhite) {
+    OverlayPass = 1;
+    for (std::int32_t palette = 1; palette <= 7; ++palette) {
+        SCOPED_TRACE(palette);
+        Pixel16 odd{7, 0, 0, 0};
+        EXPECT_EQ(ApplyPalette(Build({.palette = palette}, true), 1, &odd), Err::None);
+        EXPECT_EQ(odd.red, 32768);
+        EXPECT_EQ(odd.blue, 32768);
+        Pixel8 even{7, 0, 0, 0};
+        EXPECT_EQ(ApplyPalette(Build({.palette = palette}), 2, &even), Err::None);
+        EXPECT_EQ(even.red, 0);
+        // The inside test applies, Solid Color included: black, alpha kept.
+        Pixel8 inside{7, 0, 0, 0};
+        EXPECT_EQ(ApplyPalette(Build({.palette = palette}), 299, &inside), Err::None);
+        EXPECT_EQ(inside.alpha, 7);
+        EXPECT_EQ(inside.red, 0);
+        EXPECT_TRUE(f_.HlsCalls().empty());
+    }
+}
+
+TEST_F(PaletteTest, ConversionErrorsArePassedOn) {
+    f_.SetHlsResult(-33);
+    Pixel8 px8{255, 0, 0, 0};
+    EXPECT_EQ(ApplyPalette(Build({.palette = 1}), 1, &px8), FromHost(-33));
+    Pixel16 px16{255, 0, 0, 0};
+    EXPECT_EQ(ApplyPalette(Build({.palette = 2}, true), 1, &px16), FromHost(-33));
+}
+
+// A 16-bit conversion with no Color16 suite held reports the suite error instead of calling
+// through a null table.
+TEST_F(PaletteTest, SixteenBitWithoutTheSuite) {
+    Color16Suite = nullptr;
+    Pixel16 px{255, 0, 0, 0};
+    EXPECT_EQ(ApplyPalette(Build({.palette = 1}, true), 1, &px), Err::Suite);
+    EXPECT_TRUE(f_.HlsCalls().empty());
+}
+
+// Cycle Steps of 0 from the host would divide by zero in Hue Wheel and Grayscale.
+TEST_F(PaletteTest, CycleStepsBelowOne) {
+    for (const double steps : {0.0, -1.0, 0.4, std::numeric_limits<double>::quiet_NaN()}) {
+        for (const std::int32_t palette : {2, 6}) {
+            SCOPED_TRACE(testing::Message() << steps << " palette " << palette);
+            Pixel8 px{255, 0, 0, 0};
+            EXPECT_EQ(ApplyPalette(Build({.palette = palette, .cycle_steps = steps}), 5, &px),
+                      Err::None);
+        }
+    }
+    // Steps of 1: the grey ramp has one level, the hue wheel one hue.
+    Pixel8 px{255, 0, 0, 0};
+    (void)ApplyPalette(Build({.palette = 6, .cycle_steps = 0}), 5, &px);
+    EXPECT_EQ(px.red, 0);
+    (void)ApplyPalette(Build({.palette = 2, .cycle_steps = 0}), 5, &px);
+    EXPECT_EQ(f_.HlsCalls().back(), (HlsColor{0, 32768, 65536}));
+}
+
+// A context filled by hand (not through BuildRenderContext) must not divide by zero either.
+TEST_F(PaletteTest, HandMadeContextWithoutCycleSteps) {
+    RenderContext ctx = Build({.palette = 6});
+    ctx.cycle_steps = 0;
+    Pixel8 px{255, 0, 0, 0};
+    EXPECT_EQ(ApplyPalette(ctx, 3, &px), Err::None);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,345 @@
+// The render context: rounding, the view rectangle, group selection, angles, the OrbitBuffer,
+// and host values outside their ranges.
+#include "engine/render_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "frame/param_index.h"
+#include "support/fixture_host.h"
+
+namespace zv {
+namespace {
+
+using test::FixtureHost;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kMandelX = static_cast<double>(-0.703f);
+// exp(log(1e-17) * 29 / 129) * 10000: the half extent at magnification 0.
+constexpr double kS0 = 0x1.81f3feacfeb77p+0;
+
+RenderContext Build(FixtureHost& f, bool other_group = false) {
+    RenderContext ctx;
+    EXPECT_EQ(BuildRenderContext(&f.in(), f.params(), nullptr, other_group, &ctx), Err::None);
+    return ctx;
+}
+
+TEST(RoundHalfUp, HalvesGoTowardPositiveInfinity) {
+    const struct {
+        double x;
+        std::int32_t expected;
+    } cases[] = {
+        {2.5, 3},
+        {-2.5, -2},
+        {-1.5, -1},
+        {-1.6, -2},
+        {299.5, 300},
+        {300.4, 300},
+        {0.0, 0},
+        {-0.3, 0},
+        {0.49, 0},
+        {-7.0, -7},
+        // Values no 32-bit integer holds saturate; NaN gives 0.
+        {kNaN, 0},
+        {1e300, INT32_MAX},
+        {-1e300, INT32_MIN},
+        {kInf, INT32_MAX},
+        {-kInf, INT32_MIN},
+        {2147483647.5, INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(RoundHalfUp(c.x), c.expected);
+    }
+}
+
+TEST(RenderContext, SquareLayerAtMagnificationZero) {
+    FixtureHost f;
+    f.SetLayer(100, 100);
+    const RenderContext ctx = Build(f);
+    EXPECT_NEAR(kS0, 1.51, 0.01);
+    EXPECT_EQ(ctx.view_re_min, kMandelX - kS0);
+    EXPECT_EQ(ctx.view_re_max, kMandelX + kS0);
+    EXPECT_EQ(ctx.view_im_min, 0 - kS0);
+    EXPECT_EQ(ctx.view_im_max, 0 + kS0);
+    EXPECT_EQ(ctx.limit_x - ctx.origin_x, 100);
+    EXPECT_EQ(ctx.limit_y - ctx.origin_y, 100);
+}
+
+TEST(RenderContext, MagnificationEnds) {
+    FixtureHost f;
+    f.SetLayer(10, 10);
+    f.SetSlider(PARAM_MANDEL_X, 0);
+    f.SetSlider(PARAM_MANDEL_MAGNIFICATION, -29);
+    EXPECT_EQ(Build(f).view_re_max, 10000);
+    f.SetSlider(PARAM_MANDEL_MAGNIFICATION, 100);
+    EXPECT_NEAR(Build(f).view_re_max, 1e-13, 1e-26);
+}
+
+TEST(RenderContext, AspectAndPixelAspect) {
+    const struct {
+        const char* name;
+        std::int32_t w, h;
+        Rational par;
+        double half_re, half_im;
+    } cases[] = {
+        {"wide", 128, 64, {1, 1}, 2 * kS0, kS0},
+        {"tall", 64, 128, {1, 1}, kS0, kS0 * 2},
+        {"wide, pixel aspect 10/11", 128, 64, {10, 11}, (2 * kS0) * (10.0 / 11), kS0},
+        {"tall, pixel aspect 10/11", 64, 128, {10, 11}, kS0 * (10.0 / 11), kS0 * 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureHost f;
+        f.SetLayer(c.w, c.h);
+        f.SetPixelAspect(c.par);
+        f.SetSlider(PARAM_MANDEL_X, 0.25);
+        f.SetSlider(PARAM_MANDEL_Y, -0.5);
+        const RenderContext ctx = Build(f);
+        EXPECT_EQ(ctx.view_re_min, 0.25 - c.half_re);
+        EXPECT_EQ(ctx.view_re_max, 0.25 + c.half_re);
+        EXPECT_EQ(ctx.view_im_min, -0.5 - c.half_im);
+        EXPECT_EQ(ctx.view_im_max, -0.5 + c.half_im);
+    }
+}
+
+TEST(RenderContext, DownsamplingHalvesThePixelsNotTheView) {
+    FixtureHost f;
+    f.SetLayer(640, 480);
+    f.SetOrigin(10, 20);
+    const RenderContext full = Build(f);
+    f.SetDownsample({1, 2}, {1, 2});
+    const RenderContext half = Build(f);
+    EXPECT_EQ(half.origin_x, 10);
+    EXPECT_EQ(half.origin_y, 20);
+    EXPECT_EQ(half.limit_x - half.origin_x, 320);
+    EXPECT_EQ(half.limit_y - half.origin_y, 240);
+    EXPECT_EQ(half.view_re_min, full.view_re_min);
+    EXPECT_EQ(half.view_re_max, full.view_re_max);
+    EXPECT_EQ(half.view_im_min, full.view_im_min);
+    EXPECT_EQ(half.view_im_max, full.view_im_max);
+
+    // The pixel's corner maps to the view's corner; the limit to the opposite one.
+    const PlanePoint first = PixelToPlane(half, 10, 20, 0, 0);
+    EXPECT_EQ(first.re, half.view_re_min);
+    EXPECT_EQ(first.im, half.view_im_min);
+    const PlanePoint last = PixelToPlane(half, 330, 260, 0, 0);
+    EXPECT_EQ(last.re, half.view_re_max);
+    EXPECT_EQ(last.im, half.view_im_max);
+    const PlanePoint mid = PixelToPlane(half, 169, 139, 1, 1);  // 160/320 and 120/240
+    EXPECT_EQ(mid.re, 0.5 * (half.view_re_max - half.view_re_min) + half.view_re_min);
+    EXPECT_EQ(mid.im, 0.5 * (half.view_im_max - half.view_im_min) + half.view_im_min);
+}
+
+TEST(RenderContext, LayerPositionsRoundTrip) {
+    FixtureHost f;
+    f.SetLayer(640, 480);
+    f.SetOrigin(100, 100);
+    f.SetDownsample({1, 2}, {1, 2});
+    const RenderContext ctx = Build(f);
+    const PlanePoint corner = LayerToPlane(ctx, 0, 0);  // ignores origin and downsampling
+    EXPECT_EQ(corner.re, ctx.view_re_min);
+    EXPECT_EQ(corner.im, ctx.view_im_min);
+    const PlanePoint p = LayerToPlane(ctx, 320, 360);
+    EXPECT_EQ(p.re, 0.5 * (ctx.view_re_max - ctx.view_re_min) + ctx.view_re_min);
+    EXPECT_EQ(p.im, 0.75 * (ctx.view_im_max - ctx.view_im_min) + ctx.view_im_min);
+    double u = 0, v = 0;
+    PlaneToLayer(ctx, p.re, p.im, &u, &v);
+    EXPECT_DOUBLE_EQ(u, 320);
+    EXPECT_DOUBLE_EQ(v, 360);
+}
+
+TEST(RenderContext, GroupSelection) {
+    for (std::int32_t set = 1; set <= 6; ++set) {
+        for (const bool other : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "set choice " << set << " other group " << other);
+            FixtureHost f;
+            f.SetLayer(10, 10);
+            f.SetPopup(PARAM_SET_CHOICE, set);
+            f.SetSlider(PARAM_MANDEL_X, 1);
+            f.SetSlider(PARAM_MANDEL_ESCAPE_LIMIT, 111);
+            f.SetSlider(PARAM_JULIA_X, 2);
+            f.SetSlider(PARAM_JULIA_ESCAPE_LIMIT, 222);
+            f.SetSlider(PARAM_JULIA_MAGNIFICATION, -29);
+            const bool julia = (set >= 5) != other;
+            const RenderContext ctx = Build(f, other);
+            EXPECT_EQ(ctx.group_offset, julia ? 6 : 0);
+            EXPECT_EQ(ctx.escape_limit, julia ? 222u : 111u);
+            EXPECT_EQ(ctx.view_re_min, julia ? 2 - 10000.0 : 1 - kS0);
+        }
+    }
+}
+
+TEST(RenderContext, AnglesAreNormalized) {
+    const struct {
+        Fixed fixed;
+        double degrees;
+    } cases[] = {
+        {-90 * 65536, 270}, {360 * 65536, 0}, {0, 0},       {765 * 65536, 45},
+        {-720 * 65536, 0},  {INT32_MIN, 352}, {32768, 0.5}, {-32768, 359.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixed);
+        FixtureHost f;
+        f.SetAngle(PARAM_HUE, c.fixed);
+        f.SetAngle(PARAM_CYCLE_OFFSET, c.fixed);
+        const RenderContext ctx = Build(f);
+        EXPECT_EQ(ctx.hue, c.degrees);
+        EXPECT_EQ(ctx.cycle_offset, c.degrees);
+    }
+}
+
+TEST(RenderContext, ReadParamOfMarkersAndBadIndicesIsZero) {
+    FixtureHost f;
+    const RenderContext ctx = Build(f);
+    for (std::uint16_t i : {0, 3, 8, 9, 14, 15, 18, 19, 27, 28, 31, 32, 999}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ReadParam(ctx, i), 0.0);
+    }
+    EXPECT_EQ(ReadParam(ctx, PARAM_MANDEL_X), kMandelX);
+    EXPECT_EQ(ReadParam(ctx, PARAM_OVERSAMPLE_FACTOR), 4.0);
+}
+
+TEST(RenderContext, OrbitBufferOnlyForEscapeAngle) {
+    for (std::int32_t palette = 1; palette <= 7; ++palette) {
+        SCOPED_TRACE(palette);
+        FixtureHost f;
+        f.SetPopup(PARAM_PALETTE, palette);
+        RenderContext ctx = Build(f);
+        if (palette == 5) {
+            ASSERT_NE(ctx.orbit_handle, nullptr);
+            EXPECT_NE(ctx.orbit, nullptr);
+            EXPECT_EQ(f.LastHandleBytes(), 300u * 16);
+            EXPECT_EQ(f.LiveHandles(), 1);
+        } else {
+            EXPECT_EQ(ctx.orbit_handle, nullptr);
+            EXPECT_EQ(ctx.orbit, nullptr);
+            EXPECT_EQ(f.LiveHandles(), 0);
+        }
+        ReleaseOrbitBuffer(&ctx);
+        EXPECT_EQ(ctx.orbit_handle, nullptr);
+        EXPECT_EQ(f.LiveHandles(), 0);
+    }
+}
+
+TEST(RenderContext, FailedOrbitAllocationLeavesNoBuffer) {
+    FixtureHost f;
+    f.SetPopup(PARAM_PALETTE, 5);
+    f.FailNthHandle(1);
+    RenderContext ctx = Build(f);
+    EXPECT_EQ(ctx.orbit_handle, nullptr);
+    EXPECT_EQ(ctx.orbit, nullptr);
+    ReleaseOrbitBuffer(&ctx);
+    EXPECT_EQ(f.LiveHandles(), 0);
+}
+
+TEST(RenderContext, EscapeLimitOneStillGetsTwoEntries) {
+    FixtureHost f;
+    f.SetPopup(PARAM_PALETTE, 5);
+    f.SetSlider(PARAM_MANDEL_ESCAPE_LIMIT, 1);
+    RenderContext ctx = Build(f);
+    EXPECT_EQ(ctx.escape_limit, 1u);
+    EXPECT_EQ(f.LastHandleBytes(), 2u * 16);
+    ReleaseOrbitBuffer(&ctx);
+}
+
+// Host values outside a parameter's valid range are brought into it where they are read.
+TEST(RenderContext, OutOfRangeHostValuesAreClamped) {
+    const struct {
+        const char* name;
+        std::uint16_t index;
+        double value;
+        std::uint32_t escape_limit;
+        double cycle_steps;
+        std::int16_t oversample;
+    } cases[] = {
+        {"escape limit 0", PARAM_MANDEL_ESCAPE_LIMIT, 0, 1, 29, 4},
+        {"escape limit 0.4", PARAM_MANDEL_ESCAPE_LIMIT, 0.4, 1, 29, 4},
+        {"negative escape limit", PARAM_MANDEL_ESCAPE_LIMIT, -5, 1, 29, 4},
+        {"escape limit NaN", PARAM_MANDEL_ESCAPE_LIMIT, kNaN, 300, 29, 4},
+        {"escape limit 2e6", PARAM_MANDEL_ESCAPE_LIMIT, 2e6, 1000000, 29, 4},
+        {"escape limit inf", PARAM_MANDEL_ESCAPE_LIMIT, kInf, 1000000, 29, 4},
+        {"cycle steps 0", PARAM_CYCLE_STEPS, 0, 300, 1, 4},
+        {"cycle steps 0.5", PARAM_CYCLE_STEPS, 0.5, 300, 1, 4},
+        {"negative cycle steps", PARAM_CYCLE_STEPS, -3, 300, 1, 4},
+        {"cycle steps NaN", PARAM_CYCLE_STEPS, kNaN, 300, 29, 4},
+        {"cycle steps 1e12", PARAM_CYCLE_STEPS, 1e12, 300, 32768, 4},
+        {"cycle steps 2.9", PARAM_CYCLE_STEPS, 2.9, 300, 2, 4},
+        {"oversample 0", PARAM_OVERSAMPLE_FACTOR, 0, 300, 29, 2},
+        {"oversample 1", PARAM_OVERSAMPLE_FACTOR, 1, 300, 29, 2},
+        {"oversample 100", PARAM_OVERSAMPLE_FACTOR, 100, 300, 29, 16},
+        {"oversample 1e9", PARAM_OVERSAMPLE_FACTOR, 1e9, 300, 29, 16},
+        {"oversample NaN", PARAM_OVERSAMPLE_FACTOR, kNaN, 300, 29, 4},
+        {"oversample 5.9", PARAM_OVERSAMPLE_FACTOR, 5.9, 300, 29, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureHost f;
+        f.SetSlider(c.index, c.value);
+        const RenderContext ctx = Build(f);
+        EXPECT_EQ(ctx.escape_limit, c.escape_limit);
+        EXPECT_EQ(ctx.cycle_steps, c.cycle_steps);
+        EXPECT_EQ(ctx.oversample_factor, c.oversample);
+        EXPECT_EQ(ctx.oversample_factor_sq, c.oversample * c.oversample);
+        EXPECT_EQ(ctx.oversample_step, 1.0 / (c.oversample + 1));
+    }
+}
+
+TEST(RenderContext, PopupsAndCheckboxesOutsideTheirItems) {
+    const struct {
+        std::int32_t palette_value;
+        std::int32_t transparency_value;
+        std::uint32_t palette;
+        std::uint8_t transparent;
+    } cases[] = {
+        {0, 0, 1, 0}, {-4, 1, 1, 1}, {9, 2, 7, 1}, {INT32_MAX, 256, 7, 0}, {INT32_MIN, -1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.palette_value);
+        FixtureHost f;
+        f.SetPopup(PARAM_PALETTE, c.palette_value);
+        f.SetCheckbox(PARAM_TRANSPARENCY, c.transparency_value);
+        const RenderContext ctx = Build(f);
+        EXPECT_EQ(ctx.palette, c.palette);
+        EXPECT_EQ(ctx.transparent, c.transparent);
+        EXPECT_EQ(f.LiveHandles(), 0);
+    }
+}
+
+// A layer without pixels, or a downsample factor over 0, gives a context whose mapping is
+// not a number; building it and mapping with it must stay defined.
+TEST(RenderContext, DegenerateGeometry) {
+    const struct {
+        const char* name;
+        std::int32_t w, h;
+        Rational ds;
+        std::int32_t origin;
+        std::int32_t span;
+        bool finite;
+    } cases[] = {
+        {"zero by zero", 0, 0, {1, 1}, 0, 0, false},
+        {"zero wide", 0, 480, {1, 1}, 5, 0, false},
+        {"zero high", 640, 0, {1, 1}, -5, 640, false},
+        {"denominator 0", 640, 480, {1, 0}, 100, INT32_MAX - 100, true},
+        {"negative denominator 0", 640, 480, {-1, 0}, -100, INT32_MIN + 100, true},
+        {"zero over zero", 640, 480, {0, 0}, 100, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureHost f;
+        f.SetLayer(c.w, c.h);
+        f.SetOrigin(c.origin, c.origin);
+        f.SetDownsample(c.ds, c.ds);
+        const RenderContext ctx = Build(f);
+        EXPECT_EQ(static_cast<std::int64_t>(ctx.limit_x) - ctx.origin_x, c.span);
+        const PlanePoint p = PixelToPlane(ctx, c.origin, c.origin, 0.5, 0.5);
+        EXPECT_EQ(std::isfinite(p.re) && std::isfinite(p.im), c.finite);
+    }
+}
+
+}  // namespace
+}  // namespace zv
