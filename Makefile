@@ -16,8 +16,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Until rendering lands this shows what the module registers.
 render: build
-	$(BUILD)/zelvane render -o zelvane.png
+	$(BUILD)/zelvane info
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -182,7 +182,7 @@ const Subcommand kRenderCommand = {
     "render",
     "render one frame of the effect into a PNG or .argb file",
     "[OPTIONS]",
-    kRenderOptionSpecs,
+    kRenderOptionRows,
     kRenderOptionCount,
     RunRender,
     kRenderHelpDetails,

@@ -13,14 +13,14 @@
 namespace zv::tools {
 namespace {
 
-const OptionSpec* FindOption(const Subcommand& command, const std::string& name) {
+const OptionRow* FindOption(const Subcommand& command, const std::string& name) {
     for (int i = 0; i < command.option_count; ++i) {
         if (name == command.options[i].name) return &command.options[i];
     }
     return nullptr;
 }
 
-const OptionSpec* FindShortOption(const Subcommand& command, char c) {
+const OptionRow* FindShortOption(const Subcommand& command, char c) {
     for (int i = 0; i < command.option_count; ++i) {
         if (command.options[i].short_name != '\0' && command.options[i].short_name == c) {
             return &command.options[i];
@@ -50,10 +50,10 @@ bool ParseNumber(const std::string& text, double* value) {
 }
 
 // Empty when the value fits the option's kind; otherwise what is wrong with it.
-std::string CheckValue(const OptionSpec& spec, const std::string& value) {
+std::string CheckValue(const OptionRow& row, const std::string& value) {
     long long i = 0;
     double d = 0;
-    switch (spec.kind) {
+    switch (row.kind) {
         case OptionKind::Integer:
             if (!ParseInteger(value, &i)) return "'" + value + "' is not a whole number";
             break;
@@ -109,23 +109,23 @@ std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** 
             *help = true;
             continue;
         }
-        const OptionSpec* short_spec =
+        const OptionRow* short_row =
             arg.size() == 2 && arg[0] == '-' ? FindShortOption(command, arg[1]) : nullptr;
-        if (short_spec == nullptr && (arg.rfind("--", 0) != 0 || arg.size() == 2)) {
+        if (short_row == nullptr && (arg.rfind("--", 0) != 0 || arg.size() == 2)) {
             UsageError(command, "unexpected argument '" + arg + "'");
             return std::nullopt;
         }
-        const std::size_t eq = short_spec != nullptr ? std::string::npos : arg.find('=');
+        const std::size_t eq = short_row != nullptr ? std::string::npos : arg.find('=');
         const std::string name =
-            short_spec != nullptr ? short_spec->name
-                                  : arg.substr(2, eq == std::string::npos ? eq : eq - 2);
-        const OptionSpec* spec = short_spec != nullptr ? short_spec : FindOption(command, name);
-        if (spec == nullptr) {
+            short_row != nullptr ? short_row->name
+                                 : arg.substr(2, eq == std::string::npos ? eq : eq - 2);
+        const OptionRow* row = short_row != nullptr ? short_row : FindOption(command, name);
+        if (row == nullptr) {
             UsageError(command, "unknown option '--" + name + "'");
             return std::nullopt;
         }
         std::string value;
-        if (spec->kind == OptionKind::Flag) {
+        if (row->kind == OptionKind::Flag) {
             if (eq != std::string::npos) {
                 UsageError(command, "--" + name + " takes no value");
                 return std::nullopt;
@@ -135,10 +135,10 @@ std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** 
         } else if (i + 1 < argc) {
             value = argv[++i];
         } else {
-            UsageError(command, "--" + name + " needs a value " + spec->value_name);
+            UsageError(command, "--" + name + " needs a value " + row->value_name);
             return std::nullopt;
         }
-        if (const std::string wrong = CheckValue(*spec, value); !wrong.empty()) {
+        if (const std::string wrong = CheckValue(*row, value); !wrong.empty()) {
             UsageError(command, "--" + name + ": " + wrong);
             return std::nullopt;
         }
@@ -160,7 +160,7 @@ std::string CommandHelp(const Subcommand& command) {
     std::string text = std::string("Usage: zelvane ") + command.name + " " + command.usage +
                        "\n\n" + summary + ".\n\nOptions:\n";
     for (int i = 0; i < command.option_count; ++i) {
-        const OptionSpec& o = command.options[i];
+        const OptionRow& o = command.options[i];
         std::string left = o.short_name != '\0' ? std::string("-") + o.short_name + ", --" + o.name
                                                 : std::string("--") + o.name;
         if (o.kind != OptionKind::Flag) left += std::string(" ") + o.value_name;

@@ -11,12 +11,12 @@ namespace zv::tools {
 
 enum class OptionKind { Flag, Text, Integer, Number };
 
-struct OptionSpec {
-    const char* name;          // without the leading "--"
+struct OptionRow {
+    const char* name;  // without the leading "--"
     OptionKind kind;
-    const char* value_name;    // shown in help, e.g. "PATH"; unused for flags
-    const char* help;          // one line; mention the default
-    char short_name = '\0';     // also accepted as "-c VALUE"
+    const char* value_name;  // shown in help, e.g. "PATH"; unused for flags
+    const char* help;        // one line; mention the default
+    char short_name = '\0';  // also accepted as "-c VALUE"
 };
 
 // Exit status of a usage error.

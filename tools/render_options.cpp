@@ -108,7 +108,7 @@ std::int32_t DownsampledSide(std::int32_t side, const Rational& factor) {
 }
 
 std::uint16_t ParamIndexOf(const std::string& name) {
-    for (const ParamSpec& spec : kParamSpecs) {
+    for (const ParamRow& spec : kParamTable) {
         if (name == ParamNameOf(spec.index)) return spec.index;
     }
     return 0;
@@ -118,7 +118,7 @@ std::uint16_t ParamIndexOf(const std::string& name) {
 const char* ParamNameOf(std::uint16_t index) {
     static const auto names = [] {
         std::vector<std::string> n(PARAM_COUNT);
-        for (const ParamSpec& spec : kParamSpecs) {
+        for (const ParamRow& spec : kParamTable) {
             n[spec.index] = Lower(std::string(spec.identifier).substr(std::strlen("PARAM_")));
         }
         return n;
@@ -175,7 +175,7 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
     }
 }
 
-const OptionSpec kRenderOptionSpecs[] = {
+const OptionRow kRenderOptionRows[] = {
     {"size", OptionKind::Text, "WxH", "full-resolution layer size (default 1920x1080)"},
     {"depth", OptionKind::Text, "8|16", "bits per channel (default 8)"},
     {"quality", OptionKind::Text, "low|high",
@@ -193,7 +193,7 @@ const OptionSpec kRenderOptionSpecs[] = {
     {"output", OptionKind::Text, "FILE", "output file, .png or .argb (default zelvane.png)", 'o'},
     {"quiet", OptionKind::Flag, "", "no progress bar"},
 };
-const int kRenderOptionCount = static_cast<int>(std::size(kRenderOptionSpecs));
+const int kRenderOptionCount = static_cast<int>(std::size(kRenderOptionRows));
 
 const char kRenderHelpDetails[] = R"(Geometry, as every host of the command sees it: --size is the layer's full-resolution size;
 the layer and output images are RoundHalfUp(NUM/DEN x width) by RoundHalfUp(NUM/DEN x height)

@@ -33,7 +33,7 @@ struct RenderOptions {
 };
 
 // The option rows of `zelvane render`, and what its help says after them.
-extern const OptionSpec kRenderOptionSpecs[];
+extern const OptionRow kRenderOptionRows[];
 extern const int kRenderOptionCount;
 extern const char kRenderHelpDetails[];
 

@@ -52,9 +52,7 @@ void FaultInjector::FailNth(HostCall kind, std::int64_t n, ErrCode code) {
     plans_.push_back({kind, n, code});
 }
 
-void FaultInjector::FailNext(HostCall kind, ErrCode code) {
-    FailNth(kind, Count(kind) + 1, code);
-}
+void FaultInjector::FailNext(HostCall kind, ErrCode code) { FailNth(kind, Count(kind) + 1, code); }
 
 std::optional<ErrCode> FaultInjector::Take(HostCall kind) {
     const std::int64_t n = ++counts_[Slot(kind)];
