@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -164,8 +165,9 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
             if (!ParseDouble(text, &v)) return Fail(error, "'" + text + "' is not a number");
             const auto& s = param->u.slider;
             if (v < s.valid_min || v > s.valid_max) {
-                return Fail(error, "'" + text + "' is outside " + std::to_string(s.valid_min) +
-                                       " to " + std::to_string(s.valid_max));
+                char range[64];
+                std::snprintf(range, sizeof range, "%.9g to %.9g", s.valid_min, s.valid_max);
+                return Fail(error, "'" + text + "' is outside " + range);
             }
             param->u.slider.value = v;
             return true;
