@@ -122,6 +122,8 @@ TEST_F(RenderTest, FirstErrorWinsAndCleanUpRunsOnEveryPath) {
     // Highlight, overlay and the Escape Angle palette: two images and two orbit buffers.
     const Case cases[] = {
         {"overlay image", sim::HostCall::NewWorld, 2, 0x7101, 0x7101, 0},
+        // Without its orbit buffer the main pass cannot colour an escaped sample.
+        {"main orbit buffer", sim::HostCall::NewHandle, 1, 0x7109, 4, 2},
         {"overlay pass", sim::HostCall::IteratePixels8, 1, 0x7102, 0x7102, 1},
         {"main pass", sim::HostCall::IteratePixels8, 2, 0x7103, 0x7103, 2},
         {"edge pass", sim::HostCall::IteratePixels8, 3, 0x7104, 0x7104, 3},
