@@ -12,15 +12,15 @@ void ProgressBar::Update(std::int32_t done, std::int32_t total) {
     if (!enabled_ || total <= 0) return;
     if (!drawn_ && std::chrono::steady_clock::now() - start_ < kDelay) return;
     const std::int64_t clamped = done < 0 ? 0 : (done > total ? total : done);
-    const int permille = static_cast<int>(clamped * 1000 / total);
-    if (drawn_ && permille == last_permille_) return;
-    last_permille_ = permille;
+    const int percent = static_cast<int>(clamped * 100 / total);
+    if (drawn_ && percent == last_percent_) return;
+    last_percent_ = percent;
     drawn_ = true;
     char bar[kWidth + 1];
-    const int filled = permille * kWidth / 1000;
+    const int filled = percent * kWidth / 100;
     for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
     bar[kWidth] = '\0';
-    std::fprintf(stream_, "\r[%s] %3d%%", bar, permille / 10);
+    std::fprintf(stream_, "\r[%s] %3d%%", bar, percent);
     std::fflush(stream_);
 }
 

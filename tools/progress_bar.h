@@ -28,7 +28,7 @@ private:
     std::FILE* stream_;
     bool enabled_;
     bool drawn_ = false;
-    int last_permille_ = -1;
+    int last_percent_ = -1;
     std::chrono::steady_clock::time_point start_;
 };
 

@@ -109,8 +109,8 @@ std::int32_t DownsampledSide(std::int32_t side, const Rational& factor) {
 }
 
 std::uint16_t ParamIndexOf(const std::string& name) {
-    for (const ParamRow& spec : kParamTable) {
-        if (name == ParamNameOf(spec.index)) return spec.index;
+    for (const ParamRow& row : kParamTable) {
+        if (name == ParamNameOf(row.index)) return row.index;
     }
     return 0;
 }
@@ -119,8 +119,8 @@ std::uint16_t ParamIndexOf(const std::string& name) {
 const char* ParamNameOf(std::uint16_t index) {
     static const auto names = [] {
         std::vector<std::string> n(PARAM_COUNT);
-        for (const ParamRow& spec : kParamTable) {
-            n[spec.index] = Lower(std::string(spec.identifier).substr(std::strlen("PARAM_")));
+        for (const ParamRow& row : kParamTable) {
+            n[row.index] = Lower(std::string(row.identifier).substr(std::strlen("PARAM_")));
         }
         return n;
     }();
