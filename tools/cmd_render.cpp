@@ -179,12 +179,9 @@ int RunRender(const Subcommand& self, const Options& options) {
 }  // namespace
 
 const Subcommand kRenderCommand = {
-    "render",
-    "render one frame of the effect into a PNG or .argb file",
-    "[OPTIONS]",
-    kRenderOptionRows,
-    kRenderOptionCount,
-    RunRender,
+    "render",           "render one frame of the effect into a PNG or .argb file",
+    "[OPTIONS]",        kRenderOptionRows,
+    kRenderOptionCount, RunRender,
     kRenderHelpDetails,
 };
 

@@ -11,8 +11,8 @@ namespace zv::tools {
 struct ArgbImage {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    bool deep = false;                  // 16-bit channels, full intensity 32768; else 0 to 255
-    std::vector<std::uint16_t> argb;   // 4 values per pixel
+    bool deep = false;                // 16-bit channels, full intensity 32768; else 0 to 255
+    std::vector<std::uint16_t> argb;  // 4 values per pixel
 };
 
 // Writes the whole file or nothing: the data goes to a temporary file next to `path`, which is

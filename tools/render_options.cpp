@@ -87,7 +87,8 @@ std::int32_t PopupItem(const char* items, const std::string& text) {
     std::int32_t n = 1;
     for (const char* p = items;; ++n) {
         const char* bar = std::strchr(p, '|');
-        const std::string item(p, bar != nullptr ? static_cast<std::size_t>(bar - p) : std::strlen(p));
+        const std::string item(p,
+                               bar != nullptr ? static_cast<std::size_t>(bar - p) : std::strlen(p));
         if (Lower(item) == wanted) return n;
         if (bar == nullptr) return 0;
         p = bar + 1;
@@ -136,8 +137,7 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
             }
             if (n == 0) {
                 return Fail(error, "'" + text + "' is neither an item number from 1 to " +
-                                       std::to_string(param->u.popup.count) +
-                                       " nor an item of: " +
+                                       std::to_string(param->u.popup.count) + " nor an item of: " +
                                        (param->u.popup.items ? param->u.popup.items : ""));
             }
             param->u.popup.value = static_cast<std::int32_t>(n);
@@ -197,7 +197,8 @@ const OptionRow kRenderOptionRows[] = {
 };
 const int kRenderOptionCount = static_cast<int>(std::size(kRenderOptionRows));
 
-const char kRenderHelpDetails[] = R"(Geometry, as every host of the command sees it: --size is the layer's full-resolution size;
+const char kRenderHelpDetails[] =
+    R"(Geometry, as every host of the command sees it: --size is the layer's full-resolution size;
 the layer and output images are RoundHalfUp(NUM/DEN x width) by RoundHalfUp(NUM/DEN x height)
 pixels for --downsample NUM/DEN; the layer's origin is (0, 0); the extent is the whole output
 image, which starts cleared; the layer's red, green and blue are 0, its alpha --alpha or the

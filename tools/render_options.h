@@ -13,7 +13,7 @@
 namespace zv::tools {
 
 struct ParamSetting {
-    std::string name;   // identifier without PARAM_, lower case
+    std::string name;  // identifier without PARAM_, lower case
     std::string value;
 };
 
@@ -25,7 +25,7 @@ struct RenderOptions {
     Rational downsample{1, 1};
     Rational pixel_aspect{1, 1};
     bool alpha_given = false;
-    std::uint32_t alpha = 0;    // the layer's alpha in the depth's units, when given
+    std::uint32_t alpha = 0;  // the layer's alpha in the depth's units, when given
     std::string layer_png;
     std::vector<ParamSetting> params;
     std::string output = "zelvane.png";

@@ -18,10 +18,9 @@ std::uint32_t Channel(float c, std::uint32_t full) {
 template <typename Pixel>
 void Fill(const FloatColor& color, const Rect& r, const World& world, std::uint32_t full) {
     using C = decltype(Pixel::alpha);
-    const Pixel value{static_cast<C>(Channel(color.alpha, full)),
-                      static_cast<C>(Channel(color.red, full)),
-                      static_cast<C>(Channel(color.green, full)),
-                      static_cast<C>(Channel(color.blue, full))};
+    const Pixel value{
+        static_cast<C>(Channel(color.alpha, full)), static_cast<C>(Channel(color.red, full)),
+        static_cast<C>(Channel(color.green, full)), static_cast<C>(Channel(color.blue, full))};
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
         Pixel* row = PixelOf<Pixel>(world, 0, y);
         std::fill(row + r.left, row + r.right, value);

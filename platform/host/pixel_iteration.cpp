@@ -17,8 +17,8 @@ ErrCode PixelIteration::Run(bool deep, std::int32_t base, std::int32_t total, Wo
     }
     const Rect whole{0, 0, dst->width, dst->height};
     const Rect asked = area != nullptr ? *area : whole;
-    calls_.push_back(IterationCall{deep, reinterpret_cast<void*>(func), refcon, src, dst, asked,
-                                   base, total});
+    calls_.push_back(
+        IterationCall{deep, reinterpret_cast<void*>(func), refcon, src, dst, asked, base, total});
 
     // Clipped to both images, so that no callback sees a pixel outside either.
     const Rect r{std::max(asked.left, 0), std::max(asked.top, 0),
@@ -43,8 +43,8 @@ ErrCode PixelIteration::Run8(std::int32_t base, std::int32_t total, World* src, 
     return Run<Pixel8>(false, base, total, src, area, refcon, func, dst);
 }
 
-ErrCode PixelIteration::Run16(std::int32_t base, std::int32_t total, World* src,
-                              const Rect* area, void* refcon, PixelFunc16 func, World* dst) {
+ErrCode PixelIteration::Run16(std::int32_t base, std::int32_t total, World* src, const Rect* area,
+                              void* refcon, PixelFunc16 func, World* dst) {
     return Run<Pixel16>(true, base, total, src, area, refcon, func, dst);
 }
 

@@ -30,10 +30,10 @@ class PixelIteration {
 public:
     // area null: the whole destination. The area is clipped to both images. Returns the first
     // non-zero result of the callback, after storing the pixel it left; 0 when all succeeded.
-    ErrCode Run8(std::int32_t base, std::int32_t total, World* src, const Rect* area,
-                 void* refcon, PixelFunc8 func, World* dst);
-    ErrCode Run16(std::int32_t base, std::int32_t total, World* src, const Rect* area,
-                  void* refcon, PixelFunc16 func, World* dst);
+    ErrCode Run8(std::int32_t base, std::int32_t total, World* src, const Rect* area, void* refcon,
+                 PixelFunc8 func, World* dst);
+    ErrCode Run16(std::int32_t base, std::int32_t total, World* src, const Rect* area, void* refcon,
+                  PixelFunc16 func, World* dst);
 
     void SetProgressSink(ProgressSink sink) { sink_ = std::move(sink); }
     const std::vector<IterationCall>& Calls() const { return calls_; }

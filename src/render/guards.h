@@ -19,7 +19,11 @@ class HeldSuite {
 public:
     HeldSuite(InData* in, OutData* out, FirstError& err, const char* name, std::int32_t version,
               const char* acquire_text, const char* release_text)
-        : in_(in), out_(out), err_(err), name_(name), version_(version),
+        : in_(in),
+          out_(out),
+          err_(err),
+          name_(name),
+          version_(version),
           release_text_(release_text) {
         const Err e = AcquireHostSuite(in, out, name, version, acquire_text, &table_);
         err_.Note(e);

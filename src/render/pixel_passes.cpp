@@ -136,8 +136,7 @@ ErrCode EdgePixel8(void* r, std::int32_t x, std::int32_t y, Pixel8* in, Pixel8* 
 ErrCode EdgePixel16(void* r, std::int32_t x, std::int32_t y, Pixel16* in, Pixel16* out) noexcept {
     return Edge<Depth16>(r, x, y, in, out);
 }
-ErrCode OversamplePixel(void* r, std::int32_t x, std::int32_t y, Pixel8* in,
-                        Pixel8* out) noexcept {
+ErrCode OversamplePixel(void* r, std::int32_t x, std::int32_t y, Pixel8* in, Pixel8* out) noexcept {
     return Oversample<Depth8>(r, x, y, in, out);
 }
 ErrCode OversamplePixel(void* r, std::int32_t x, std::int32_t y, Pixel16* in,

@@ -3,6 +3,7 @@
 // and Color16Suite for the length of a render and leaves nothing of a render behind.
 #include "render/render_frame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -80,8 +81,8 @@ bool RowsHoldPixels(const World& w) {
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {
-    return Rect{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
 }
 
 Rect Bounds(const World& w) { return Rect{0, 0, w.width, w.height}; }
@@ -98,8 +99,8 @@ public:
 private:
     template <typename D>
     void Iterate(World* src, RenderContext* ctx, typename D::Func func, World* dst) {
-        err_.Note(host::IteratePixels(*in_, progress_.base, progress_.total, src, &area_, ctx,
-                                      func, dst));
+        err_.Note(host::IteratePixels(*in_, progress_.base, progress_.total, src, &area_, ctx, func,
+                                      dst));
     }
     void Advance() { progress_.base = static_cast<std::int16_t>(progress_.base + rows_); }
     void FillCrossHair();
@@ -192,8 +193,8 @@ void Renderer::FillCrossHair() {
                        nullptr);
         if (!fill.Acquired()) return;
         const Rect rect{cx + bar.left, cy + bar.top, cx + bar.right, cy + bar.bottom};
-        err_.Note(host::FillRect(*in_, *fill.Get<FillMatteSuite2>(),
-                                 bar.white ? kWhite : kBlack, rect, output_));
+        err_.Note(host::FillRect(*in_, *fill.Get<FillMatteSuite2>(), bar.white ? kWhite : kBlack,
+                                 rect, output_));
     }
 }
 

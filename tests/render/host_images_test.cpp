@@ -15,7 +15,8 @@ struct Layout {
     const char* name;
     WorldLayout layout;
 };
-const Layout kLayouts[] = {{"packed", {0, false}}, {"padded", {12, false}}, {"bottom up", {4, true}}};
+const Layout kLayouts[] = {
+    {"packed", {0, false}}, {"padded", {12, false}}, {"bottom up", {4, true}}};
 
 TEST(Worlds, NewImagesAreClearedAndDisposedOf) {
     for (const Layout& l : kLayouts) {
@@ -76,9 +77,8 @@ TEST(PixelIteration, VisitsTheClippedAreaRowByRowAndStopsAtTheFirstError) {
     ASSERT_EQ(worlds.New(3, 3, 0, &img), 0);
     PixelIteration it;
     std::vector<std::pair<int, int>> progress;
-    it.SetProgressSink([&](std::int32_t done, std::int32_t total) {
-        progress.emplace_back(done, total);
-    });
+    it.SetProgressSink(
+        [&](std::int32_t done, std::int32_t total) { progress.emplace_back(done, total); });
 
     Probe probe;
     const Rect area{1, -5, 9, 2};  // reaches outside on three sides

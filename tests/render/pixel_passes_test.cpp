@@ -25,9 +25,9 @@ std::ostream& operator<<(std::ostream& os, const Px& p) {
 }
 
 enum class Scene {
-    Split,   // layer alpha 0 left of column 8: every sample inside, so transparent | opaque black
-    Dot,     // opaque, alpha 0 only at (3, 3)
-    White,   // far from the set with the colours swapped: every pixel opaque white
+    Split,  // layer alpha 0 left of column 8: every sample inside, so transparent | opaque black
+    Dot,    // opaque, alpha 0 only at (3, 3)
+    White,  // far from the set with the colours swapped: every pixel opaque white
 };
 enum class Mode { Highlight, Outline };
 
@@ -120,9 +120,9 @@ protected:
 
 TEST_F(PixelPassTest, EdgeTestHighlightAndOutline) {
     for (const EdgeCase& c : kEdgeCases) {
-        SCOPED_TRACE(testing::Message() << "scene " << int(c.scene) << (c.deep ? " 16" : " 8")
-                                        << "-bit mode " << int(c.mode) << " at " << c.x << ","
-                                        << c.y);
+        SCOPED_TRACE(testing::Message()
+                     << "scene " << int(c.scene) << (c.deep ? " 16" : " 8") << "-bit mode "
+                     << int(c.mode) << " at " << c.x << "," << c.y);
         Stage(c.scene, c.deep, c.mode);
         ASSERT_EQ(Render(), 0);
         EXPECT_EQ(At(c.x, c.y, c.deep), c.expected);
@@ -136,7 +136,7 @@ struct SampleLog {
     std::vector<std::pair<double, double>> atan2_args;  // (y, x)
     std::vector<std::uint8_t> reds;  // what each conversion writes into red, in call order
     std::size_t conversions = 0;
-    std::size_t fail_at = 0;         // 1-based conversion that fails; 0: none
+    std::size_t fail_at = 0;  // 1-based conversion that fails; 0: none
 };
 SampleLog g_samples;
 

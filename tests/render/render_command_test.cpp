@@ -2,6 +2,7 @@
 // default view and of the cross-hair, the layer from a PNG, and failures that leave no file.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -36,8 +36,8 @@ struct Argb {
     int width;
     bool deep;
     std::uint32_t At(int x, int y, int channel) const {
-        const std::size_t i = ((static_cast<std::size_t>(y) * width + x) * 4 + channel) *
-                              (deep ? 2 : 1);
+        const std::size_t i =
+            ((static_cast<std::size_t>(y) * width + x) * 4 + channel) * (deep ? 2 : 1);
         return deep ? bytes[i] | (bytes[i + 1] << 8) : bytes[i];
     }
 };
@@ -69,9 +69,8 @@ bool ReadPngSamples(const std::string& path, PngSamples* out) {
     out->samples.clear();
     for (png_uint_32 y = 0; y < out->height; ++y) {
         for (std::size_t i = 0; i < per_row; ++i) {
-            out->samples.push_back(out->bit_depth == 16
-                                       ? (rows[y][2 * i] << 8) | rows[y][2 * i + 1]
-                                       : rows[y][i]);
+            out->samples.push_back(out->bit_depth == 16 ? (rows[y][2 * i] << 8) | rows[y][2 * i + 1]
+                                                        : rows[y][i]);
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
@@ -83,9 +82,8 @@ class RenderCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::path(testing::TempDir()) /
-               ("zelvane-render-" + std::string(testing::UnitTest::GetInstance()
-                                                    ->current_test_info()
-                                                    ->name()));
+               ("zelvane-render-" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

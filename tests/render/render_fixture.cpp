@@ -29,8 +29,8 @@ ErrCode LogIterate8(InData* in, std::int32_t b, std::int32_t t, World* s, const 
     g_log.calls.push_back({"IteratePixels8", d});
     return g_log.original.IteratePixels8(in, b, t, s, a, r, f, d);
 }
-ErrCode LogIterate16(InData* in, std::int32_t b, std::int32_t t, World* s, const Rect* a,
-                     void* r, PixelFunc16 f, World* d) {
+ErrCode LogIterate16(InData* in, std::int32_t b, std::int32_t t, World* s, const Rect* a, void* r,
+                     PixelFunc16 f, World* d) {
     g_log.calls.push_back({"IteratePixels16", d});
     return g_log.original.IteratePixels16(in, b, t, s, a, r, f, d);
 }

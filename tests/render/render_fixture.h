@@ -18,7 +18,7 @@ namespace zv::test {
 
 // One host call as the log records it.
 struct LoggedCall {
-    std::string what;            // "NewWorld", "DisposeWorld", "Acquire <suite>", ...
+    std::string what;               // "NewWorld", "DisposeWorld", "Acquire <suite>", ...
     const void* subject = nullptr;  // the image record, where there is one
 };
 
@@ -49,7 +49,9 @@ protected:
         SetSlider(PARAM_JULIA_ESCAPE_LIMIT, 1);
     }
 
-    Pixel8 At8(std::int32_t x, std::int32_t y) { return *sim::PixelOf<Pixel8>(host.Output(), x, y); }
+    Pixel8 At8(std::int32_t x, std::int32_t y) {
+        return *sim::PixelOf<Pixel8>(host.Output(), x, y);
+    }
     Pixel16 At16(std::int32_t x, std::int32_t y) {
         return *sim::PixelOf<Pixel16>(host.Output(), x, y);
     }

@@ -95,7 +95,8 @@ TEST_F(RenderTest, SixteenBitRenderWithoutColourSuiteDoesNothing) {
     Frame(4, 4, true);
     host.Suites().Withhold(kColor16SuiteName, kColor16SuiteVersion);
     EXPECT_EQ(Render(), kSuiteError);
-    EXPECT_STREQ(host.Out().message, "Couldn\xE2\x80\x99t load App suite.");  // as the host expands it
+    EXPECT_STREQ(host.Out().message,
+                 "Couldn\xE2\x80\x99t load App suite.");  // as the host expands it
     EXPECT_TRUE(Passes().empty());
     EXPECT_EQ(host.Suites().Released(kColor16SuiteName, kColor16SuiteVersion), 0);
     host.Suites().Withhold(kColor16SuiteName, kColor16SuiteVersion, false);

@@ -19,7 +19,7 @@ struct Pass {
     Fn fn;
     Img src;
     Img dst;
-    int base;   // in rows
+    int base;  // in rows
 };
 
 struct Controls {
@@ -37,17 +37,23 @@ struct Row {
 const Row kRows[] = {
     {{false, kMethodEdgeDetect, false}, false, {{Fn::Plain, Img::Layer, Img::Output, 0}}},
     {{false, kMethodBruteForce, false}, false, {{Fn::Plain, Img::Layer, Img::Output, 0}}},
-    {{false, kMethodEdgeDetect, true}, true,
+    {{false, kMethodEdgeDetect, true},
+     true,
      {{Fn::Plain, Img::Layer, Img::Reference, 0}, {Fn::Edge, Img::Reference, Img::Output, 1}}},
-    {{false, kMethodBruteForce, true}, true,
+    {{false, kMethodBruteForce, true},
+     true,
      {{Fn::Plain, Img::Layer, Img::Reference, 0}, {Fn::Edge, Img::Reference, Img::Output, 1}}},
-    {{true, kMethodEdgeDetect, false}, true,
+    {{true, kMethodEdgeDetect, false},
+     true,
      {{Fn::Plain, Img::Layer, Img::Reference, 0}, {Fn::Edge, Img::Reference, Img::Output, 1}}},
-    {{true, kMethodEdgeDetect, true}, true,
+    {{true, kMethodEdgeDetect, true},
+     true,
      {{Fn::Plain, Img::Layer, Img::Reference, 0}, {Fn::Edge, Img::Reference, Img::Output, 1}}},
-    {{true, kMethodBruteForce, false}, false,
+    {{true, kMethodBruteForce, false},
+     false,
      {{Fn::Plain, Img::Layer, Img::Output, 0}, {Fn::Oversample, Img::Output, Img::Output, 1}}},
-    {{true, kMethodBruteForce, true}, true,
+    {{true, kMethodBruteForce, true},
+     true,
      {{Fn::Plain, Img::Layer, Img::Reference, 0}, {Fn::Edge, Img::Reference, Img::Output, 1}}},
 };
 

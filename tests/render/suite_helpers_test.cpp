@@ -1,11 +1,12 @@
 // Requesting and giving back suites on a hand-made host: the code, the flag and the texts.
+#include "render/suite_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "host/suites.h"
-#include "render/suite_helpers.h"
 
 namespace zv {
 namespace {
@@ -13,8 +14,8 @@ namespace {
 constexpr FillMatteSuite2 kTable{nullptr};
 
 struct FakeSuites {
-    ErrCode code = 0;           // what AcquireSuite answers
-    bool hand_out = true;       // whether it fills the pointer
+    ErrCode code = 0;      // what AcquireSuite answers
+    bool hand_out = true;  // whether it fills the pointer
     int releases = 0;
 };
 FakeSuites g_fake;
@@ -60,9 +61,9 @@ TEST_F(SuiteHelperTest, WithoutSuiteServicesEveryCallFailsWithItsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         out_ = OutData{};
-        const Err e = c.acquire ? AcquireHostSuite(&in_, &out_, kFillMatteSuiteName, 2, c.text,
-                                                   &table_)
-                                : ReleaseHostSuite(&in_, &out_, kFillMatteSuiteName, 2, c.text);
+        const Err e = c.acquire
+                          ? AcquireHostSuite(&in_, &out_, kFillMatteSuiteName, 2, c.text, &table_)
+                          : ReleaseHostSuite(&in_, &out_, kFillMatteSuiteName, 2, c.text);
         EXPECT_EQ(e, Err::Suite);
         EXPECT_EQ(out_.flags, kOutFlagMessage);
         EXPECT_STREQ(out_.message, c.expected);
@@ -88,9 +89,9 @@ TEST_F(SuiteHelperTest, SuccessIsToldByTheTableNotTheCode) {
 TEST_F(SuiteHelperTest, TheLaterFailureLeavesItsTextAndTheFlagStays) {
     in_.suites = nullptr;
     out_.flags = 0x8;
-    EXPECT_EQ(AcquireHostSuite(&in_, &out_, kFillMatteSuiteName, 2, "a much longer first text",
-                               &table_),
-              Err::Suite);
+    EXPECT_EQ(
+        AcquireHostSuite(&in_, &out_, kFillMatteSuiteName, 2, "a much longer first text", &table_),
+        Err::Suite);
     EXPECT_EQ(ReleaseHostSuite(&in_, &out_, kFillMatteSuiteName, 2, "second"), Err::Suite);
     EXPECT_STREQ(out_.message, "second");
     EXPECT_EQ(out_.flags, 0x8u | kOutFlagMessage);
