@@ -17,7 +17,8 @@ enum class Err : std::int32_t {
     // setup: the module has no cache or state to work with and touches nothing.
     NotSetUp = 0x205,
     // A render handed images it cannot use safely: a missing image record, a layer and an
-    // output image of different pixel depths, or rows shorter than their pixels.
+    // output image of different pixel depths, rows shorter than their pixels, or 16-bit rows
+    // off even addresses.
     BadRenderInput = 0x206,
 };
 

@@ -74,10 +74,14 @@ PixelFunc16 EdgeFor<Depth16>() {
 
 bool IsEmpty(const World& w) { return w.data == nullptr || w.width <= 0 || w.height <= 0; }
 
-// Rows must hold their pixels, or the passes would step from one row into the next.
+// Rows must hold their pixels, or the passes would step from one row into the next, and
+// 16-bit channels must sit on even addresses to be read as 16-bit numbers.
 bool RowsHoldPixels(const World& w) {
     const std::int64_t pixel_bytes = IsDeep(w) ? sizeof(Pixel16) : sizeof(Pixel8);
-    return std::llabs(static_cast<long long>(w.row_bytes)) >= pixel_bytes * w.width;
+    const std::int64_t align = alignof(std::uint16_t);
+    const bool aligned = !IsDeep(w) || (w.row_bytes % align == 0 &&
+                                        reinterpret_cast<std::uintptr_t>(w.data) % align == 0);
+    return aligned && std::llabs(static_cast<long long>(w.row_bytes)) >= pixel_bytes * w.width;
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {

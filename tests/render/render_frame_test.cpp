@@ -230,6 +230,11 @@ TEST_F(RenderTest, ImagesThatCannotBeRenderedTogether) {
     host.Output().row_bytes = 8;
     EXPECT_EQ(Render(), kBadRenderInput);
     host.Output().row_bytes = stride;
+    Frame(6, 4, true);
+    host.Output().row_bytes = 6 * 8 + 1;  // 16-bit rows on odd addresses
+    EXPECT_EQ(Render(), kBadRenderInput);
+    EXPECT_TRUE(Log().empty());
+    Frame(6, 4, false);
 
     // An output image with no pixels: nothing to do.
     World saved = host.Output();
