@@ -95,14 +95,16 @@ ArgbImage CopyOutput(const World& output) {
     return image;
 }
 
-bool EndsWith(const std::string& s, const char* ext) {
-    const std::string e(ext);
-    if (s.size() < e.size()) return false;
-    for (std::size_t i = 0; i < e.size(); ++i) {
-        const char c = s[s.size() - e.size() + i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != e[i]) return false;
-    }
-    return true;
+// Gives back whatever setup made, as a host does when it is done with the module.
+ErrCode TearDown(sim::SimHost& host) {
+    ErrCode first = 0;
+    const auto run = [&](Command c) {
+        const ErrCode e = host.Run(c);
+        if (first == 0) first = e;
+    };
+    if (host.In().instance_data != nullptr) run(Command::SequenceTeardown);
+    if (host.In().global_data != nullptr) run(Command::GlobalTeardown);
+    return first;
 }
 
 int RunRender(const Subcommand& self, const Options& options) {
@@ -129,9 +131,12 @@ int RunRender(const Subcommand& self, const Options& options) {
 
     const auto start = std::chrono::steady_clock::now();
     host.ClearOut();
-    if (ModuleFailed(host, host.SetUpAll(), "setup")) return kExitModule;
+    if (ModuleFailed(host, host.SetUpAll(), "setup")) {
+        (void)TearDown(host);
+        return kExitModule;
+    }
     if (!SetParams(host, o, &error)) {
-        (void)host.TearDownAll();
+        (void)TearDown(host);
         return UsageError(self, error);
     }
 
@@ -141,7 +146,7 @@ int RunRender(const Subcommand& self, const Options& options) {
     if (const ErrCode e =
             sim::MakeFrameImages(host, width, height, o.deep, o.alpha_given ? o.alpha : full);
         e != 0) {
-        (void)host.TearDownAll();
+        (void)TearDown(host);
         return Failure("the host cannot make a " + std::to_string(width) + "x" +
                        std::to_string(height) + " image");
     }
@@ -163,11 +168,14 @@ int RunRender(const Subcommand& self, const Options& options) {
     sim::DisposeFrameImages(host);
 
     host.ClearOut();
-    const bool teardown_failed = ModuleFailed(host, host.TearDownAll(), "teardown");
+    const bool teardown_failed = ModuleFailed(host, TearDown(host), "teardown");
     if (failed || teardown_failed) return kExitModule;
+    if (std::string why; !host.Clean(&why)) {
+        std::fprintf(stderr, "zelvane render: warning: the module left %s\n", why.c_str());
+    }
 
-    const bool written = EndsWith(o.output, ".argb") ? WriteArgb(o.output, frame, &error)
-                                                     : WritePng(o.output, frame, &error);
+    const bool written =
+        o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error);
     if (!written) return Failure(error);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

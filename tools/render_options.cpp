@@ -289,6 +289,7 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
     if (!ends_with(".png") && !ends_with(".argb")) {
         return Fail(error, "-o takes a file name ending in .png or .argb, not '" + o->output + "'");
     }
+    o->argb = ends_with(".argb");
     const std::int32_t w = DownsampledSide(o->width, o->downsample);
     const std::int32_t h = DownsampledSide(o->height, o->downsample);
     if (w < 1 || h < 1 || w > 32767 || h > 32767) {

@@ -29,6 +29,7 @@ struct RenderOptions {
     std::string layer_png;
     std::vector<ParamSetting> params;
     std::string output = "zelvane.png";
+    bool argb = false;  // the output's format: .argb, else .png
     bool quiet = false;
 };
 
