@@ -244,5 +244,26 @@ TEST_F(RenderTest, ImagesThatCannotBeRenderedTogether) {
     host.Output() = saved;
 }
 
+// Edge Highlight turns oversampling off: every quality and method gives the low-quality image.
+TEST_F(RenderTest, HighlightLooksTheSameAtEveryQuality) {
+    Frame(24, 16, false);
+    SetCheckbox(PARAM_EDGE_HIGHLIGHT, true);
+    const auto frame = [&] {
+        std::vector<Pixel8> pixels;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) pixels.push_back(At8(x, y));
+        return pixels;
+    };
+    ASSERT_EQ(Render(), 0);
+    const std::vector<Pixel8> low = frame();
+    for (const std::int32_t method : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "method " << method);
+        host.In().quality = kQualityHigh;
+        SetPopup(PARAM_OVERSAMPLE_METHOD, method);
+        ASSERT_EQ(Render(), 0);
+        EXPECT_TRUE(frame() == low);
+    }
+}
+
 }  // namespace
 }  // namespace zv::test
