@@ -32,6 +32,7 @@ constexpr HostCallInfo kHostCallInfo[] = {
     {HostCall::AcquireSuite, "AcquireSuite", true},
     {HostCall::ReleaseSuite, "ReleaseSuite", true},
     {HostCall::RegisterEffect, "RegisterEffect", true},
+    {HostCall::FillRect, "FillRect", true},
     {HostCall::WindowToComposition, "WindowToComposition", true},
     {HostCall::CompositionToLayer, "CompositionToLayer", true},
     {HostCall::LayerToComposition, "LayerToComposition", true},

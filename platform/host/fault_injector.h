@@ -39,6 +39,7 @@ enum class HostCall : int {
     AcquireSuite,
     ReleaseSuite,
     RegisterEffect,
+    FillRect,
     // Interface events: the event record's coordinate callbacks and the event suites.
     WindowToComposition,
     CompositionToLayer,
