@@ -272,7 +272,8 @@ Window positions are layer pixels x F + (DX, DY) for --window-scale F and --wind
 --print-params prints every float-slider parameter as name=VALUE (%.17g), in index order.
 --print-paths prints each path the theme stroked as 'path M x y L x y ...' (%g), in window
 pixels. With -o, the frame is rendered with the parameters the events left, and every stroked
-path is drawn over it as a one-pixel line, black or white by the pixel beneath.
+path is drawn over it as a one-pixel line, black or white by the pixel beneath; without -o
+nothing is rendered.
 An event the module fails is reported on stderr and the replay goes on; the exit status is then 1.
 Every option of 'zelvane render' applies; see 'zelvane render --help'.
 )";
