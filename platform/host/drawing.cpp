@@ -39,8 +39,14 @@ int DrawingLibrary::live_paths() const {
                                           [](const auto& o) { return o->kind == Kind::Path; }));
 }
 
+int DrawingLibrary::refused_paths() const {
+    return static_cast<int>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) {
+        return o->kind == Kind::Path && o->refused;
+    }));
+}
+
 void DrawingLibrary::ReleaseRefused() {
-    std::erase_if(objects_, [](const auto& o) { return o->kind == Kind::Path; });
+    std::erase_if(objects_, [](const auto& o) { return o->kind == Kind::Path && o->refused; });
 }
 
 struct DrawingCalls {
@@ -77,10 +83,13 @@ struct DrawingCalls {
     static ErrCode SupplierReleaseRef(void* object) {
         DrawingLibrary& lib = Lib();
         ++lib.release_calls_;
-        if (const auto code = Fault(HostCall::SupplierReleaseRef)) return *code;
         const auto it = std::find_if(lib.objects_.begin(), lib.objects_.end(), [&](const auto& o) {
             return o.get() == object && o->kind == Kind::Path;
         });
+        if (const auto code = Fault(HostCall::SupplierReleaseRef)) {
+            if (it != lib.objects_.end()) (*it)->refused = true;
+            return *code;
+        }
         if (it == lib.objects_.end()) return kInkvaneBadRef;
         lib.objects_.erase(it);
         return 0;

@@ -33,6 +33,9 @@ public:
     const std::vector<PathSegment>* Segments(INKVANE_PathRef path) const;
 
     int live_paths() const;
+    // Live paths whose release the library refused (an injected fault): the module offered
+    // them back, so they are not the module's leak.
+    int refused_paths() const;
     int paths_made() const { return paths_made_; }
     int release_calls() const { return release_calls_; }
     // Frees the paths still live, as the host does with what the library refused to release.
@@ -49,6 +52,7 @@ private:
     struct Object {
         Kind kind;
         std::vector<PathSegment> segments;  // paths only
+        bool refused = false;               // a release of this path failed
     };
     friend struct DrawingCalls;
 

@@ -11,6 +11,7 @@
 
 #include "frame/param_index.h"
 #include "host/event_services.h"
+#include "host/image_services.h"
 #include "host/sim_host.h"
 #include "overlay/handle_event.h"
 
@@ -55,11 +56,14 @@ protected:
         EXPECT_TRUE(host_.Clean(&why)) << why;
     }
 
-    // Sends the event through FilterMain; no event may leave a handle or a suite behind.
+    // Sends the event through FilterMain; no event may leave a handle, an image, a suite or a
+    // path behind (a path the library refused to release was given back).
     ErrCode Send(EventRecord& ev) {
         const ErrCode r = host_.Run(Command::Event, &ev);
         EXPECT_EQ(host_.Handles().Live(), handles_after_setup_) << "a handle leaked";
+        EXPECT_EQ(sim::Images(host_).module_worlds.Live(), 0u) << "an image leaked";
         EXPECT_EQ(host_.Suites().Outstanding(), 0) << "a suite was not given back";
+        EXPECT_EQ(Drawing().live_paths(), Drawing().refused_paths()) << "a path leaked";
         return r;
     }
     ErrCode Click(std::int32_t x, std::int32_t y, std::uint32_t mods = 0) {
