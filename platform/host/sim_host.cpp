@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "host/color_services.h"
+#include "host/event_services.h"
 #include "host/fpu_control.h"
+#include "host/image_services.h"
 #include "host/host_errors.h"
 #include "host/services.h"
 
@@ -20,6 +22,8 @@ SimHost* g_current = nullptr;
 constexpr void (*kServiceInstallers[])(SimHost&) = {
     InstallCoreServices,
     InstallColorServices,
+    InstallImageServices,
+    InstallEventServices,
 };
 
 }  // namespace
@@ -123,6 +127,10 @@ bool SimHost::Clean(std::string* why) const {
          std::to_string(suites_.Outstanding()) + " suite(s) not given back");
     note(suites_.BadReleases() != 0,
          std::to_string(suites_.BadReleases()) + " release(s) of suites not held");
+    if (const ImageServices* images = FindExtension<ImageServices>()) {
+        note(images->module_worlds.Live() != 0,
+             std::to_string(images->module_worlds.Live()) + " live image(s)");
+    }
     if (why != nullptr) *why = reasons;
     return reasons.empty();
 }
