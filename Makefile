@@ -31,7 +31,7 @@ test-sanitize: deps
 
 # Cross-built Windows DLL and programs, tested under Wine (see scripts/test-windows.sh).
 test-windows:
-	@JOBS=$(JOBS) scripts/test-windows.sh $(WIN_BUILD)
+	@JOBS=$(JOBS) LINUX_BUILD=$(BUILD) scripts/test-windows.sh $(WIN_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD)

@@ -2,6 +2,8 @@
 # Cross-builds Zelvane for Windows x86-64 with MinGW-w64, checks the module DLL's exports and
 # imports, and runs the whole test suite under Wine in a prefix of its own, headless.
 # Usage: scripts/test-windows.sh [build-dir]   (default build-windows)
+# Renders are compared with those of the Linux build in $LINUX_BUILD (default build), which is
+# configured and built (the zelvane command) when needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -37,12 +39,14 @@ unset DISPLAY WAYLAND_DISPLAY
 
 stop_wine() { "$wineserver" -k 2>/dev/null || true; }
 trap stop_wine EXIT
+trap 'exit 130' INT TERM
 
 # A persistent wineserver and a booted prefix, or every test waits ~3 s for Wine's background
 # processes. Prefix creation is slow, so it runs while the build does.
 step "wine prefix (in the background) and cross-build"
 mkdir -p "$WINEPREFIX"
-"$wineserver" -p
+# Its output goes to the log, so that no pipe of the caller stays open behind it.
+"$wineserver" -p >>"$build/wineserver.log" 2>&1 </dev/null
 (
     boot_start=$(date +%s)
     "$wine" wineboot -i
@@ -116,6 +120,16 @@ echo "   $(tail -n 1 "$build/wineboot.log"), ready $(($(date +%s) - total_start)
 
 step "tests under Wine"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+step_done
+
+# The same parameters rendered by the Linux build and under Wine, file against file.
+step "Linux and Wine renders compared"
+linux_build=${LINUX_BUILD:-$root/build}
+if [ ! -f "$linux_build/build.ninja" ]; then
+    cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$linux_build" --target zelvane -j "$jobs" >/dev/null
+scripts/compare-windows-renders.sh "$linux_build" "$build" "$build/renders"
 step_done
 
 echo "== test-windows: $(($(date +%s) - total_start)) s in all"
