@@ -10,9 +10,11 @@ linux=$1/zelvane
 windows=$2/zelvane.exe
 out=$3
 wine=/usr/lib/wine/wine64
+width=320
+height=240
 mkdir -p "$out"
 
-# name | identical for the direct palettes
+# name | writes its channels directly (no host conversion)
 palettes=(
     "Lightness Gradient|no"
     "Hue Wheel|no"
@@ -51,6 +53,8 @@ difference() {
 }
 
 failed=0
+renders=0
+same=0
 for view in "${views[@]}"; do
     IFS='|' read -r view_name view_exact view_rest <<<"$view"
     read -r -a view_options <<<"$view_rest"
@@ -60,12 +64,14 @@ for view in "${views[@]}"; do
         palette=${entry%%|*}
         exact=${entry#*|}
         file=$(tr -c 'A-Za-z0-9\n' '_' <<<"$view_name-$palette")
-        args=(render --quiet --size 320x240 "${view_options[@]}" --palette "$palette")
+        args=(render --quiet --size "${width}x$height" "${view_options[@]}" --palette "$palette")
         "$linux" "${args[@]}" -o "$out/$file.linux.argb" >/dev/null
         "$wine" "$windows" "${args[@]}" -o "$out/$file.wine.argb" >/dev/null
-        pixels=$((320 * 240))
+        pixels=$((width * height))
+        renders=$((renders + 1))
         if cmp -s "$out/$file.linux.argb" "$out/$file.wine.argb"; then
             result="identical"
+            same=$((same + 1))
         else
             read -r n m < <(difference "$unit" "$out/$file.linux.argb" "$out/$file.wine.argb")
             result="$n of $pixels pixels differ, by at most $m"
@@ -77,4 +83,5 @@ for view in "${views[@]}"; do
         printf '   %-30s %-20s %s\n' "$view_name" "$palette" "$result"
     done
 done
+echo "   $same of $renders renders identical"
 exit $failed
