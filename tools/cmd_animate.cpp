@@ -45,8 +45,9 @@ const std::vector<OptionRow> kAnimateOptions = [] {
     return rows;
 }();
 
-const char kAnimateDetails[] = R"(The options before --frames are those of `zelvane render` and mean the same; --param values
-hold for every frame that no key of the same parameter covers.
+const char kAnimateDetails[] = R"(The options before --frames are those of `zelvane render` and mean the same (its --help lists
+the --param names and values); --param values hold for every frame that no key of the same
+parameter covers.
 
 --key FRAME:NAME=VALUE takes NAME and VALUE as --param does. Between two keys of a slider or an
 angle the value moves linearly: (1 - t) x A + t x B, t the frame's share of the way from key A
