@@ -28,7 +28,8 @@ const OptionRow kAnimateOnly[] = {
     {"frames", OptionKind::Integer, "N", "number of frames, 1 to 1000000 (required)"},
     {"key", OptionKind::Text, "FRAME:NAME=VALUE",
      "the value of parameter NAME at FRAME (from 0); repeatable (see below)"},
-    {"raw-video", OptionKind::Flag, "", "write raw RGBA frames to standard output instead of files"},
+    {"raw-video", OptionKind::Flag, "",
+     "write raw RGBA frames to standard output instead of files"},
 };
 
 // The options of `zelvane render` (its -o default aside), then the animation's own.
@@ -37,15 +38,17 @@ const std::vector<OptionRow> kAnimateOptions = [] {
     for (OptionRow& row : rows) {
         if (std::string(row.name) == "output") {
             row.value_name = "PATTERN";
-            row.help = "file names with one %d for the frame number, .png or .argb "
-                       "(default frame_%05d.png)";
+            row.help =
+                "file names with one %d for the frame number, .png or .argb "
+                "(default frame_%05d.png)";
         }
     }
     rows.insert(rows.end(), std::begin(kAnimateOnly), std::end(kAnimateOnly));
     return rows;
 }();
 
-const char kAnimateDetails[] = R"(The options before --frames are those of `zelvane render` and mean the same (its --help lists
+const char kAnimateDetails[] =
+    R"(The options before --frames are those of `zelvane render` and mean the same (its --help lists
 the --param names and values); --param values hold for every frame that no key of the same
 parameter covers.
 
@@ -117,8 +120,8 @@ bool ParsePattern(const std::string& text, FramePattern* p, std::string* error) 
             width = width * 10 + (text[j++] - '0');
         }
         if (p->numbered || j >= text.size() || text[j] != 'd' || width > 20) {
-            *error = "-o takes a pattern with at most one %d (e.g. frame_%05d.png), not '" + text +
-                     "'";
+            *error =
+                "-o takes a pattern with at most one %d (e.g. frame_%05d.png), not '" + text + "'";
             return false;
         }
         p->numbered = true;
@@ -162,8 +165,9 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     const bool raw = options.Has("raw-video");
     if (raw && options.Has("output")) return UsageError(self, "give -o or --raw-video, not both");
     if (raw && IsTerminal(stdout)) {
-        return UsageError(self, "--raw-video writes binary frames; send standard output to a "
-                                "pipe or a file");
+        return UsageError(self,
+                          "--raw-video writes binary frames; send standard output to a "
+                          "pipe or a file");
     }
     FramePattern pattern;
     if (!raw && !ParsePattern(o.output, &pattern, &error)) return UsageError(self, error);
@@ -174,10 +178,11 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     for (const std::string& text : options.All("key")) {
         Key key;
         if (!ParseKey(text, &key, &error)) return UsageError(self, error);
-        if (ParamIndexOf(key.name) == 0) return UsageError(self, "no parameter named '" + key.name + "'");
+        if (ParamIndexOf(key.name) == 0)
+            return UsageError(self, "no parameter named '" + key.name + "'");
         if (key.frame >= frames) {
-            return UsageError(self, "--key " + text + ": the frames are 0 to " +
-                                        std::to_string(frames - 1));
+            return UsageError(
+                self, "--key " + text + ": the frames are 0 to " + std::to_string(frames - 1));
         }
         keys.push_back(key);
     }
@@ -202,8 +207,8 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         ParamDef trial = param;
         std::string why;
         if (!ApplyParamValue(key.value, &trial, &why)) {
-            return UsageError(self, "--key " + std::to_string(key.frame) + ":" + key.name + ": " +
-                                        why);
+            return UsageError(self,
+                              "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
         }
         if (!track->second.Add(key, &error)) return UsageError(self, error);
     }

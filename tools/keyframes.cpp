@@ -32,8 +32,8 @@ bool ParseKey(const std::string& text, Key* key, std::string* error) {
                                     [](unsigned char c) { return std::isdigit(c) != 0; });
     if (colon == std::string::npos || eq == std::string::npos || !digits || eq == colon + 1 ||
         eq + 1 == text.size()) {
-        *error = "--key takes FRAME:NAME=VALUE with FRAME a whole number from 0, not '" + text +
-                 "'";
+        *error =
+            "--key takes FRAME:NAME=VALUE with FRAME a whole number from 0, not '" + text + "'";
         return false;
     }
     key->frame = std::stoll(frame);

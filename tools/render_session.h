@@ -28,8 +28,8 @@ public:
     // Loads the module, sets the layer geometry and render quality of o, runs module, parameter
     // and instance setup and makes the frame images (the layer's alpha from layer_alpha when it
     // is given, else o's alpha or full). False with a one-line reason in *error.
-    bool Open(const std::string& module_path, const RenderOptions& o,
-              const AlphaPlane* layer_alpha, std::string* error);
+    bool Open(const std::string& module_path, const RenderOptions& o, const AlphaPlane* layer_alpha,
+              std::string* error);
 
     // Every parameter back to the value parameter setup registered.
     void ResetParams();

@@ -26,12 +26,12 @@ namespace zv::frei0r {
 struct PluginParam {
     std::uint16_t index = 0;  // the effect's parameter index 1 to 31; 0 for the settings string
     ParamKind kind = ParamKind::Layer;
-    std::string name;         // the effect's label, with its group's label where it repeats
+    std::string name;  // the effect's label, with its group's label where it repeats
     std::string explanation;
-    float slider_min = 0;     // float sliders
+    float slider_min = 0;  // float sliders
     float slider_max = 0;
-    std::int16_t items = 0;   // popups
-    double dflt = 0;          // the registered default as a frei0r value
+    std::int16_t items = 0;  // popups
+    double dflt = 0;         // the registered default as a frei0r value
 };
 
 // The frei0r parameters for the registered definitions (entry n is parameter n + 1): every

@@ -209,9 +209,9 @@ void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
     const zv::frei0r::PluginParam& p = params[static_cast<std::size_t>(param_index)];
     info->name = p.name.c_str();
     info->explanation = p.explanation.c_str();
-    info->type = p.index == 0                        ? F0R_PARAM_STRING
+    info->type = p.index == 0                    ? F0R_PARAM_STRING
                  : p.kind == ParamKind::Checkbox ? F0R_PARAM_BOOL
-                                                     : F0R_PARAM_DOUBLE;
+                                                 : F0R_PARAM_DOUBLE;
 }
 
 f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {

@@ -83,7 +83,8 @@ TEST_F(HostTest, FfmpegFrameEqualsZelvaneRender) {
          "--param mandel_magnification=36 --param mandel_escape_limit=3000 "
          "--param julia_x=-2 --param julia_y=-2 --param julia_magnification=0 "
          "--param julia_escape_limit=30 --param offset_x=-2 --param offset_y=-2 "
-         "--param transparency=on --param palette=4 --param cycle_steps=2 --param edge_highlight=on"},
+         "--param transparency=on --param palette=4 --param cycle_steps=2 --param "
+         "edge_highlight=on"},
     };
     constexpr int kWidth = 160, kHeight = 120;
     for (const Row& r : rows) {

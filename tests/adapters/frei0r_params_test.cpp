@@ -1,12 +1,13 @@
 // The frei0r view of the parameters: the mapping of frei0r values onto the effect's, the names
 // a host finds parameters by, and the settings string.
+#include "frei0r_params.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <set>
 
-#include "frei0r_params.h"
 #include "host/sim_host.h"
 #include "render_session.h"
 
@@ -79,8 +80,10 @@ TEST(Frei0rParams, SettingsString) {
          true,
          {{"mandel_x", "-0.743643887"}, {"mandel_magnification", "30"}},
          std::nullopt},
-        {" Mandel_X : 1 ; ;palette=Hue Wheel;", true,
-         {{"mandel_x", "1"}, {"palette", "Hue Wheel"}}, std::nullopt},
+        {" Mandel_X : 1 ; ;palette=Hue Wheel;",
+         true,
+         {{"mandel_x", "1"}, {"palette", "Hue Wheel"}},
+         std::nullopt},
         {"quality=high", true, {}, true},
         {"quality:LOW;overlay=on", true, {{"overlay", "on"}}, false},
         {"equation=z = z^3 + c", true, {{"equation", "z = z^3 + c"}}, std::nullopt},

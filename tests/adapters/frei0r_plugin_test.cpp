@@ -62,8 +62,11 @@ Plugin& ThePlugin() {
 struct Frame {
     int width, height;
     std::vector<std::uint32_t> pixels;
-    Frame(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0xDEADBEEF) {}
-    const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(pixels.data()); }
+    Frame(int w, int h)
+        : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0xDEADBEEF) {}
+    const unsigned char* Bytes() const {
+        return reinterpret_cast<const unsigned char*>(pixels.data());
+    }
 };
 
 // The same frame through the render plumbing of `zelvane render`, as RGBA bytes.
@@ -81,7 +84,8 @@ std::vector<unsigned char> Reference(int w, int h, const std::vector<ParamSettin
     const zv::tools::ArgbImage image = session.CopyOutput();
     std::vector<unsigned char> rgba;
     for (std::size_t i = 0; i < image.argb.size(); i += 4) {
-        for (const std::size_t c : {1, 2, 3, 0}) rgba.push_back(static_cast<unsigned char>(image.argb[i + c]));
+        for (const std::size_t c : {1, 2, 3, 0})
+            rgba.push_back(static_cast<unsigned char>(image.argb[i + c]));
     }
     return rgba;
 }
@@ -127,9 +131,12 @@ TEST_F(Frei0rPlugin, DeclaresASourceWithTheEffectsParameters) {
         const char* name;
         int type;
     } rows[] = {
-        {0, "Set Choice", F0R_PARAM_DOUBLE},      {4, "Mandelbrot Magnification", F0R_PARAM_DOUBLE},
-        {12, "Overlay", F0R_PARAM_BOOL},          {15, "Hue", F0R_PARAM_DOUBLE},
-        {19, "Oversample Method", F0R_PARAM_DOUBLE}, {21, "Settings", F0R_PARAM_STRING},
+        {0, "Set Choice", F0R_PARAM_DOUBLE},
+        {4, "Mandelbrot Magnification", F0R_PARAM_DOUBLE},
+        {12, "Overlay", F0R_PARAM_BOOL},
+        {15, "Hue", F0R_PARAM_DOUBLE},
+        {19, "Oversample Method", F0R_PARAM_DOUBLE},
+        {21, "Settings", F0R_PARAM_STRING},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -151,18 +158,33 @@ TEST_F(Frei0rPlugin, FramesEqualRendersOfTheSameValues) {
     } rows[] = {
         {"defaults", {}, "", {}, false},
         {"values mapped",
-         {{0, 0.75}, {1, 0.375}, {6, 0.375}, {7, 0.625}, {8, 0.0625}, {12, 1}, {14, 0.25},
-          {15, 0.25}, {16, 0.5}},
+         {{0, 0.75},
+          {1, 0.375},
+          {6, 0.375},
+          {7, 0.625},
+          {8, 0.0625},
+          {12, 1},
+          {14, 0.25},
+          {15, 0.25},
+          {16, 0.5}},
          "",
-         {{"set_choice", "5"}, {"equation", "2"}, {"julia_x", "-0.5"}, {"julia_y", "0.5"},
-          {"julia_magnification", "6.25"}, {"overlay", "1"}, {"palette", "2"}, {"hue", "90"},
+         {{"set_choice", "5"},
+          {"equation", "2"},
+          {"julia_x", "-0.5"},
+          {"julia_y", "0.5"},
+          {"julia_magnification", "6.25"},
+          {"overlay", "1"},
+          {"palette", "2"},
+          {"hue", "90"},
           {"cycle_steps", "31"}},
          false},
         {"settings win over values, high quality",
          {{2, 0}, {4, 0.5}, {19, 1}},
          "mandel_x=-0.743643887; mandel_y:0.131825904;mandel_magnification=12;quality=high",
-         {{"mandel_x", "-0.743643887"}, {"mandel_y", "0.131825904"},
-          {"mandel_magnification", "12"}, {"oversample_method", "2"}},
+         {{"mandel_x", "-0.743643887"},
+          {"mandel_y", "0.131825904"},
+          {"mandel_magnification", "12"},
+          {"oversample_method", "2"}},
          true},
         {"a refused settings string is ignored whole",
          {{4, 0.0625}},
@@ -183,8 +205,8 @@ TEST_F(Frei0rPlugin, FramesEqualRendersOfTheSameValues) {
     }
 }
 
-// A host keeps what get reports and sets it back every frame: the defaults must stay exact
-// (X is -0.703000009059906005859375, which 0..1 cannot carry through -2 + v * 4).
+// A host keeps what get reports and sets it back every frame: that must leave the defaults as
+// they are, and a value it cannot use (NaN) must change nothing.
 TEST_F(Frei0rPlugin, DefaultsReadBackAndSetAgainStayExact) {
     const f0r_instance_t inst = p.construct(48, 32);
     ASSERT_NE(inst, nullptr);

@@ -16,8 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int Zelvane(const std::string& args) {
-    const std::string command =
-        std::string("'") + ZELVANE_TOOL_PATH + "' " + args + " 2>/dev/null";
+    const std::string command = std::string("'") + ZELVANE_TOOL_PATH + "' " + args + " 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -41,16 +40,18 @@ protected:
     fs::path dir_;
 };
 
-constexpr char kView[] = "--size 64x48 --quiet --param mandel_x=-0.743643887 "
-                         "--param mandel_y=0.131825904 ";
-constexpr char kZoom[] = "--frames 10 --key 0:mandel_magnification=0 "
-                         "--key 9:mandel_magnification=13.5 --key 0:palette=1 "
-                         "--key 6:palette=Hue\\ Wheel ";
+constexpr char kView[] =
+    "--size 64x48 --quiet --param mandel_x=-0.743643887 "
+    "--param mandel_y=0.131825904 ";
+constexpr char kZoom[] =
+    "--frames 10 --key 0:mandel_magnification=0 "
+    "--key 9:mandel_magnification=13.5 --key 0:palette=1 "
+    "--key 6:palette=Hue\\ Wheel ";
 
 TEST_F(AnimateCommand, ZoomEndsAreTheRendersOfItsEndKeys) {
-    ASSERT_EQ(Zelvane(std::string("animate ") + kView + kZoom + "-o " + In("f_%03d.png") +
-                      " >/dev/null"),
-              0);
+    ASSERT_EQ(
+        Zelvane(std::string("animate ") + kView + kZoom + "-o " + In("f_%03d.png") + " >/dev/null"),
+        0);
     ASSERT_EQ(Zelvane(std::string("render ") + kView +
                       "--param mandel_magnification=0 --param palette=1 -o " + In("first.png") +
                       " >/dev/null"),
@@ -75,8 +76,7 @@ TEST_F(AnimateCommand, ZoomEndsAreTheRendersOfItsEndKeys) {
 }
 
 TEST_F(AnimateCommand, RawVideoIsEveryFrameInRgba) {
-    ASSERT_EQ(Zelvane(std::string("animate ") + kView + kZoom + "--raw-video >" +
-                      In("clip.rgba")),
+    ASSERT_EQ(Zelvane(std::string("animate ") + kView + kZoom + "--raw-video >" + In("clip.rgba")),
               0);
     ASSERT_EQ(Zelvane(std::string("render ") + kView +
                       "--param mandel_magnification=13.5 --param palette=2 -o " + In("last.argb") +
@@ -99,9 +99,9 @@ TEST_F(AnimateCommand, RawVideoIsEveryFrameInRgba) {
 TEST_F(AnimateCommand, UsageErrors) {
     const std::string out = " -o " + In("u_%d.png");
     const char* rows[] = {
-        "--size 8x8",                                          // no --frames
+        "--size 8x8",  // no --frames
         "--size 8x8 --frames 0",
-        "--size 8x8 --frames 3 --key 3:mandel_x=0",            // past the last frame
+        "--size 8x8 --frames 3 --key 3:mandel_x=0",  // past the last frame
         "--size 8x8 --frames 3 --key mandel_x=0",
         "--size 8x8 --frames 3 --key 0:bogus=1",
         "--size 8x8 --frames 3 --key 0:mandel_magnification=500",  // outside the valid range

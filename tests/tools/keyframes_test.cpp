@@ -64,12 +64,11 @@ TEST(Keyframes, ValuesBetweenKeys) {
         const char* expected;
     } rows[] = {
         {&linear, 0, "10"},  // before the first key
-        {&linear, 2, "10"},  {&linear, 3, "15"},  {&linear, 4, "20"},
-        {&linear, 5, "25"},  {&linear, 6, "30"},  {&linear, 8, "20"},
-        {&linear, 10, "1e1"},  // a key's own text at its frame
-        {&linear, 40, "1e1"},  // after the last key
-        {&hold, 0, "1"},     {&hold, 5, "1"},     {&hold, 6, "Julia"},
-        {&hold, 99, "Julia"},
+        {&linear, 2, "10"},   {&linear, 3, "15"}, {&linear, 4, "20"},   {&linear, 5, "25"},
+        {&linear, 6, "30"},   {&linear, 8, "20"}, {&linear, 10, "1e1"},  // a key's own text at its
+                                                                         // frame
+        {&linear, 40, "1e1"},                                            // after the last key
+        {&hold, 0, "1"},      {&hold, 5, "1"},    {&hold, 6, "Julia"},  {&hold, 99, "Julia"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.frame));
