@@ -68,8 +68,12 @@ std::string Track::ValueAt(std::int64_t frame) const {
     if (a.frame == frame || next == points_.end() || motion_ == Motion::Hold) return a.text;
     const Point& b = *next;
     const double t = static_cast<double>(frame - a.frame) / static_cast<double>(b.frame - a.frame);
+    // Rounding can take the sum an ulp past both keys (two equal keys at a range's end), where
+    // the parameter would refuse it; it never leaves the span of the two keys.
+    const double v = std::clamp((1 - t) * a.number + t * b.number, std::min(a.number, b.number),
+                                std::max(a.number, b.number));
     char text[40];
-    std::snprintf(text, sizeof text, "%.17g", (1 - t) * a.number + t * b.number);
+    std::snprintf(text, sizeof text, "%.17g", v);
     return text;
 }
 

@@ -31,8 +31,8 @@ public:
     bool Add(const Key& key, std::string* error);
 
     // The value text at frame: a key's own text at its frame and wherever it holds, otherwise
-    // (1 - t) * a + t * b written with 17 significant digits, t the frame's share of the way
-    // from key a to key b. Needs at least one key.
+    // (1 - t) * a + t * b, kept between a and b, written with 17 significant digits, t the
+    // frame's share of the way from key a to key b. Needs at least one key.
     std::string ValueAt(std::int64_t frame) const;
 
     const std::string& Name() const { return name_; }

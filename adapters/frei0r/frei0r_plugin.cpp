@@ -173,23 +173,40 @@ void Update(Instance& inst, std::uint32_t* frame) {
     std::fill_n(frame, static_cast<std::size_t>(output.width) * output.height, 0u);
 }
 
+// Runs the work of an entry point under the entry lock. Nothing may unwind into the host, a C
+// program, so a failure of the work itself (no memory) is told on stderr and the entry point
+// returns what it had set up before, or nothing.
+template <typename Work>
+void Entry(const char* name, Work&& work) noexcept {
+    try {
+        const std::lock_guard lock(EntryLock());
+        work();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zelvane frei0r: %s: %s\n", name, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "zelvane frei0r: %s failed\n", name);
+    }
+}
+
 }  // namespace
 }  // namespace zv::frei0r
 
-using zv::frei0r::EntryLock;
+// The entry points keep the header's declarations (no noexcept); everything in them that can
+// throw runs inside Entry, which lets nothing through.
+using zv::frei0r::Entry;
 using zv::frei0r::Instance;
 using zv::frei0r::TheCatalogue;
 
 int f0r_init() {
-    const std::lock_guard lock(EntryLock());
-    return TheCatalogue().error.empty() ? 1 : 0;
+    int ok = 0;
+    Entry("f0r_init", [&] { ok = TheCatalogue().error.empty() ? 1 : 0; });
+    return ok;
 }
 
 void f0r_deinit() {}
 
 void f0r_get_plugin_info(f0r_plugin_info_t* info) {
     if (info == nullptr) return;
-    const std::lock_guard lock(EntryLock());
     info->name = "Zelvane";
     info->author = "The Zelvane developers";
     info->plugin_type = F0R_PLUGIN_TYPE_SOURCE;
@@ -197,95 +214,104 @@ void f0r_get_plugin_info(f0r_plugin_info_t* info) {
     info->frei0r_version = FREI0R_MAJOR_VERSION;
     info->major_version = ZELVANE_VERSION_MAJOR;
     info->minor_version = ZELVANE_VERSION_MINOR;
-    info->num_params = static_cast<int>(TheCatalogue().params.size());
+    info->num_params = 0;
     info->explanation = "Mandelbrot and Julia sets, rendered by the Zelvane effect module";
+    Entry("f0r_get_plugin_info",
+          [&] { info->num_params = static_cast<int>(TheCatalogue().params.size()); });
 }
 
 void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
     if (info == nullptr) return;
-    const std::lock_guard lock(EntryLock());
-    const auto& params = TheCatalogue().params;
-    if (param_index < 0 || static_cast<std::size_t>(param_index) >= params.size()) return;
-    const zv::frei0r::PluginParam& p = params[static_cast<std::size_t>(param_index)];
-    info->name = p.name.c_str();
-    info->explanation = p.explanation.c_str();
-    info->type = p.index == 0                    ? F0R_PARAM_STRING
-                 : p.kind == ParamKind::Checkbox ? F0R_PARAM_BOOL
-                                                 : F0R_PARAM_DOUBLE;
+    Entry("f0r_get_param_info", [&] {
+        const auto& params = TheCatalogue().params;
+        if (param_index < 0 || static_cast<std::size_t>(param_index) >= params.size()) return;
+        const zv::frei0r::PluginParam& p = params[static_cast<std::size_t>(param_index)];
+        info->name = p.name.c_str();
+        info->explanation = p.explanation.c_str();
+        info->type = p.index == 0                    ? F0R_PARAM_STRING
+                     : p.kind == ParamKind::Checkbox ? F0R_PARAM_BOOL
+                                                     : F0R_PARAM_DOUBLE;
+    });
 }
 
 f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
-    const std::lock_guard lock(EntryLock());
-    const auto& catalogue = TheCatalogue();
-    if (!catalogue.error.empty()) return nullptr;
-    if (width == 0 || height == 0 || width > zv::frei0r::kMaxSide ||
-        height > zv::frei0r::kMaxSide) {
-        zv::frei0r::Report("cannot render a " + std::to_string(width) + "x" +
-                           std::to_string(height) + " frame; each side must be 1 to 32767");
-        return nullptr;
-    }
-    auto inst = std::make_unique<Instance>();
-    inst->session = zv::frei0r::NewSession();
-    std::string error;
-    bool opened = false;
-    {
-        const zv::sim::SimHost::CurrentScope scope(&inst->session->Host());
-        zv::tools::RenderOptions o;
-        o.width = static_cast<std::int32_t>(width);
-        o.height = static_cast<std::int32_t>(height);
-        opened = inst->session->Open(zv::frei0r::ModulePath(), o, nullptr, &error);
-    }
-    if (!opened) {
-        zv::frei0r::Report(error);
-        zv::frei0r::EndSession(inst->session);
-        return nullptr;
-    }
-    inst->values.assign(catalogue.params.size(), std::nullopt);
-    return inst.release();
+    Instance* made = nullptr;
+    Entry("f0r_construct", [&] {
+        const auto& catalogue = TheCatalogue();
+        if (!catalogue.error.empty()) return;
+        if (width == 0 || height == 0 || width > zv::frei0r::kMaxSide ||
+            height > zv::frei0r::kMaxSide) {
+            zv::frei0r::Report("cannot render a " + std::to_string(width) + "x" +
+                               std::to_string(height) + " frame; each side must be 1 to 32767");
+            return;
+        }
+        auto inst = std::make_unique<Instance>();
+        inst->values.assign(catalogue.params.size(), std::nullopt);
+        inst->session = zv::frei0r::NewSession();
+        std::string error;
+        bool opened = false;
+        {
+            const zv::sim::SimHost::CurrentScope scope(&inst->session->Host());
+            zv::tools::RenderOptions o;
+            o.width = static_cast<std::int32_t>(width);
+            o.height = static_cast<std::int32_t>(height);
+            opened = inst->session->Open(zv::frei0r::ModulePath(), o, nullptr, &error);
+        }
+        if (!opened) {
+            zv::frei0r::Report(error);
+            zv::frei0r::EndSession(inst->session);
+            return;
+        }
+        made = inst.release();
+    });
+    return made;
 }
 
 void f0r_destruct(f0r_instance_t instance) {
     if (instance == nullptr) return;
-    const std::lock_guard lock(EntryLock());
-    std::unique_ptr<Instance> inst(static_cast<Instance*>(instance));
-    zv::frei0r::EndSession(inst->session);
+    Entry("f0r_destruct", [&] {
+        std::unique_ptr<Instance> inst(static_cast<Instance*>(instance));
+        zv::frei0r::EndSession(inst->session);
+    });
 }
 
 void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
     if (instance == nullptr || param == nullptr) return;
-    const std::lock_guard lock(EntryLock());
-    auto& inst = *static_cast<Instance*>(instance);
-    const auto& params = TheCatalogue().params;
-    if (param_index < 0 || static_cast<std::size_t>(param_index) >= params.size()) return;
-    const auto i = static_cast<std::size_t>(param_index);
-    if (params[i].index == 0) {
-        const zv::sim::SimHost::CurrentScope scope(&inst.session->Host());
-        zv::frei0r::SetSettings(inst, *static_cast<const f0r_param_string*>(param));
-        return;
-    }
-    // The default handed out by get means the registered default exactly, not its image in 0..1.
-    const double v = *static_cast<const double*>(param);
-    inst.values[i] = v == params[i].dflt ? std::nullopt : std::optional<double>(v);
+    Entry("f0r_set_param_value", [&] {
+        auto& inst = *static_cast<Instance*>(instance);
+        const auto& params = TheCatalogue().params;
+        if (param_index < 0 || static_cast<std::size_t>(param_index) >= params.size()) return;
+        const auto i = static_cast<std::size_t>(param_index);
+        if (params[i].index == 0) {
+            const zv::sim::SimHost::CurrentScope scope(&inst.session->Host());
+            zv::frei0r::SetSettings(inst, *static_cast<const f0r_param_string*>(param));
+            return;
+        }
+        // The default handed out by get means the registered default exactly, whatever -2 + v * 4
+        // and the like would make of it.
+        const double v = *static_cast<const double*>(param);
+        inst.values[i] = v == params[i].dflt ? std::nullopt : std::optional<double>(v);
+    });
 }
 
 void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
     if (instance == nullptr || param == nullptr) return;
-    const std::lock_guard lock(EntryLock());
-    auto& inst = *static_cast<Instance*>(instance);
-    const auto& params = TheCatalogue().params;
-    if (param_index < 0 || static_cast<std::size_t>(param_index) >= params.size()) return;
-    const auto i = static_cast<std::size_t>(param_index);
-    if (params[i].index == 0) {
-        *static_cast<f0r_param_string*>(param) = inst.settings_text.data();
-        return;
-    }
-    *static_cast<double*>(param) = inst.values[i].value_or(params[i].dflt);
+    Entry("f0r_get_param_value", [&] {
+        auto& inst = *static_cast<Instance*>(instance);
+        const auto& params = TheCatalogue().params;
+        if (param_index < 0 || static_cast<std::size_t>(param_index) >= params.size()) return;
+        const auto i = static_cast<std::size_t>(param_index);
+        if (params[i].index == 0) {
+            *static_cast<f0r_param_string*>(param) = inst.settings_text.data();
+            return;
+        }
+        *static_cast<double*>(param) = inst.values[i].value_or(params[i].dflt);
+    });
 }
 
 void f0r_update(f0r_instance_t instance, double, const std::uint32_t*, std::uint32_t* outframe) {
     if (instance == nullptr || outframe == nullptr) return;
-    const std::lock_guard lock(EntryLock());
-    zv::frei0r::Update(*static_cast<Instance*>(instance), outframe);
+    Entry("f0r_update", [&] { zv::frei0r::Update(*static_cast<Instance*>(instance), outframe); });
 }
 
 void f0r_update2(f0r_instance_t instance, double time, const std::uint32_t* inframe1,

@@ -58,17 +58,29 @@ TEST(Keyframes, ValuesBetweenKeys) {
     // Added out of order on purpose: keys are kept by frame.
     const Track linear = Make(Motion::Linear, {{6, "30"}, {2, "10"}, {10, "1e1"}});
     const Track hold = Make(Motion::Hold, {{2, "1"}, {6, "Julia"}});
+    // The lowest magnification twice: the plain sum is -29.000000000000004 at frame 1, which the
+    // parameter would refuse.
+    const Track floor = Make(Motion::Linear, {{0, "-29"}, {5, "-29"}});
     struct Row {
         const Track* track;
         std::int64_t frame;
         const char* expected;
     } rows[] = {
         {&linear, 0, "10"},  // before the first key
-        {&linear, 2, "10"},   {&linear, 3, "15"}, {&linear, 4, "20"},   {&linear, 5, "25"},
-        {&linear, 6, "30"},   {&linear, 8, "20"}, {&linear, 10, "1e1"},  // a key's own text at its
-                                                                         // frame
-        {&linear, 40, "1e1"},                                            // after the last key
-        {&hold, 0, "1"},      {&hold, 5, "1"},    {&hold, 6, "Julia"},  {&hold, 99, "Julia"},
+        {&linear, 2, "10"},
+        {&linear, 3, "15"},
+        {&linear, 4, "20"},
+        {&linear, 5, "25"},
+        {&linear, 6, "30"},
+        {&linear, 8, "20"},
+        {&linear, 10, "1e1"},  // a key's own text at its
+                               // frame
+        {&linear, 40, "1e1"},  // after the last key
+        {&hold, 0, "1"},
+        {&hold, 5, "1"},
+        {&hold, 6, "Julia"},
+        {&hold, 99, "Julia"},
+        {&floor, 1, "-29"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.frame));
