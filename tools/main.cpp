@@ -14,6 +14,7 @@ const Subcommand* const kSubcommands[] = {
     &kInfoCommand,
     &kRenderCommand,
     &kAnimateCommand,
+    &kInteractCommand,
 };
 
 const Subcommand* FindSubcommand(const char* name) {
