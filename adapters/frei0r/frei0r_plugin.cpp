@@ -1,6 +1,7 @@
 // The frei0r entry points: a source plug-in that hosts the unchanged effect module in the
 // simulated host. Each plug-in instance is one host with its own module, parameter and instance
 // setup; each update renders one frame through the module's render command.
+
 // The header declares the entry points without C linkage; hosts look them up by their C names.
 extern "C" {
 #include <frei0r.h>
@@ -95,7 +96,8 @@ Catalogue BuildCatalogue() {
     return c;
 }
 
-// Built on first use, under the entry lock.
+// Built on first use, under the entry lock, and kept for the life of the process: a module that
+// cannot be set up then leaves the plug-in without parameters and every construct fails.
 const Catalogue& TheCatalogue() {
     static const Catalogue catalogue = BuildCatalogue();
     return catalogue;
@@ -106,7 +108,7 @@ struct Instance {
     std::vector<std::optional<double>> values;  // what the host set; none: the registered default
     std::string settings_text;
     Settings settings;
-    std::string last_error;  // told once until it changes
+    std::string last_error;  // told once until another is told: hosts set values every frame
 
     void Tell(const std::string& error) {
         if (error != last_error) Report(error);
