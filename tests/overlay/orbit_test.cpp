@@ -109,6 +109,32 @@ TEST_F(OrbitTest, EscapeLimitOneStrokesTheMoveAlone) {
     ExpectPath({{'M', 123, 45}});
 }
 
+// A host value outside the escape limit's valid range draws the orbit of the limit the image is
+// rendered with (brought into 1 to 1,000,000, NaN the default 300), never past the buffer.
+TEST_F(OrbitTest, EscapeLimitOutsideItsRangeDrawsTheRenderedLimit) {
+    struct Case {
+        const char* name;
+        double limit;
+        std::int32_t palette;
+        std::size_t segments;
+    };
+    const Case cases[] = {
+        {"negative, Escape Angle buffer", -3.0, 5, 1},
+        {"negative, own buffer", -3.0, 3, 1},
+        {"not a number", std::nan(""), 3, 4},
+    };
+    Slider(PARAM_MANDEL_X, 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Slider(PARAM_MANDEL_ESCAPE_LIMIT, c.limit);
+        Popup(PARAM_PALETTE, c.palette);
+        Window().ClearStroked();
+        ShowOrbitAt(200, 150);
+        ASSERT_EQ(Draw(), 0);
+        EXPECT_EQ(OnlyPath().size(), c.segments);
+    }
+}
+
 TEST_F(OrbitTest, SettlingOrbitStopsAtTheFirstRepeatedPixel) {
     // 30 pixels right of the centre c is about -0.2, whose orbit settles on the fixed point
     // (1 - sqrt(1 - 4c)) / 2 within a few iterations.
