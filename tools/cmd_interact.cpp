@@ -250,8 +250,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
     host.ClearOut();
     failed |= ModuleFailed(host, host.TearDownAll(), "teardown");
     if (render && frame.width > 0) {
-        const bool argb = o.output.size() > 5 && o.output.substr(o.output.size() - 5) == ".argb";
-        if (!(argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error))) {
+        if (!(o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error))) {
             return Failure(error);
         }
     }
