@@ -17,6 +17,7 @@
 #include "kel_report.h"
 #include "module_option.h"
 #include "orbit_lines.h"
+#include "png_reader.h"
 #include "png_writer.h"
 #include "render_options.h"
 #include "subcommand.h"
@@ -201,6 +202,10 @@ int RunInteract(const Subcommand& self, const Options& options) {
     if (!options.Has("script")) return UsageError(self, "--script FILE (or -) is required");
     // The whole script is read before the module sees any event.
     if (!ReadScript(options.Text("script", "-"), &events, &error)) return UsageError(self, error);
+    AlphaPlane layer_alpha;
+    if (!o.layer_png.empty() && !ReadPngAlpha(o.layer_png, &layer_alpha, &error)) {
+        return Failure(error);
+    }
 
     sim::SimHost host;
     if (!LoadModule(self, options, host)) return kExitModule;
@@ -226,6 +231,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
         return Failure("the host cannot make a " + std::to_string(width) + "x" +
                        std::to_string(height) + " image");
     }
+    if (!o.layer_png.empty()) FillLayerAlpha(host.Param(0).u.layer, layer_alpha);
 
     sim::EventWindow& window = sim::EventServicesOf(host).window;
     window.SetTransform(transform);
