@@ -30,6 +30,15 @@ constexpr int kExitModule = 1;
 const std::vector<OptionRow>& InteractOptionRows() {
     static const std::vector<OptionRow> specs = [] {
         std::vector<OptionRow> s(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
+        // Two render rows read differently here: nothing is rendered without -o, and the
+        // --param details are in render's help.
+        for (OptionRow& row : s) {
+            if (std::string(row.name) == "output") {
+                row.help = "render the result to a .png or .argb file (default: no render)";
+            } else if (std::string(row.name) == "param") {
+                row.help = "set a parameter; repeatable (see 'zelvane render --help')";
+            }
+        }
         s.push_back({"script", OptionKind::Text, "FILE", "the event script; - reads stdin"});
         s.push_back(
             {"window-scale", OptionKind::Number, "F", "window pixels per layer pixel (default 1)"});
