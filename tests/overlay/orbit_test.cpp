@@ -135,6 +135,34 @@ TEST_F(OrbitTest, EscapeLimitOutsideItsRangeDrawsTheRenderedLimit) {
     }
 }
 
+// The line's length from the loop's two ends: the previous pixel starts as (0, 0), so an orbit
+// starting there stops at once; the 2-cycle of c = -1 never repeats a pixel and gets N - 1 lines.
+TEST_F(OrbitTest, PolylineEnds) {
+    struct Case {
+        const char* name;
+        double x;
+        std::int32_t mouse_x;
+        std::int32_t mouse_y;
+        std::size_t segments;
+    };
+    const Case cases[] = {
+        {"first iterate on pixel (0, 0)", -0.5, 0, 0, 1},
+        {"cycle of c = -1, limit 300", -1.0, 200, 150, 1 + 299},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Slider(PARAM_MANDEL_X, c.x);
+        Window().ClearStroked();
+        ShowOrbitAt(c.mouse_x, c.mouse_y);
+        ASSERT_EQ(Draw(), 0);
+        const std::vector<Seg> path = OnlyPath();
+        EXPECT_EQ(path.size(), c.segments);
+        if (!path.empty()) {
+            EXPECT_EQ(path.back().y, static_cast<float>(c.mouse_y));
+        }
+    }
+}
+
 TEST_F(OrbitTest, SettlingOrbitStopsAtTheFirstRepeatedPixel) {
     // 30 pixels right of the centre c is about -0.2, whose orbit settles on the fixed point
     // (1 - sqrt(1 - 4c)) / 2 within a few iterations.
