@@ -81,6 +81,16 @@ TEST_F(OrbitTest, OrbitOfOneIsTheMoveAndThreeLines) {
     EXPECT_EQ(Drawing().release_calls(), 1);
 }
 
+// The same orbit with the layer 300 window pixels further right: c = 2 lands at window x of
+// about -0.7, which is pixel -1 (toward negative infinity), not 0.
+TEST_F(OrbitTest, WindowPixelsLeftOfTheOriginRoundDown) {
+    Slider(PARAM_MANDEL_X, 1.0);
+    Window().SetTransform({1.0, -300.0, 0.0});
+    ShowOrbitAt(-100, 150);
+    ASSERT_EQ(Draw(), 0);
+    ExpectPath({{'M', -100, 150}, {'L', -100, 150}, {'L', -1, 150}, {'L', ColumnOf(5) - 300, 150}});
+}
+
 TEST_F(OrbitTest, EscapeAnglePaletteRecordsInTheContextsBuffer) {
     Slider(PARAM_MANDEL_X, 1.0);
     Popup(PARAM_PALETTE, 5);
