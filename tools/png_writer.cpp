@@ -43,11 +43,6 @@ std::vector<unsigned char> PngRow(const ArgbImage& image, std::int32_t y) {
 
 }  // namespace
 
-std::uint16_t PngSample16(std::uint16_t v) {
-    const std::uint32_t s = (static_cast<std::uint32_t>(v) * 65535u + 16384u) / 32768u;
-    return static_cast<std::uint16_t>(s > 65535u ? 65535u : s);  // values above full intensity
-}
-
 bool EncodePng(const ArgbImage& image, std::vector<unsigned char>* bytes, std::string* error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;

@@ -10,8 +10,12 @@
 
 namespace zv::tools {
 
-// The 16-bit render value 0 to 32768 as a PNG sample 0 to 65535.
-std::uint16_t PngSample16(std::uint16_t v);
+// The 16-bit render value 0 to 32768 as a PNG sample 0 to 65535. Inline: raw frames use it
+// too, in builds without libpng.
+inline std::uint16_t PngSample16(std::uint16_t v) {
+    const std::uint32_t s = (static_cast<std::uint32_t>(v) * 65535u + 16384u) / 32768u;
+    return static_cast<std::uint16_t>(s > 65535u ? 65535u : s);  // values above full intensity
+}
 
 bool EncodePng(const ArgbImage& image, std::vector<unsigned char>* bytes, std::string* error);
 bool WritePng(const std::string& path, const ArgbImage& image, std::string* error);
