@@ -16,6 +16,7 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The default frame, 1920x1080 at 8 bits, into zelvane.png.
 render: build
 	$(BUILD)/zelvane render -o zelvane.png
 

@@ -12,17 +12,24 @@
 namespace zv::tools {
 namespace {
 
-const OptionSpec kInfoOptions[] = {kModuleOption};
+const OptionRow kInfoOptions[] = {kModuleOption};
 
 const char* KindName(ParamKind kind) {
     switch (kind) {
-        case ParamKind::Layer: return "layer";
-        case ParamKind::Angle: return "angle";
-        case ParamKind::Checkbox: return "checkbox";
-        case ParamKind::Popup: return "popup";
-        case ParamKind::FloatSlider: return "slider";
-        case ParamKind::GroupStart: return "group";
-        case ParamKind::GroupEnd: return "group end";
+        case ParamKind::Layer:
+            return "layer";
+        case ParamKind::Angle:
+            return "angle";
+        case ParamKind::Checkbox:
+            return "checkbox";
+        case ParamKind::Popup:
+            return "popup";
+        case ParamKind::FloatSlider:
+            return "slider";
+        case ParamKind::GroupStart:
+            return "group";
+        case ParamKind::GroupEnd:
+            return "group end";
     }
     return "?";
 }
@@ -49,8 +56,7 @@ std::string RangeOf(const ParamDef& def) {
             return "degrees";
         case ParamKind::FloatSlider:
             return Format("%.9g..%.9g (slider %.9g..%.9g)", def.u.slider.valid_min,
-                          def.u.slider.valid_max, def.u.slider.slider_min,
-                          def.u.slider.slider_max);
+                          def.u.slider.valid_max, def.u.slider.slider_min, def.u.slider.slider_max);
         default:
             return "";
     }
@@ -102,7 +108,7 @@ void PrintParameters(sim::SimHost& host) {
     for (std::size_t i = 0; i < host.Registry().Count(); ++i) {
         const ParamDef& def = host.Registry().Def(i);
         const char* identifier =
-            i < std::size(kParamSpecs) ? kParamSpecs[i].identifier : "(unknown)";
+            i < std::size(kParamTable) ? kParamTable[i].identifier : "(unknown)";
         PrintRow(std::to_string(i + 1), identifier, std::to_string(def.id), KindName(def.kind),
                  def.name, RangeOf(def), DefaultOf(def));
     }
@@ -126,8 +132,10 @@ int RunInfo(const Subcommand& self, const Options& options) {
     ErrCode err = host.Run(Command::GlobalSetup);
     if (err == 0) err = host.Run(Command::ParamsSetup);
     if (registered != 0 || err != 0 || host.Effects().Effects().size() != 1) {
-        std::fprintf(stderr, "zelvane info: the module failed to set up (registration %d, "
-                     "setup %d): %s\n", registered, err, host.Out().message);
+        std::fprintf(stderr,
+                     "zelvane info: the module failed to set up (registration %d, "
+                     "setup %d): %s\n",
+                     registered, err, host.Out().message);
         host.Run(Command::GlobalTeardown);
         return 1;
     }

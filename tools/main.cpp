@@ -12,6 +12,8 @@ namespace {
 // One line per subcommand, each defined in its own cmd_NAME.cpp.
 const Subcommand* const kSubcommands[] = {
     &kInfoCommand,
+    &kRenderCommand,
+    &kInteractCommand,
 };
 
 const Subcommand* FindSubcommand(const char* name) {

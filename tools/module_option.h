@@ -12,9 +12,9 @@ namespace zv::tools {
 struct Subcommand;
 
 // "--module PATH": the module to load; by default the one built next to the executable.
-inline constexpr OptionSpec kModuleOption = {
-    "module", OptionKind::Text, "PATH",
-    "effect module to load (default: " ZELVANE_MODULE_FILE " next to the zelvane executable)"};
+inline constexpr OptionRow kModuleOption = {"module", OptionKind::Text, "PATH",
+                                            "effect module to load (default: " ZELVANE_MODULE_FILE
+                                            " next to the zelvane executable)"};
 
 // The module file beside the running executable.
 std::string DefaultModulePath();

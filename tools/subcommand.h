@@ -10,12 +10,15 @@ struct Subcommand {
     const char* name;
     const char* summary;  // one line for `zelvane --help`
     const char* usage;    // what follows "zelvane NAME" in its own help
-    const OptionSpec* options;
+    const OptionRow* options;
     int option_count;
     // Runs with the parsed options; the exit status (0 success, 1 failure, 2 usage error).
     int (*run)(const Subcommand& self, const Options& options);
+    const char* details = nullptr;  // more help after the options, or null
 };
 
 extern const Subcommand kInfoCommand;
+extern const Subcommand kRenderCommand;
+extern const Subcommand kInteractCommand;
 
 }  // namespace zv::tools

@@ -32,6 +32,19 @@ constexpr HostCallInfo kHostCallInfo[] = {
     {HostCall::AcquireSuite, "AcquireSuite", true},
     {HostCall::ReleaseSuite, "ReleaseSuite", true},
     {HostCall::RegisterEffect, "RegisterEffect", true},
+    {HostCall::FillRect, "FillRect", true},
+    {HostCall::WindowToComposition, "WindowToComposition", true},
+    {HostCall::CompositionToLayer, "CompositionToLayer", true},
+    {HostCall::LayerToComposition, "LayerToComposition", true},
+    {HostCall::CompositionToWindow, "CompositionToWindow", true},
+    {HostCall::QueryActiveTool, "QueryActiveTool", true},
+    {HostCall::DrawRefOfContext, "DrawRefOfContext", true},
+    {HostCall::ThemeStrokePath, "ThemeStrokePath", true},
+    {HostCall::SupplierOfDrawRef, "SupplierOfDrawRef", true},
+    {HostCall::SupplierNewPath, "SupplierNewPath", true},
+    {HostCall::SupplierReleaseRef, "SupplierReleaseRef", true},
+    {HostCall::PathMoveTo, "PathMoveTo", true},
+    {HostCall::PathLineTo, "PathLineTo", true},
 };
 static_assert(std::size(kHostCallInfo) == kHostCallKinds, "one row per kind");
 
@@ -51,9 +64,7 @@ void FaultInjector::FailNth(HostCall kind, std::int64_t n, ErrCode code) {
     plans_.push_back({kind, n, code});
 }
 
-void FaultInjector::FailNext(HostCall kind, ErrCode code) {
-    FailNth(kind, Count(kind) + 1, code);
-}
+void FaultInjector::FailNext(HostCall kind, ErrCode code) { FailNth(kind, Count(kind) + 1, code); }
 
 std::optional<ErrCode> FaultInjector::Take(HostCall kind) {
     const std::int64_t n = ++counts_[Slot(kind)];

@@ -29,8 +29,6 @@ void ResetToDefault(ParamDef& def) {
 void ParamRegistry::Clear() {
     calls_.clear();
     custom_ui_.clear();
-    records_.clear();
-    pointers_.clear();
 }
 
 void ParamRegistry::BuildList() {

@@ -20,6 +20,7 @@ class ParamRegistry {
 public:
     void Add(std::int32_t index, const ParamDef& def) { calls_.push_back({index, def}); }
     void AddCustomUI(const CustomUIRegistration& reg) { custom_ui_.push_back(reg); }
+    // Forgets the definitions and registrations; the parameter list stays until BuildList.
     void Clear();
 
     const std::vector<AddParamCall>& Calls() const { return calls_; }
@@ -28,8 +29,8 @@ public:
     std::size_t Count() const { return calls_.size(); }
     const std::vector<CustomUIRegistration>& CustomUI() const { return custom_ui_; }
 
-    // The list of parameter records the host passes with every command: entry 0 the layer,
-    // entry i the i-th definition with its current value set to its default.
+    // The list of parameter records the host passes with every command: entry 0 the layer (its
+    // image is kept across rebuilds), entry i the i-th definition at its default.
     void BuildList();
     ParamDef** List() { return pointers_.data(); }
     std::size_t ListSize() const { return pointers_.size(); }

@@ -38,8 +38,8 @@ public:
     // The address of the module's VEXO_Zelvane_G_zref variable.
     Kel_ZLStrCache_Opaque* const* StringTableRef() const { return string_table_ref_; }
 
-    // FilterMain with the host's records. After a successful parameter setup the parameter list
-    // is rebuilt from the definitions, each at its default.
+    // FilterMain with the host's records. Parameter setup starts a fresh registration; after it
+    // the parameter list holds the layer and the definitions received, each at its default.
     ErrCode Run(std::int32_t command, void* extra = nullptr);
     ErrCode Run(Command command, void* extra = nullptr) {
         return Run(static_cast<std::int32_t>(command), extra);
@@ -76,6 +76,8 @@ public:
     // The utility table the input record points to. Services added later point its slots at
     // their own callbacks; until then each slot fails with kHostErrNotProvided.
     UtilityCallbacks& Utils() { return utils_; }
+    // The suite-services record the input record points to while suites are offered.
+    SuiteServices& SuiteServicesRecord() { return suite_services_; }
     // Whether the input record offers suite services at all (null when not).
     void OfferSuites(bool offer) { in_.suites = offer ? &suite_services_ : nullptr; }
     // The code RegisterEffect answers with.
@@ -92,7 +94,14 @@ public:
         return static_cast<Holder<T>&>(*slot).value;
     }
 
-    // Nothing left behind: no live handle or cache, every suite given back, no bad call.
+    // The extension of type T if one was made, else null.
+    template <typename T>
+    const T* FindExtension() const {
+        const auto it = extensions_.find(std::type_index(typeid(T)));
+        return it == extensions_.end() ? nullptr : &static_cast<const Holder<T>&>(*it->second).value;
+    }
+
+    // Nothing left behind: no live handle, cache or image, every suite given back, no bad call.
     bool Clean(std::string* why) const;
 
 private:

@@ -96,8 +96,7 @@ ErrCode StringCache::Create(Kel_ZLStrCache_Opaque** cache, std::int32_t selector
     last_selector_ = selector;
     if (cache == nullptr) return kHostErrBadArgument;
     auto table = std::make_unique<Table>();
-    const ErrCode code =
-        Build(reinterpret_cast<const StringTableDescriptor*>(*cache), table.get());
+    const ErrCode code = Build(reinterpret_cast<const StringTableDescriptor*>(*cache), table.get());
     if (code != 0) {
         *cache = nullptr;
         return code;

@@ -25,6 +25,10 @@ ErrCode SuiteRegistry::Acquire(const char* name, std::int32_t version, const voi
     return code_with_table_;
 }
 
+void SuiteRegistry::NoteRefusedRequest(const char* name, std::int32_t version) {
+    if (name != nullptr) ++suites_[{name, version}].requests;
+}
+
 ErrCode SuiteRegistry::Release(const char* name, std::int32_t version) {
     if (name == nullptr) {
         ++bad_releases_;

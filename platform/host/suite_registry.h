@@ -24,9 +24,12 @@ public:
     // The host's AcquireSuite and ReleaseSuite, without fault injection.
     ErrCode Acquire(const char* name, std::int32_t version, const void** table);
     ErrCode Release(const char* name, std::int32_t version);
+    // Counts a request that the host refuses before looking (an injected fault).
+    void NoteRefusedRequest(const char* name, std::int32_t version);
 
     std::int64_t Acquired(const std::string& name, std::int32_t version) const;
     std::int64_t Released(const std::string& name, std::int32_t version) const;
+    // Every request, refused ones included.
     std::int64_t Requests(const std::string& name, std::int32_t version) const;
     // Acquisitions not yet given back, over all suites; releases of suites never acquired.
     std::int64_t Outstanding() const;

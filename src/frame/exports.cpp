@@ -19,8 +19,8 @@ extern "C" const char __ehdr_start[] __attribute__((visibility("hidden")));
 Kel_ZLStrCache_Opaque* VEXO_Zelvane_G_zref = const_cast<Kel_ZLStrCache_Opaque*>(
     reinterpret_cast<const Kel_ZLStrCache_Opaque*>(&zv::kStringTableDescriptor));
 
-ErrCode FilterMain(std::int32_t command, InData* in, OutData* out, ParamDef** params,
-                   World* output, void* extra) noexcept {
+ErrCode FilterMain(std::int32_t command, InData* in, OutData* out, ParamDef** params, World* output,
+                   void* extra) noexcept {
     const zv::ModuleImage image{VEXO_Zelvane_G_zref, ZV_MODULE_BASE};
     return zv::RunCommand(image, command, in, out, params, output, extra);
 }

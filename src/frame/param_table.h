@@ -13,13 +13,13 @@ namespace zv {
 inline constexpr std::int32_t kNoLabel = -1;  // group ends carry no name
 inline constexpr float kSliderTolerance = 0.05f;
 
-struct PopupSpec {
+struct PopupRow {
     std::int32_t items = 0;  // string entry of the "|"-separated items
     std::int16_t count = 0;
 };
 
 // The current value written at definition is the default widened to double.
-struct SliderSpec {
+struct SliderRow {
     float valid_min = 0;
     float valid_max = 0;
     float slider_min = 0;
@@ -28,22 +28,24 @@ struct SliderSpec {
     std::int16_t precision = 0;
 };
 
-struct ParamSpec {
+struct ParamRow {
     ParamIndex index;
     const char* identifier;  // the index's name, for tools and messages
-    std::int32_t id;     // identifier number stored in projects; no parameter has 1
+    std::int32_t id;         // identifier number stored in projects; no parameter has 1
     ParamKind kind;
-    std::int32_t label;  // string entry, or kNoLabel
-    PopupSpec popup = {};    // popups only
-    SliderSpec slider = {};  // float sliders only
+    std::int32_t label;     // string entry, or kNoLabel
+    PopupRow popup = {};    // popups only
+    SliderRow slider = {};  // float sliders only
 };
 
 // Checkboxes and angles all start at 0 (off, 0 degrees), so their rows carry nothing more.
-inline constexpr SliderSpec kPlaneSlider = {-10000000, 10000000, -2, 2, 0, 8};
-inline constexpr SliderSpec kMagnificationSlider = {-29, 100, 0, 100, 0, 1};
-inline constexpr SliderSpec kEscapeLimitSlider = {1, 1000000, 30, 1000, 300, 0};
+inline constexpr SliderRow kPlaneSlider = {-10000000, 10000000, -2, 2, 0, 8};
+inline constexpr SliderRow kMagnificationSlider = {-29, 100, 0, 100, 0, 1};
+inline constexpr SliderRow kEscapeLimitSlider = {1, 1000000, 30, 1000, 300, 0};
 
-inline constexpr ParamSpec kParamSpecs[PARAM_COUNT - 1] = {
+// One row per parameter reads better than one field per line.
+// clang-format off
+inline constexpr ParamRow kParamTable[PARAM_COUNT - 1] = {
     {.index = PARAM_SET_CHOICE, .identifier = "PARAM_SET_CHOICE",
      .id = 2, .kind = ParamKind::Popup, .label = 4,
      .popup = {.items = 5, .count = 6}},
@@ -123,17 +125,18 @@ inline constexpr ParamSpec kParamSpecs[PARAM_COUNT - 1] = {
     {.index = PARAM_HQ_GROUP_END, .identifier = "PARAM_HQ_GROUP_END",
      .id = 27, .kind = ParamKind::GroupEnd, .label = kNoLabel},
 };
+// clang-format on
 
 // Row i - 1 describes parameter i: lookups by index rely on it.
 constexpr bool ParamRowsInIndexOrder() {
     for (int i = 0; i < PARAM_COUNT - 1; ++i) {
-        if (kParamSpecs[i].index != i + 1) return false;
+        if (kParamTable[i].index != i + 1) return false;
     }
     return true;
 }
 static_assert(ParamRowsInIndexOrder());
 
 // The row of parameter 1 to 31.
-constexpr const ParamSpec& ParamSpecOf(ParamIndex index) { return kParamSpecs[index - 1]; }
+constexpr const ParamRow& ParamRowOf(ParamIndex index) { return kParamTable[index - 1]; }
 
 }  // namespace zv

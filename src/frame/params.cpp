@@ -12,20 +12,20 @@
 namespace zv {
 namespace {
 
-void FillKindFields(const InData& in, const ParamSpec& spec, ParamDef& def) {
-    switch (spec.kind) {
+void FillKindFields(const InData& in, const ParamRow& row, ParamDef& def) {
+    switch (row.kind) {
         case ParamKind::Popup:
             def.u.popup.value = 1;
-            def.u.popup.count = spec.popup.count;
+            def.u.popup.count = row.popup.count;
             def.u.popup.dflt = 1;
-            def.u.popup.items = LookupString(in, spec.popup.items);
+            def.u.popup.items = LookupString(in, row.popup.items);
             break;
         case ParamKind::Checkbox:
             // Off by default; the text beside the box is deliberately empty.
             def.u.checkbox.text = LookupString(in, STR_EMPTY);
             break;
         case ParamKind::FloatSlider: {
-            const SliderSpec& s = spec.slider;
+            const SliderRow& s = row.slider;
             def.u.slider.value = s.dflt;  // the single-precision default, widened
             def.u.slider.valid_min = s.valid_min;
             def.u.slider.valid_max = s.valid_max;
@@ -39,8 +39,8 @@ void FillKindFields(const InData& in, const ParamSpec& spec, ParamDef& def) {
         case ParamKind::GroupStart:
             def.flags = kParamFlagGroupStart;
             break;
-        case ParamKind::Angle:      // 0 degrees, already cleared
-        case ParamKind::GroupEnd:   // nothing beyond id and kind
+        case ParamKind::Angle:     // 0 degrees, already cleared
+        case ParamKind::GroupEnd:  // nothing beyond id and kind
         case ParamKind::Layer:
             break;
     }
@@ -53,13 +53,13 @@ Err DefineParam(std::int32_t index, InData& in, OutData& out, ParamDef**, World*
         out.flags |= kOutFlagMessage;
         return Err::BadParamIndex;
     }
-    const ParamSpec& spec = ParamSpecOf(static_cast<ParamIndex>(index));
+    const ParamRow& row = ParamRowOf(static_cast<ParamIndex>(index));
     ParamDef def;
     std::memset(&def, 0, sizeof def);  // the whole record, padding included
-    def.id = spec.id;
-    def.kind = spec.kind;
-    if (spec.label != kNoLabel) host::Strcpy(in, def.name, LookupString(in, spec.label));
-    FillKindFields(in, spec, def);
+    def.id = row.id;
+    def.kind = row.kind;
+    if (row.label != kNoLabel) host::Strcpy(in, def.name, LookupString(in, row.label));
+    FillKindFields(in, row, def);
     return host::AddParam(in, def);
 }
 

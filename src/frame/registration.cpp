@@ -35,9 +35,8 @@ ErrCode RegisterEffects(void* host_ref, RegisterEffectFn register_effect) noexce
     ErrCode result = 0;
     for (std::int32_t i = 0; i < data.effect_count && result == 0; ++i) {
         const EffectRecord& e = data.effects[i];
-        result = register_effect(host_ref, e.name_key, e.match_name, e.category_key,
-                                 e.entry_point, kEffectKindCode, kRegisterArg13, kRegisterArg21,
-                                 e.reserved);
+        result = register_effect(host_ref, e.name_key, e.match_name, e.category_key, e.entry_point,
+                                 kEffectKindCode, kRegisterArg13, kRegisterArg21, e.reserved);
     }
     return result;
 }

@@ -9,6 +9,7 @@ namespace {
 #define ZV_KEY "$$$/KZ/Zelvane/LStr/"
 
 // Entry 0000 is a format: the host's sprintf fills the two %ld with the major and minor version.
+// clang-format off
 constexpr StringTableEntry kEntries[kStringTableCount] = {
     {ZV_KEY "0000=Zelvane v%ld.%ld#{cr}"
             "Renders the Mandelbrot set and its Julia sets as escape-time images.#{cr}"
@@ -53,6 +54,7 @@ constexpr StringTableEntry kEntries[kStringTableCount] = {
     {ZV_KEY "0035=z = z^^2 + c|z = z^^3 + c|z = z^^5 + c|z = z^^7 + c", 0, 0, 0},
     {nullptr, ~std::uint64_t{0}, ~std::uint64_t{0}, 0},  // terminator
 };
+// clang-format on
 
 #undef ZV_KEY
 

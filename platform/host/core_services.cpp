@@ -1,0 +1,189 @@
+// The core services of the simulated host: handles, math and text, the string cache,
+// parameter registration, suite services and the registration callback, plus stand-ins that
+// fail with kHostErrNotProvided for the slots later services fill. Every callback counts itself
+// with the fault injector first, so planned faults reach them all.
+#include <cstdarg>
+#include <optional>
+#include <string>
+
+#include "host/host_errors.h"
+#include "host/runtime_callbacks.h"
+#include "host/services.h"
+#include "host/sim_host.h"
+
+namespace zv::sim {
+namespace {
+
+SimHost& H() { return SimHost::Current(); }
+std::optional<ErrCode> Fault(HostCall kind) { return H().Faults().Take(kind); }
+
+// Handles.
+HostHandle NewHandleCb(std::uint64_t size) {
+    if (Fault(HostCall::NewHandle)) return nullptr;
+    return H().Handles().New(size);
+}
+void* LockHandleCb(HostHandle h) {
+    if (Fault(HostCall::LockHandle)) return nullptr;
+    return H().Handles().Lock(h);
+}
+void UnlockHandleCb(HostHandle h) {
+    (void)Fault(HostCall::UnlockHandle);
+    H().Handles().Unlock(h);
+}
+void DisposeHandleCb(HostHandle h) {
+    (void)Fault(HostCall::DisposeHandle);
+    H().Handles().Dispose(h);
+}
+
+// Stand-ins for services that arrive later: counted, and failing with a code of their own.
+ErrCode NotProvided(HostCall kind) {
+    const auto code = Fault(kind);
+    return code ? *code : kHostErrNotProvided;
+}
+ErrCode NewWorldStub(EffectRef, std::int32_t, std::int32_t, std::int32_t, World*) {
+    return NotProvided(HostCall::NewWorld);
+}
+ErrCode DisposeWorldStub(EffectRef, World*) { return NotProvided(HostCall::DisposeWorld); }
+ErrCode IteratePixels8Stub(InData*, std::int32_t, std::int32_t, World*, const Rect*, void*,
+                           PixelFunc8, World*) {
+    return NotProvided(HostCall::IteratePixels8);
+}
+ErrCode IteratePixels16Stub(InData*, std::int32_t, std::int32_t, World*, const Rect*, void*,
+                            PixelFunc16, World*) {
+    return NotProvided(HostCall::IteratePixels16);
+}
+
+// Math and text.
+double Atan2Cb(double y, double x) {
+    (void)Fault(HostCall::Atan2);
+    return HostAtan2(y, x);
+}
+double ExpCb(double x) {
+    (void)Fault(HostCall::Exp);
+    return HostExp(x);
+}
+double FmodCb(double x, double y) {
+    (void)Fault(HostCall::Fmod);
+    return HostFmod(x, y);
+}
+double LogCb(double x) {
+    (void)Fault(HostCall::Log);
+    return HostLog(x);
+}
+int SprintfCb(char* buffer, const char* format, ...) {
+    (void)Fault(HostCall::Sprintf);
+    va_list args;
+    va_start(args, format);
+    const int n = HostVsprintf(buffer, format, args);
+    va_end(args);
+    return n;
+}
+char* StrcpyCb(char* dst, const char* src) {
+    (void)Fault(HostCall::Strcpy);
+    return HostStrcpy(dst, src);
+}
+
+// String cache.
+ErrCode CreateStringCacheCb(Kel_ZLStrCache_Opaque** cache, std::int32_t selector,
+                            const void* module_base) {
+    SimHost& h = H();
+    if (const auto code = h.Faults().Take(HostCall::CreateStringCache)) {
+        if (h.Strings().LeaveCacheOnFailure()) {
+            (void)h.Strings().Create(cache, selector, module_base);
+        } else if (cache != nullptr) {
+            *cache = nullptr;
+        }
+        return *code;
+    }
+    return h.Strings().Create(cache, selector, module_base);
+}
+const char* LoadLocalizedStringCb(Kel_ZLStrCache_Opaque* cache, std::int32_t entry, std::int32_t,
+                                  std::int32_t) {
+    (void)Fault(HostCall::LoadLocalizedString);
+    return H().Strings().Load(cache, entry);
+}
+void ReleaseStringCacheCb(Kel_ZLStrCache_Opaque** cache) {
+    (void)Fault(HostCall::ReleaseStringCache);
+    H().Strings().Release(cache);
+}
+
+// Parameter registration.
+ErrCode AddParamCb(EffectRef effect, std::int32_t index, const ParamDef* def) {
+    SimHost& h = H();
+    if (const auto code = h.Faults().Take(HostCall::AddParam)) return *code;
+    if (effect != h.Effect() || def == nullptr) return kHostErrBadArgument;
+    h.Registry().Add(index, *def);
+    return 0;
+}
+ErrCode RegisterCustomUICb(EffectRef effect, const CustomUIRegistration* reg) {
+    SimHost& h = H();
+    if (const auto code = h.Faults().Take(HostCall::RegisterCustomUI)) return *code;
+    if (effect != h.Effect() || reg == nullptr) return kHostErrBadArgument;
+    h.Registry().AddCustomUI(*reg);
+    return 0;
+}
+
+// Suite services.
+ErrCode AcquireSuiteCb(const char* name, std::int32_t version, const void** table) {
+    SimHost& h = H();
+    if (const auto code = h.Faults().Take(HostCall::AcquireSuite)) {
+        if (table != nullptr) *table = nullptr;
+        h.Suites().NoteRefusedRequest(name, version);
+        return *code;
+    }
+    return h.Suites().Acquire(name, version, table);
+}
+ErrCode ReleaseSuiteCb(const char* name, std::int32_t version) {
+    SimHost& h = H();
+    const auto code = h.Faults().Take(HostCall::ReleaseSuite);
+    // The module has given the suite back even when the host then reports an error.
+    const ErrCode released = h.Suites().Release(name, version);
+    return code ? *code : released;
+}
+
+// Registration.
+ErrCode RegisterEffectCb(void* host_ref, const char* name_key, const char* match_name,
+                         const char* category_key, const char* entry_point, std::int32_t kind_code,
+                         std::int32_t arg13, std::int32_t arg21, std::int32_t reserved) {
+    SimHost& h = H();
+    const auto code = h.Faults().Take(HostCall::RegisterEffect);
+    const auto text = [](const char* s) { return std::string(s != nullptr ? s : "(null)"); };
+    h.Effects().Add({host_ref, text(name_key), text(match_name), text(category_key),
+                     text(entry_point), kind_code, arg13, arg21, reserved});
+    return code ? *code : 0;
+}
+
+}  // namespace
+
+RegisterEffectFn RegisterEffectCallback() { return RegisterEffectCb; }
+
+void InstallCoreServices(SimHost& host) {
+    UtilityCallbacks& utils = host.Utils();
+    InData& in = host.In();
+    SuiteServices& suites = host.SuiteServicesRecord();
+    utils.NewHandle = NewHandleCb;
+    utils.LockHandle = LockHandleCb;
+    utils.UnlockHandle = UnlockHandleCb;
+    utils.DisposeHandle = DisposeHandleCb;
+    utils.NewWorld = NewWorldStub;
+    utils.DisposeWorld = DisposeWorldStub;
+    utils.IteratePixels8 = IteratePixels8Stub;
+    utils.IteratePixels16 = IteratePixels16Stub;
+    utils.atan2 = Atan2Cb;
+    utils.exp = ExpCb;
+    utils.fmod = FmodCb;
+    utils.log = LogCb;
+    utils.sprintf = SprintfCb;
+    utils.strcpy = StrcpyCb;
+
+    suites.AcquireSuite = AcquireSuiteCb;
+    suites.ReleaseSuite = ReleaseSuiteCb;
+
+    in.CreateStringCache = CreateStringCacheCb;
+    in.LoadLocalizedString = LoadLocalizedStringCb;
+    in.ReleaseStringCache = ReleaseStringCacheCb;
+    in.AddParam = AddParamCb;
+    in.RegisterCustomUI = RegisterCustomUICb;
+}
+
+}  // namespace zv::sim
