@@ -33,7 +33,7 @@ Grid DefaultView(int w, int h, double centre_re, double centre_im, double half_i
 }
 
 const Grid& Frame() {
-    static const Grid g = DefaultView(480, 270, -0.703, 0, 1.5133);
+    static const Grid g = DefaultView(1920, 1080, -0.703, 0, 1.5133);
     return g;
 }
 

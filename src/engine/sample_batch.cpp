@@ -72,11 +72,17 @@ Key KeyOf(const RenderContext& ctx) {
             0};
 }
 
+bool SameKey(const Key& a, const Key& b) {
+    std::uint64_t diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff |= a[i] ^ b[i];
+    return diff == 0;
+}
+
 // Counts of row y from column x on: just this pixel when the calls do not walk along the row,
 // else as many as the buffer holds, up to the layer's right edge.
 void FillRow(RenderContext& ctx, const Key& key, std::int32_t x, std::int32_t y) {
     RowBatch& b = ctx.row_batch;
-    const bool walking = b.valid && b.key == key && b.row == y && b.first + b.count == x;
+    const bool walking = b.valid && SameKey(b.key, key) && b.row == y && b.first + b.count == x;
     std::int32_t n = 1;
     if (walking && ctx.limit_x > x) {
         const std::int64_t room = static_cast<std::int64_t>(ctx.limit_x) - x;
@@ -106,7 +112,7 @@ Err EvaluatePixel(RenderContext& ctx, std::int32_t x, std::int32_t y, void* pixe
     if (!ClearSampleColour(ctx, pixel)) return Err::None;
     const Key key = KeyOf(ctx);
     const RowBatch& b = ctx.row_batch;
-    if (!(b.valid && b.key == key && b.row == y && x >= b.first && x - b.first < b.count)) {
+    if (!(b.valid && b.row == y && x >= b.first && x - b.first < b.count && SameKey(b.key, key))) {
         FillRow(ctx, key, x, y);
     }
     return ApplyPalette(ctx, b.counts[static_cast<std::size_t>(x - b.first)], pixel);
