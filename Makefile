@@ -3,7 +3,7 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build render test test-sanitize clean
+.PHONY: all deps configure build render test test-sanitize bench clean
 
 all: build
 
@@ -27,6 +27,16 @@ test-sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVANE_SANITIZE=ON >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+# Benchmarks, each pinned to one core: the kernels, whole frames (fast and reference module),
+# then the whole zelvane render process against ffmpeg's Mandelbrot source.
+BENCH_CORE ?= 2
+bench: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	taskset -c $(BENCH_CORE) $(BUILD)/bench/kernel_bench
+	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench
+	BUILD=$(abspath $(BUILD)) bench/compare-ffmpeg.sh 7 $(BENCH_CORE)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

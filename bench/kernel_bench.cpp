@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/evaluate.h"
 #include "engine/iterate.h"
 #include "engine/iterate_simd.h"
 #include "engine/periodic.h"
+#include "frame/param_index.h"
+#include "support/fixture_host.h"
 
 namespace zv {
 namespace {
@@ -93,7 +96,55 @@ void Lanes(benchmark::State& state) {
     state.SetItemsProcessed(iterations);
 }
 
+// The recording loop (Escape Angle, the orbit overlay), through IterateEquation.
+void Recorded(benchmark::State& state) {
+    const auto row = static_cast<std::uint32_t>(state.range(0));
+    const Grid& g = FrameFor(row);
+    test::FixtureHost f;
+    f.SetPopup(PARAM_EQUATION, static_cast<std::int32_t>(row) + 1);
+    RenderContext ctx;
+    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &ctx);
+    std::vector<OrbitEntry> orbit(kLimit);
+    std::int64_t iterations = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < g.size(); i += 7) {
+            iterations +=
+                IterateEquation(ctx, g.zr[i], g.zi[i], g.cr[i], g.ci[i], kLimit, orbit.data());
+        }
+    }
+    state.SetItemsProcessed(iterations);
+}
+
+// EvaluatePoint, one sample at a time, per set choice, with the default palette through the
+// fixture host's conversion; items are samples.
+void Evaluate(benchmark::State& state) {
+    const auto choice = static_cast<std::int32_t>(state.range(0));
+    test::FixtureHost f;
+    f.SetLayer(1920, 1080);
+    f.SetPopup(PARAM_SET_CHOICE, choice);
+    f.SetSlider(PARAM_JULIA_X, -0.12);
+    f.SetSlider(PARAM_JULIA_Y, 0.74);
+    RenderContext ctx;
+    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &ctx);
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        for (std::int32_t y = 0; y < 1080; y += 9) {
+            for (std::int32_t x = 0; x < 1920; x += 4) {
+                const PlanePoint p = PixelToPlane(ctx, x, y, 0, 0);
+                Pixel8 px{255, 0, 0, 0};
+                benchmark::DoNotOptimize(EvaluatePoint(ctx, p.re, p.im, &px));
+                ++samples;
+            }
+        }
+        f.ClearHlsCalls();
+    }
+    ReleaseOrbitBuffer(&ctx);
+    state.SetItemsProcessed(samples);
+}
+
 BENCHMARK(Plain)->ArgName("eq")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Recorded)->ArgName("eq")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Evaluate)->ArgName("set")->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(Periodic)->ArgName("eq")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lanes<LaneSet::Sse2>)
     ->ArgNames({"eq", "batch"})

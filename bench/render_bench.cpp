@@ -4,9 +4,9 @@
 // frame is one plain pass or a brute-force pass (iterations as the plain loop counts them,
 // including those a detected cycle saves), and the peak memory of a 3840 x 2160 render.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -132,15 +132,26 @@ void RenderFrame(benchmark::State& state, const char* module, const Frame& frame
     }
 }
 
-// Peak resident memory of the process after a 3840 x 2160 render (the largest of the run).
+// Peak resident memory of a 3840 x 2160 render: the high-water mark is reset before it and
+// read after it (VmHWM), so what earlier benchmarks used does not count.
+double PeakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
 void PeakMemory4k(benchmark::State& state, const char* module) {
     ModuleRender r(module);
-    std::vector<std::uint8_t> bytes;
-    for (auto _ : state) (void)r.Render(Sized(3840, 2160, {}), &bytes);
-    bytes = {};
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    double peak = 0;
+    for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        (void)r.Render(Sized(3840, 2160, {}), nullptr);
+        peak = PeakMiB();
+    }
+    state.counters["peak_rss_MiB"] = peak;
 }
 
 const bool kRegistered = [] {

@@ -38,7 +38,7 @@ void ModuleRender::SetParam(std::uint16_t index, double value) {
 }
 
 ErrCode ModuleRender::Render(const FrameSetup& setup, std::vector<std::uint8_t>* bytes) {
-    bytes->clear();
+    if (bytes != nullptr) bytes->clear();
     InData& in = host_.In();
     in.width = setup.width;
     in.height = setup.height;
@@ -60,7 +60,7 @@ ErrCode ModuleRender::Render(const FrameSetup& setup, std::vector<std::uint8_t>*
     }
     host_.ClearOut();
     const ErrCode e = host_.Run(Command::Render);
-    if (e == 0) {
+    if (e == 0 && bytes != nullptr) {
         const World& out = host_.Output();
         const std::size_t row = static_cast<std::size_t>(out.width) * (setup.deep ? 8 : 4);
         bytes->resize(row * static_cast<std::size_t>(out.height));
