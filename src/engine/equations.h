@@ -6,6 +6,14 @@
 
 namespace zv::equations {
 
+// 2x, as x + x. A lane set may specialise it as x * 2.0, which gives the same bits for every
+// value (both are exact up to the same overflow, and NaN passes through either) and moves the
+// operation from the adders to the multipliers.
+template <typename T>
+struct Doubling {
+    static T Twice(T x) { return x + x; }
+};
+
 // Each Step forms the powers by repeated multiplication, computes the new z from the old one
 // in the written order (products before sums, both left to right) and returns the squared
 // modulus of the old z, which is what the escape test reads. T is double or a vector of
@@ -15,7 +23,7 @@ struct Pow2 {
     static T Step(T x, T y, T cr, T ci, T& nx, T& ny) {
         const T x2 = x * x, y2 = y * y;
         nx = x2 - y2 + cr;
-        ny = (x + x) * y + ci;
+        ny = Doubling<T>::Twice(x) * y + ci;
         return x2 + y2;
     }
 };

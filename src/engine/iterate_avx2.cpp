@@ -31,6 +31,16 @@ struct Avx2 {
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm256_loadu_pd(p)); }
 };
 
+}  // namespace
+
+// The multipliers have room to spare in the z^2 update; the adders do not.
+template <>
+struct equations::Doubling<Avx2::V> {
+    static Avx2::V Twice(Avx2::V x) { return x * 2.0; }
+};
+
+namespace {
+
 using Avx2Table = lanes::Table<Avx2, equations::Pow2, equations::Pow3, equations::Pow5,
                                equations::Pow7>;
 

@@ -62,8 +62,9 @@ private:
     }
     static M SelectM(M mask, M a, M b) { return (a & mask) | (b & ~mask); }
 
-    // Loads the next chunk into `st` at step `steps`, or makes the stream idle.
-    void Take(Stream& st, std::int64_t steps) {
+    // Loads the next chunk into `st` at step `steps`, or makes the stream idle. Inline in the
+    // loop: a call there would spill every vector register.
+    [[gnu::always_inline]] void Take(Stream& st, std::int64_t steps) {
         st.start = steps;
         st.next_keep = kFirstKeep;
         if (next_ >= n_) {
@@ -146,19 +147,20 @@ private:
                 Stash<u>(h, st);
                 Take(st[u], steps + 1);
                 Fetch<u>(h, st);
-                more_ = true;
+                // The new chunk ends last of all, unless the limit is nearer than a look.
+                if (st[u].lanes != 0 && steps + 1 + lp1_ < next_event_) {
+                    next_event_ = steps + 1 + lp1_;
+                }
             }
         }
     }
 
     // Counts of the lanes alive before this update that failed its test; the lanes still alive.
-    [[gnu::noinline]] M Failed(const Stream& st, M alive, M passed, std::int64_t steps) {
+    [[gnu::always_inline]] M Failed(const Stream& st, M alive, M passed, std::int64_t steps) {
         const M failed = alive & ~passed;
-        for (int j = 0; j < st.lanes; ++j) {
-            if (failed[j] != 0) {
-                counts_[st.first + static_cast<std::size_t>(j)] =
-                    static_cast<std::uint32_t>(steps - st.start);
-            }
+        const auto count = static_cast<std::uint32_t>(steps - st.start);
+        for (int j = 0; j < kW; ++j) {
+            if (failed[j] != 0) counts_[st.first + static_cast<std::size_t>(j)] = count;
         }
         return alive & passed;
     }
@@ -209,16 +211,13 @@ private:
         (Fetch<u>(h, st), ...);
         const V four = V{} + 4.0;
         std::int64_t steps = 0;
-        std::int64_t next_event = NextEvent(st, 0);
+        next_event_ = NextEvent(st, 0);
         while (busy_ != 0) {
-            more_ = false;
             (StepOne<u>(h, st, four, steps), ...);
             ++steps;
-            if (steps == next_event) {
+            if (steps == next_event_) {
                 (EventOne<u>(h, st, steps), ...);
-                next_event = NextEvent(st, steps);
-            } else if (more_) {
-                next_event = NextEvent(st, steps);
+                next_event_ = NextEvent(st, steps);
             }
         }
     }
@@ -229,7 +228,7 @@ private:
     const std::int64_t lp1_;
     std::size_t next_ = 0;
     int busy_ = 0;
-    bool more_ = false;  // a stream took a chunk in this step
+    std::int64_t next_event_ = 0;  // the step of the next cycle look or chunk limit
 };
 
 // The batch kernels of one instruction set, by equation row.
