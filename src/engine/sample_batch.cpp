@@ -49,17 +49,26 @@ std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 using Key = std::array<std::uint64_t, RowBatch::kKeyWords>;
 
+// The parameters as the host holds them; a change of any bit is a change. Popups are read as
+// their integer value, sliders as their double.
+std::uint64_t PopupBits(const RenderContext& ctx, std::uint16_t index) {
+    return static_cast<std::uint32_t>(ctx.params[index]->u.popup.value);
+}
+std::uint64_t SliderBits(const RenderContext& ctx, std::uint16_t index) {
+    return Bits(ctx.params[index]->u.slider.value);
+}
+
 Key KeyOf(const RenderContext& ctx) {
     return {reinterpret_cast<std::uintptr_t>(&ctx),
             OverlayPass,
-            Bits(ReadParam(ctx, PARAM_SET_CHOICE)),
-            Bits(ReadParam(ctx, PARAM_EQUATION)),
-            Bits(ReadParam(ctx, PARAM_MANDEL_X)),
-            Bits(ReadParam(ctx, PARAM_MANDEL_Y)),
-            Bits(ReadParam(ctx, PARAM_JULIA_X)),
-            Bits(ReadParam(ctx, PARAM_JULIA_Y)),
-            Bits(ReadParam(ctx, PARAM_OFFSET_X)),
-            Bits(ReadParam(ctx, PARAM_OFFSET_Y)),
+            PopupBits(ctx, PARAM_SET_CHOICE),
+            PopupBits(ctx, PARAM_EQUATION),
+            SliderBits(ctx, PARAM_MANDEL_X),
+            SliderBits(ctx, PARAM_MANDEL_Y),
+            SliderBits(ctx, PARAM_JULIA_X),
+            SliderBits(ctx, PARAM_JULIA_Y),
+            SliderBits(ctx, PARAM_OFFSET_X),
+            SliderBits(ctx, PARAM_OFFSET_Y),
             ctx.escape_limit,
             static_cast<std::uint32_t>(ctx.origin_x),
             static_cast<std::uint32_t>(ctx.origin_y),
