@@ -28,14 +28,16 @@ test-sanitize: deps
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
-# Benchmarks, each pinned to one core: the kernels, whole frames (fast and reference module),
-# then the whole zelvane render process against ffmpeg's Mandelbrot source.
+# Benchmarks, each pinned to one core: the kernels, whole frames (fast and reference module; the
+# peak memory of a 3840 x 2160 render in a process of its own), then the whole zelvane render
+# process against ffmpeg's Mandelbrot source.
 BENCH_CORE ?= 2
 bench: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	taskset -c $(BENCH_CORE) $(BUILD)/bench/kernel_bench
-	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench
+	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench --benchmark_filter=peak_memory
+	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench --benchmark_filter=-peak_memory
 	BUILD=$(abspath $(BUILD)) bench/compare-ffmpeg.sh 7 $(BENCH_CORE)
 
 clean:

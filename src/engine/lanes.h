@@ -33,8 +33,8 @@ public:
     using M = typename Isa::M;
     static constexpr int kW = Isa::kWidth;
     static constexpr int kU = Isa::kVectors;
-    static constexpr std::int64_t kLookEvery = 64;  // steps between cycle looks (a power of 2)
-    static constexpr std::int64_t kFirstKeep = 64;  // age of the first kept iterate after z0
+    static constexpr std::int64_t kLookEvery = 32;  // steps between cycle looks (a power of 2)
+    static constexpr std::int64_t kFirstKeep = 32;  // age of the first kept iterate after z0
 
     static void Run(const BatchSamples& s, std::size_t n, std::uint32_t limit,
                     std::uint32_t* counts) {
