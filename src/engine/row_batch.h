@@ -12,7 +12,7 @@ struct RowBatch {
     static constexpr std::int32_t kCapacity = 64;
     // Everything the counts depend on, as raw bits: the context they were made in, the
     // OverlayPass flag, the parameters EvaluatePoint reads, the escape limit and the mapping.
-    static constexpr std::size_t kKeyWords = 20;
+    static constexpr std::size_t kKeyWords = 19;
     std::array<std::uint64_t, kKeyWords> key{};
     bool valid = false;
     std::int32_t row = 0;

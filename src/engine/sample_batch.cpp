@@ -58,40 +58,52 @@ std::uint64_t SliderBits(const RenderContext& ctx, std::uint16_t index) {
     return Bits(ctx.params[index]->u.slider.value);
 }
 
-Key KeyOf(const RenderContext& ctx) {
-    return {reinterpret_cast<std::uintptr_t>(&ctx),
-            OverlayPass,
-            PopupBits(ctx, PARAM_SET_CHOICE),
-            PopupBits(ctx, PARAM_EQUATION),
-            SliderBits(ctx, PARAM_MANDEL_X),
-            SliderBits(ctx, PARAM_MANDEL_Y),
-            SliderBits(ctx, PARAM_JULIA_X),
-            SliderBits(ctx, PARAM_JULIA_Y),
-            SliderBits(ctx, PARAM_OFFSET_X),
-            SliderBits(ctx, PARAM_OFFSET_Y),
-            ctx.escape_limit,
-            static_cast<std::uint32_t>(ctx.origin_x),
-            static_cast<std::uint32_t>(ctx.origin_y),
-            static_cast<std::uint32_t>(ctx.limit_x),
-            static_cast<std::uint32_t>(ctx.limit_y),
-            Bits(ctx.view_re_min),
-            Bits(ctx.view_re_max),
-            Bits(ctx.view_im_min),
-            Bits(ctx.view_im_max),
-            0};
+// Key words in a fixed order, handed to `use` one by one: built into a Key when counts are made,
+// compared word by word as they are read at every call (a Key built on the stack and compared
+// afterwards would cost more than the comparison itself).
+template <typename Use>
+void ForEachKeyWord(const RenderContext& ctx, Use use) {
+    use(reinterpret_cast<std::uintptr_t>(&ctx));
+    use(OverlayPass);
+    use(PopupBits(ctx, PARAM_SET_CHOICE));
+    use(PopupBits(ctx, PARAM_EQUATION));
+    use(SliderBits(ctx, PARAM_MANDEL_X));
+    use(SliderBits(ctx, PARAM_MANDEL_Y));
+    use(SliderBits(ctx, PARAM_JULIA_X));
+    use(SliderBits(ctx, PARAM_JULIA_Y));
+    use(SliderBits(ctx, PARAM_OFFSET_X));
+    use(SliderBits(ctx, PARAM_OFFSET_Y));
+    use(ctx.escape_limit);
+    use(static_cast<std::uint32_t>(ctx.origin_x));
+    use(static_cast<std::uint32_t>(ctx.origin_y));
+    use(static_cast<std::uint32_t>(ctx.limit_x));
+    use(static_cast<std::uint32_t>(ctx.limit_y));
+    use(Bits(ctx.view_re_min));
+    use(Bits(ctx.view_re_max));
+    use(Bits(ctx.view_im_min));
+    use(Bits(ctx.view_im_max));
 }
 
-bool SameKey(const Key& a, const Key& b) {
+Key KeyOf(const RenderContext& ctx) {
+    Key key{};
+    std::size_t i = 0;
+    ForEachKeyWord(ctx, [&](std::uint64_t w) { key[i++] = w; });
+    return key;
+}
+
+bool KeyMatches(const RenderContext& ctx, const Key& kept) {
     std::uint64_t diff = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) diff |= a[i] ^ b[i];
+    std::size_t i = 0;
+    ForEachKeyWord(ctx, [&](std::uint64_t w) { diff |= w ^ kept[i++]; });
     return diff == 0;
 }
 
 // Counts of row y from column x on: just this pixel when the calls do not walk along the row,
 // else as many as the buffer holds, up to the layer's right edge.
-void FillRow(RenderContext& ctx, const Key& key, std::int32_t x, std::int32_t y) {
+void FillRow(RenderContext& ctx, std::int32_t x, std::int32_t y) {
     RowBatch& b = ctx.row_batch;
-    const bool walking = b.valid && SameKey(b.key, key) && b.row == y && b.first + b.count == x;
+    const Key key = KeyOf(ctx);
+    const bool walking = b.valid && b.row == y && b.first + b.count == x && b.key == key;
     std::int32_t n = 1;
     if (walking && ctx.limit_x > x) {
         const std::int64_t room = static_cast<std::int64_t>(ctx.limit_x) - x;
@@ -119,10 +131,9 @@ Err EvaluatePixel(RenderContext& ctx, std::int32_t x, std::int32_t y, void* pixe
         return EvaluatePoint(ctx, p.re, p.im, pixel);
     }
     if (!ClearSampleColour(ctx, pixel)) return Err::None;
-    const Key key = KeyOf(ctx);
     const RowBatch& b = ctx.row_batch;
-    if (!(b.valid && b.row == y && x >= b.first && x - b.first < b.count && SameKey(b.key, key))) {
-        FillRow(ctx, key, x, y);
+    if (!(b.valid && b.row == y && x >= b.first && x - b.first < b.count && KeyMatches(ctx, b.key))) {
+        FillRow(ctx, x, y);
     }
     return ApplyPalette(ctx, b.counts[static_cast<std::size_t>(x - b.first)], pixel);
 }
