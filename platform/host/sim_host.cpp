@@ -43,6 +43,10 @@ SimHost& SimHost::Current() {
     return *g_current;
 }
 
+SimHost::CurrentScope::CurrentScope(SimHost* host) : saved_(g_current) { g_current = host; }
+
+SimHost::CurrentScope::~CurrentScope() { g_current = saved_; }
+
 void SimHost::InstallServices() {
     in_.utils = &utils_;
     in_.suites = &suite_services_;

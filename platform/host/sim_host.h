@@ -32,6 +32,21 @@ public:
     // The host whose callbacks run now. Aborts when there is none (a callback outside any host).
     static SimHost& Current();
 
+    // Makes one host (or, with null, none) current for a while and then restores the one before,
+    // for a process that keeps several hosts alive at once and calls them in turn, never two at
+    // the same time. A host built inside a null scope has no host before it to return to, so
+    // hosts can then be destroyed in any order.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(SimHost* host);
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+        ~CurrentScope();
+
+    private:
+        SimHost* saved_;
+    };
+
     // Loads the module and finds its three exports; false with a reason in *error.
     bool Load(const std::string& path, std::string* error);
     const ModuleLoader& Module() const { return module_; }
