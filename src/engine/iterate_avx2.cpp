@@ -41,8 +41,8 @@ struct equations::Doubling<Avx2::V> {
 
 namespace {
 
-using Avx2Table = lanes::Table<Avx2, equations::Pow2, equations::Pow3, equations::Pow5,
-                               equations::Pow7>;
+using Avx2Table =
+    lanes::Table<Avx2, equations::Pow2, equations::Pow3, equations::Pow5, equations::Pow7>;
 
 }  // namespace
 

@@ -31,8 +31,8 @@ struct Sse2 {
 #endif
 };
 
-using Sse2Table = lanes::Table<Sse2, equations::Pow2, equations::Pow3, equations::Pow5,
-                               equations::Pow7>;
+using Sse2Table =
+    lanes::Table<Sse2, equations::Pow2, equations::Pow3, equations::Pow5, equations::Pow7>;
 
 const BatchKernel* KernelsOf(LaneSet set) {
     if (set == LaneSet::Avx2) return Avx2BatchKernels();

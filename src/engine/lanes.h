@@ -183,8 +183,8 @@ private:
         const std::int64_t age = steps - s.start;
         // A chunk taken on this very step still holds the iterate it keeps.
         if ((steps & (kLookEvery - 1)) == 0 && age > 0) {
-            const M cycle = h.alive[u] & (Bits(h.x[u]) == Bits(s.kept_x)) &
-                            (Bits(h.y[u]) == Bits(s.kept_y));
+            const M cycle =
+                h.alive[u] & (Bits(h.x[u]) == Bits(s.kept_x)) & (Bits(h.y[u]) == Bits(s.kept_y));
             if (!Isa::AllZero(cycle)) [[unlikely]] {
                 Hand(s, cycle);
                 h.alive[u] &= ~cycle;

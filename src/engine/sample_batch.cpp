@@ -132,7 +132,8 @@ Err EvaluatePixel(RenderContext& ctx, std::int32_t x, std::int32_t y, void* pixe
     }
     if (!ClearSampleColour(ctx, pixel)) return Err::None;
     const RowBatch& b = ctx.row_batch;
-    if (!(b.valid && b.row == y && x >= b.first && x - b.first < b.count && KeyMatches(ctx, b.key))) {
+    if (!(b.valid && b.row == y && x >= b.first && x - b.first < b.count &&
+          KeyMatches(ctx, b.key))) {
         FillRow(ctx, x, y);
     }
     return ApplyPalette(ctx, b.counts[static_cast<std::size_t>(x - b.first)], pixel);

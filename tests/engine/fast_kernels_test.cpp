@@ -74,15 +74,14 @@ TEST(FastKernels, GiveThePlainCounts) {
                 want[i] = IterateReference(row, s.zr[i], s.zi[i], s.cr[i], s.ci[i], limit);
             }
             for (std::size_t i = 0; i < s.size(); ++i) {
-                SCOPED_TRACE(testing::Message() << "periodic, row " << row << " limit " << limit
-                                                << " sample " << i);
-                ASSERT_EQ(IteratePeriodic(row, s.zr[i], s.zi[i], s.cr[i], s.ci[i], limit),
-                          want[i]);
+                SCOPED_TRACE(testing::Message()
+                             << "periodic, row " << row << " limit " << limit << " sample " << i);
+                ASSERT_EQ(IteratePeriodic(row, s.zr[i], s.zi[i], s.cr[i], s.ci[i], limit), want[i]);
             }
             for (const LaneSet set : AvailableSets()) {
                 // Batches of every size up to a few vectors, and the whole grid at once.
-                for (const std::size_t batch : {std::size_t{1}, std::size_t{3}, std::size_t{15},
-                                                 std::size_t{64}, s.size()}) {
+                for (const std::size_t batch :
+                     {std::size_t{1}, std::size_t{3}, std::size_t{15}, std::size_t{64}, s.size()}) {
                     std::fill(got.begin(), got.end(), 0xFFFFFFFFu);
                     for (std::size_t i = 0; i < s.size(); i += batch) {
                         const std::size_t n = std::min(batch, s.size() - i);
@@ -90,10 +89,9 @@ TEST(FastKernels, GiveThePlainCounts) {
                         IterateBatchWith(set, row, view, n, limit, &got[i]);
                     }
                     for (std::size_t i = 0; i < s.size(); ++i) {
-                        SCOPED_TRACE(testing::Message()
-                                     << "lanes " << static_cast<int>(set) << ", row " << row
-                                     << " limit " << limit << " batch " << batch << " sample "
-                                     << i);
+                        SCOPED_TRACE(testing::Message() << "lanes " << static_cast<int>(set)
+                                                        << ", row " << row << " limit " << limit
+                                                        << " batch " << batch << " sample " << i);
                         ASSERT_EQ(got[i], want[i]);
                     }
                 }
@@ -107,15 +105,16 @@ TEST(FastKernels, GiveThePlainCounts) {
 TEST(FastKernels, InsidePointsCountLimitPlusOne) {
     constexpr std::uint32_t kLimit = 1000000;
     Samples s;
-    s.Add(0, 0, 0, 0);          // the origin is a fixed point at once
-    s.Add(0, 0, -1, 0);         // 0, -1, 0, -1: a cycle of two
-    s.Add(0.5, 0.5, 0, 0);      // a Julia point falling into the fixed point 0
-    s.Add(0, 0, -0.1, 0.1);     // inside the main cardioid
+    s.Add(0, 0, 0, 0);       // the origin is a fixed point at once
+    s.Add(0, 0, -1, 0);      // 0, -1, 0, -1: a cycle of two
+    s.Add(0.5, 0.5, 0, 0);   // a Julia point falling into the fixed point 0
+    s.Add(0, 0, -0.1, 0.1);  // inside the main cardioid
     std::vector<std::uint32_t> got(s.size());
     for (const LaneSet set : AvailableSets()) {
         IterateBatchWith(set, 0, s.View(), s.size(), kLimit, got.data());
         for (std::size_t i = 0; i < s.size(); ++i) {
-            SCOPED_TRACE(testing::Message() << "lanes " << static_cast<int>(set) << " sample " << i);
+            SCOPED_TRACE(testing::Message()
+                         << "lanes " << static_cast<int>(set) << " sample " << i);
             EXPECT_EQ(got[i], kLimit + 1);
             EXPECT_EQ(IteratePeriodic(0, s.zr[i], s.zi[i], s.cr[i], s.ci[i], kLimit), kLimit + 1);
         }

@@ -55,20 +55,14 @@ std::vector<Render> RenderAll(const char* module) {
                         f.height = 11;
                         f.deep = deep != 0;
                         f.high_quality = p.high;
-                        f.params = {{PARAM_SET_CHOICE, set},
-                                    {PARAM_EQUATION, eq},
-                                    {PARAM_PALETTE, palette},
-                                    {PARAM_OVERSAMPLE_METHOD, p.method},
-                                    {PARAM_OVERSAMPLE_FACTOR, 3},
-                                    {PARAM_EDGE_HIGHLIGHT, p.highlight},
-                                    {PARAM_OVERLAY, p.overlay},
-                                    {PARAM_MANDEL_ESCAPE_LIMIT, 120},
-                                    {PARAM_JULIA_X, -0.12},
-                                    {PARAM_JULIA_Y, 0.74},
-                                    {PARAM_JULIA_ESCAPE_LIMIT, 90},
-                                    {PARAM_OFFSET_X, -0.4},
-                                    {PARAM_OFFSET_Y, 0.1},
-                                    {PARAM_TRANSPARENCY, palette % 2}};
+                        f.params = {
+                            {PARAM_SET_CHOICE, set},        {PARAM_EQUATION, eq},
+                            {PARAM_PALETTE, palette},       {PARAM_OVERSAMPLE_METHOD, p.method},
+                            {PARAM_OVERSAMPLE_FACTOR, 3},   {PARAM_EDGE_HIGHLIGHT, p.highlight},
+                            {PARAM_OVERLAY, p.overlay},     {PARAM_MANDEL_ESCAPE_LIMIT, 120},
+                            {PARAM_JULIA_X, -0.12},         {PARAM_JULIA_Y, 0.74},
+                            {PARAM_JULIA_ESCAPE_LIMIT, 90}, {PARAM_OFFSET_X, -0.4},
+                            {PARAM_OFFSET_Y, 0.1},          {PARAM_TRANSPARENCY, palette % 2}};
                         f.transparent = {{0, 0}, {7, 5}, {8, 5}, {18, 10}};
                         Render one;
                         one.what = std::string(p.name) + ", depth " + (deep ? "16" : "8") +

@@ -45,8 +45,7 @@ ErrCode ModuleRender::Render(const FrameSetup& setup, std::vector<std::uint8_t>*
     in.quality = setup.high_quality ? kQualityHigh : 0;
     for (const auto& [index, value] : setup.params) SetParam(index, value);
     const std::uint32_t full = setup.deep ? 32768 : 255;
-    if (const ErrCode e =
-            sim::MakeFrameImages(host_, setup.width, setup.height, setup.deep, full);
+    if (const ErrCode e = sim::MakeFrameImages(host_, setup.width, setup.height, setup.deep, full);
         e != 0) {
         return e;
     }

@@ -38,7 +38,8 @@ public:
     const std::string& Error() const { return error_; }
 
     // One render command: the result code, and the output image's rows, top to bottom, in
-    // *bytes (cleared on failure; none kept when bytes is null). Parameters not in `setup` keep their defaults.
+    // *bytes (cleared on failure; none kept when bytes is null). Parameters not in `setup` keep
+    // their defaults.
     ErrCode Render(const FrameSetup& setup, std::vector<std::uint8_t>* bytes);
     sim::SimHost& Host() { return host_; }
 
