@@ -57,10 +57,6 @@ private:
         : s_(s), n_(n), counts_(counts), lp1_(static_cast<std::int64_t>(limit) + 1) {}
 
     static M Bits(V v) { return __builtin_bit_cast(M, v); }
-    static V Select(M mask, V a, V b) {
-        return __builtin_bit_cast(V, (Bits(a) & mask) | (Bits(b) & ~mask));
-    }
-    static M SelectM(M mask, M a, M b) { return (a & mask) | (b & ~mask); }
 
     // Loads the next chunk into `st` at step `steps`, or makes the stream idle. Inline in the
     // loop: a call there would spill every vector register.

@@ -35,6 +35,8 @@ struct Starts {
         ci[SampleSet::kCapacity];
 };
 
+static_assert(RowBatch::kCapacity <= static_cast<std::int32_t>(SampleSet::kCapacity));
+
 void Count(const RenderContext& ctx, const Starts& s, std::uint32_t* counts) {
     const std::uint32_t row = EquationRow(ctx);
     const std::uint32_t limit = ctx.escape_limit;
