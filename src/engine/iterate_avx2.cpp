@@ -21,6 +21,9 @@ struct Avx2 {
     typedef long long M __attribute__((vector_size(32)));
     static constexpr int kWidth = 4;
     static constexpr int kVectors = 4;
+    static unsigned MoveMask(M m) {
+        return static_cast<unsigned>(_mm256_movemask_pd(__builtin_bit_cast(__m256d, m)));
+    }
     static bool AllZero(M m) {
         const __m256i i = __builtin_bit_cast(__m256i, m);
         return _mm256_testz_si256(i, i) != 0;

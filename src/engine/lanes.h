@@ -25,7 +25,8 @@ namespace zv::lanes {
 
 // Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors,
 // static bool AllZero(M), static bool AnyFailed(M passed, M alive) (a lane alive and not
-// passed) and static V Load(const double*) (unaligned).
+// passed), static unsigned MoveMask(M) (bit j for lane j) and static V Load(const double*)
+// (unaligned).
 template <typename Isa, typename P>
 class Group {
 public:
@@ -153,10 +154,9 @@ private:
 
     // Counts of the lanes alive before this update that failed its test; the lanes still alive.
     [[gnu::always_inline]] M Failed(const Stream& st, M alive, M passed, std::int64_t steps) {
-        const M failed = alive & ~passed;
         const auto count = static_cast<std::uint32_t>(steps - st.start);
-        for (int j = 0; j < kW; ++j) {
-            if (failed[j] != 0) counts_[st.first + static_cast<std::size_t>(j)] = count;
+        for (unsigned bits = Isa::MoveMask(alive & ~passed); bits != 0; bits &= bits - 1) {
+            counts_[st.first + static_cast<std::size_t>(__builtin_ctz(bits))] = count;
         }
         return alive & passed;
     }
