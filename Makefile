@@ -4,7 +4,7 @@ SAN_BUILD ?= build-sanitize
 WIN_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build render test test-sanitize test-windows clean
+.PHONY: all deps configure build render test test-sanitize test-windows bench clean
 
 all: build
 
@@ -32,6 +32,18 @@ test-sanitize: deps
 # Cross-built Windows DLL and programs, tested under Wine (see scripts/test-windows.sh).
 test-windows:
 	@JOBS=$(JOBS) LINUX_BUILD=$(BUILD) scripts/test-windows.sh $(WIN_BUILD)
+
+# Benchmarks, each pinned to one core: the kernels, whole frames (fast and reference module; the
+# peak memory of a 3840 x 2160 render in a process of its own), then the whole zelvane render
+# process against ffmpeg's Mandelbrot source.
+BENCH_CORE ?= 2
+bench: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	taskset -c $(BENCH_CORE) $(BUILD)/bench/kernel_bench
+	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench --benchmark_filter=peak_memory
+	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench --benchmark_filter=-peak_memory
+	BUILD=$(abspath $(BUILD)) bench/compare-ffmpeg.sh 7 $(BENCH_CORE)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 #include "host/effect_registry.h"
 #include "host/entry.h"
@@ -104,7 +105,9 @@ public:
     // service needs no member here: Extension<WorldStore>().
     template <typename T>
     T& Extension() {
-        auto& slot = extensions_[std::type_index(typeid(T))];
+        const std::size_t id = ExtensionId<T>();
+        if (id >= extensions_.size()) extensions_.resize(id + 1);
+        auto& slot = extensions_[id];
         if (!slot) slot = std::make_unique<Holder<T>>();
         return static_cast<Holder<T>&>(*slot).value;
     }
@@ -112,8 +115,9 @@ public:
     // The extension of type T if one was made, else null.
     template <typename T>
     const T* FindExtension() const {
-        const auto it = extensions_.find(std::type_index(typeid(T)));
-        return it == extensions_.end() ? nullptr : &static_cast<const Holder<T>&>(*it->second).value;
+        const std::size_t id = ExtensionId<T>();
+        if (id >= extensions_.size() || !extensions_[id]) return nullptr;
+        return &static_cast<const Holder<T>&>(*extensions_[id]).value;
     }
 
     // Nothing left behind: no live handle, cache or image, every suite given back, no bad call.
@@ -123,6 +127,12 @@ private:
     struct HolderBase {
         virtual ~HolderBase() = default;
     };
+    static std::size_t NextExtensionId();
+    template <typename T>
+    static std::size_t ExtensionId() {
+        static const std::size_t id = NextExtensionId();
+        return id;
+    }
     template <typename T>
     struct Holder final : HolderBase {
         T value;
@@ -149,7 +159,8 @@ private:
     InData in_{};
     OutData out_{};
     World output_{};
-    std::map<std::type_index, std::unique_ptr<HolderBase>> extensions_;
+    // By extension id: a lookup per pixel (the colour conversion) must cost an index, not a search.
+    std::vector<std::unique_ptr<HolderBase>> extensions_;
 };
 
 }  // namespace zv::sim
