@@ -8,7 +8,7 @@ namespace zv::sim {
 
 // 53-bit precision, round to nearest, all exceptions masked: what a Windows host built with
 // Microsoft's compiler runs at. MinGW's startup code leaves 64-bit precision (0x037F) instead,
-// and the x87 paths of MinGW's exp, log, fmod and atan2 round differently under it.
+// and MinGW's exp, which computes on the x87 unit, rounds differently under it.
 constexpr std::uint16_t kHostX87ControlWord = 0x027F;
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
