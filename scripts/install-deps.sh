@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
-# Usage: scripts/install-deps.sh [extra-package ...]
+# Usage: scripts/install-deps.sh [--fuzz] [extra-package ...]
 set -euo pipefail
 
 packages=(cmake ninja-build g++ binutils pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# make fuzz: clang with its sanitizer and libFuzzer runtimes.
+if [ "${1:-}" = "--fuzz" ]; then
+    shift
+    packages+=(clang libclang-rt-14-dev)
+fi
 packages+=("$@")
 
 missing=()

@@ -1,0 +1,429 @@
+// Plays one fuzz input against the module through the simulated host. The session is the host:
+// it owns the frame images, keeps every handle the module hands over and gives each back with
+// the command that releases it, so whatever is still live at the end is the module's leak.
+#include "fuzz/session.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "frame/param_index.h"
+#include "fuzz/fuzz_reader.h"
+#include "host/host_errors.h"
+#include "host/sim_host.h"
+#include "host/suites.h"
+
+namespace zv::fuzz {
+namespace {
+
+using sim::HostCall;
+using sim::SimHost;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
+
+// The only ceiling the session sets: a render whose worst case (every sample inside the set at
+// the largest oversampling) would exceed this many iterations gets its escape limits lowered to
+// fit. The module bounds the limit at 1,000,000 itself; the bound here keeps each input quick.
+// The extreme limits still reach the module on frames small enough to afford them.
+constexpr double kIterationBudget = 2e7;
+
+// Notable values per kind, then any bit pattern (Reader::PickOrRaw).
+constexpr double kSliderValues[] = {
+    kNaN, -kNaN, kInf, -kInf, 0.0, -0.0, 1e300, -1e300,
+    std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(), 1.0, -1.0,
+    0.5, 1.5, 2.0, 3.0, 4.0, 16.0, 17.0, 29.0, 30.0, 100.0, 101.0, -29.0, -30.0, 299.5, 1000.0,
+    1e6, 1e6 + 1, 1e7, 32768.0, 32769.0, 2147483647.5, 4294967296.0, -2147483649.0, 1e-300,
+    -0.703, 2.0000000001, 1000.0, 1e15};
+constexpr std::int32_t kIntValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, -1, kMin32, kMax32, 255, 256};
+constexpr Fixed kAngleValues[] = {0,      360 << 16, -(90 << 16), kMin32,    kMax32,
+                                  -1,     1,         180 << 16,   720 << 16, -(360 << 16)};
+
+// Frame sides; 0 and 1 are the interesting ones.
+constexpr std::int32_t kSides[] = {1, 2, 3, 4, 0, 5, 8, 13};
+constexpr Rational kRationals[] = {{1, 1},      {1, 2},      {0, 1},      {1, 0},
+                                   {-1, 1},     {0, 0},      {3, 4},      {kMax32, 1},
+                                   {kMin32, 1}, {1, kMaxU32}, {10, 11},   {-1, 0},
+                                   {2, 1},      {kMax32, kMaxU32}};
+constexpr std::int32_t kOrigins[] = {0, 1, -1, 1000, kMax32, kMin32, -5, 7};
+constexpr std::int32_t kQualities[] = {0, 1, 2, -1, kMin32, kMax32};
+constexpr std::int32_t kCommands[] = {0,  1,  2,  3,  4,  5,  6,   7,      8,  9,     10,
+                                      11, 12, 13, 14, 15, 16, 100, kMax32, -1, kMin32};
+constexpr ErrCode kFaultCodes[] = {sim::kHostErrInjected, 1, -1, 4, 0x204, kMin32};
+
+// Full sizes of the layer relative to the frame: the frame itself, or values no frame has.
+enum class FullSize : std::uint8_t { Frame, Zero, One, Double, Negative, Huge, Max, Min };
+
+// How the session lays out an image it hands to the module.
+enum class Layout : std::uint8_t {
+    TopDown,    // row_bytes = width * pixel size
+    BottomUp,   // negative stride, data at the last row in memory
+    Padded,     // rows longer than the pixels
+    SameRow,    // stride 0: every row is the same memory
+    Count
+};
+
+// What the output image's extent says.
+enum class Extent : std::uint8_t { Whole, Inverted, Empty, Beyond, Negative, Extremes, Count };
+
+// How the layer differs from the output image.
+enum class LayerShape : std::uint8_t { Same, Smaller, Larger, OtherDepth, NoData, Count };
+
+enum class Alpha : std::uint8_t { Full, Zero, Checker, Count };
+
+// An image whose pixels the session owns.
+class OwnedWorld {
+public:
+    void Make(std::int32_t width, std::int32_t height, bool deep, Layout layout, Alpha alpha) {
+        const std::int64_t px = deep ? 8 : 4;
+        const std::int64_t w = width > 0 ? width : 0;
+        const std::int64_t h = height > 0 ? height : 0;
+        const std::int64_t row = w * px + (layout == Layout::Padded ? 12 : 0);
+        const std::int64_t rows = layout == Layout::SameRow ? 1 : h;
+        bytes_.assign(static_cast<std::size_t>(row * rows + px), 0);
+        world_ = World{};
+        world_.flags = deep ? kWorldFlagDeep : 0;
+        world_.width = width;
+        world_.height = height;
+        world_.extent = Rect{0, 0, width, height};
+        world_.data = bytes_.data();
+        world_.row_bytes = static_cast<std::int32_t>(row);
+        if (layout == Layout::SameRow) world_.row_bytes = 0;
+        if (layout == Layout::BottomUp && h > 0) {
+            world_.data = bytes_.data() + (h - 1) * row;
+            world_.row_bytes = static_cast<std::int32_t>(-row);
+        }
+        const std::uint16_t full = deep ? 32768 : 255;
+        for (std::int64_t y = 0; y < rows; ++y) {
+            for (std::int64_t x = 0; x < w; ++x) {
+                const bool on = alpha == Alpha::Full || (alpha == Alpha::Checker && (x + y) % 2);
+                unsigned char* p = bytes_.data() + y * row + x * px;
+                if (deep) {
+                    const std::uint16_t a = on ? full : 0;
+                    std::memcpy(p, &a, sizeof a);
+                } else {
+                    *p = on ? static_cast<unsigned char>(full) : 0;
+                }
+            }
+        }
+    }
+    World& world() { return world_; }
+
+private:
+    std::vector<unsigned char> bytes_;
+    World world_{};
+};
+
+class Session {
+public:
+    Session(const std::uint8_t* data, std::size_t size) : in_(data, size) {}
+
+    Outcome Run() {
+        std::string error;
+        if (!host_.Load(ZELVANE_MODULE_PATH, &error)) return {false, "load: " + error, 0};
+        ReadHeader();
+        if (auto_setup_) {
+            for (std::int32_t c : {1, 4, 5}) Command(c);
+        }
+        ReadValues();
+        while (!in_.Done()) Step();
+        return Finish();
+    }
+
+private:
+    void ReadHeader() {
+        const std::uint8_t geometry = in_.Byte();
+        deep_ = (geometry & 1) != 0;
+        width_ = kSides[(geometry >> 1) & 7];
+        height_ = kSides[(geometry >> 4) & 7];
+        const std::uint8_t layout = in_.Byte();
+        const std::uint8_t shape = in_.Byte();
+        MakeFrame(static_cast<Layout>(layout % static_cast<int>(Layout::Count)),
+                  static_cast<Extent>((layout >> 4) % static_cast<int>(Extent::Count)),
+                  static_cast<LayerShape>(shape % static_cast<int>(LayerShape::Count)),
+                  static_cast<Alpha>((shape >> 4) % static_cast<int>(Alpha::Count)));
+
+        InData& in = host_.In();
+        const std::uint8_t full = in_.Byte();
+        in.width = FullSide(static_cast<FullSize>(full & 7), width_);
+        in.height = FullSide(static_cast<FullSize>((full >> 4) & 7), height_);
+        in.downsample_x = in_.Pick(kRationals);
+        in.downsample_y = in_.Pick(kRationals);
+        in.pixel_aspect = in_.Pick(kRationals);
+        in.origin_x = in_.Pick(kOrigins);
+        in.origin_y = in_.Pick(kOrigins);
+        const std::uint8_t quality = in_.Byte();
+        in.quality = kQualities[quality % std::size(kQualities)];
+        auto_setup_ = (quality & 0x80) == 0;
+        in.current_time = in_.Raw<std::int8_t>();
+        in.time_scale = in_.Byte();
+    }
+
+    static std::int32_t FullSide(FullSize s, std::int32_t frame) {
+        switch (s) {
+            case FullSize::Frame:
+                return frame;
+            case FullSize::Zero:
+                return 0;
+            case FullSize::One:
+                return 1;
+            case FullSize::Double:
+                return frame * 2;
+            case FullSize::Negative:
+                return -frame - 1;
+            case FullSize::Huge:
+                return 1 << 20;
+            case FullSize::Max:
+                return kMax32;
+            case FullSize::Min:
+                return kMin32;
+        }
+        return frame;
+    }
+
+    void MakeFrame(Layout layout, Extent extent, LayerShape shape, Alpha alpha) {
+        output_.Make(width_, height_, deep_, layout, Alpha::Zero);
+        World& out = output_.world();
+        switch (extent) {
+            case Extent::Whole:
+            case Extent::Count:
+                break;
+            case Extent::Inverted:
+                out.extent = Rect{width_, height_, 0, 0};
+                break;
+            case Extent::Empty:
+                out.extent = Rect{1, 1, 1, 1};
+                break;
+            case Extent::Beyond:
+                out.extent = Rect{-2, -2, width_ + 3, height_ + 3};
+                break;
+            case Extent::Negative:
+                out.extent = Rect{-5, -5, -1, -1};
+                break;
+            case Extent::Extremes:
+                out.extent = Rect{kMin32, kMin32, kMax32, kMax32};
+                break;
+        }
+        std::int32_t lw = width_;
+        std::int32_t lh = height_;
+        bool ldeep = deep_;
+        if (shape == LayerShape::Smaller) {
+            lw = width_ / 2;
+            lh = height_ / 2;
+        } else if (shape == LayerShape::Larger) {
+            lw = width_ + 2;
+            lh = height_ + 1;
+        } else if (shape == LayerShape::OtherDepth) {
+            ldeep = !deep_;
+        }
+        layer_.Make(lw, lh, ldeep, layout, alpha);
+        if (shape == LayerShape::NoData) layer_.world().data = nullptr;
+        host_.Output() = out;
+        SetLayer();
+    }
+
+    // Parameter setup rebuilds the list with the layer it had; set it again all the same, so
+    // that the session's image is what every command sees.
+    void SetLayer() { host_.Param(PARAM_INPUT).u.layer = layer_.world(); }
+
+    void ReadValues() {
+        const std::uint8_t count = in_.Byte() % 40;
+        for (std::uint8_t i = 0; i < count; ++i) SetValue();
+    }
+
+    void SetValue() {
+        const std::uint16_t index = in_.Byte() % PARAM_COUNT;
+        if (index == PARAM_INPUT || index >= host_.Registry().ListSize()) return;
+        ParamDef& p = host_.Param(index);
+        switch (p.kind) {
+            case ParamKind::FloatSlider:
+                p.u.slider.value = in_.PickOrRaw(kSliderValues);
+                break;
+            case ParamKind::Popup:
+                p.u.popup.value = in_.PickOrRaw(kIntValues);
+                break;
+            case ParamKind::Checkbox:
+                p.u.checkbox.value = in_.PickOrRaw(kIntValues);
+                break;
+            case ParamKind::Angle:
+                p.u.angle.value = in_.PickOrRaw(kAngleValues);
+                break;
+            default:
+                break;
+        }
+    }
+
+    double Slider(std::uint16_t index) { return host_.Param(index).u.slider.value; }
+
+    // See kIterationBudget. Mirrors only the valid ranges, not the module's arithmetic.
+    void BoundWork() {
+        if (!FullList()) return;
+        const double pixels = static_cast<double>(width_ > 0 ? width_ : 0) *
+                              static_cast<double>(height_ > 0 ? height_ : 0);
+        const bool second_pass = host_.In().quality == kQualityHigh ||
+                                 host_.Param(PARAM_EDGE_HIGHLIGHT).u.checkbox.value != 0;
+        const double per_pixel = (second_pass ? 256.0 : 1.0) *
+                                 (host_.Param(PARAM_OVERLAY).u.checkbox.value != 0 ? 2.0 : 1.0);
+        const auto limit = [&](std::uint16_t i) {
+            const double v = Slider(i);
+            if (std::isnan(v)) return 300.0;
+            return v < 1 ? 1.0 : (v > 1e6 ? 1e6 : v);
+        };
+        const double worst =
+            std::max(limit(PARAM_MANDEL_ESCAPE_LIMIT), limit(PARAM_JULIA_ESCAPE_LIMIT));
+        if (pixels * per_pixel * worst <= kIterationBudget) return;
+        const double fit = std::floor(kIterationBudget / (pixels * per_pixel));
+        host_.Param(PARAM_MANDEL_ESCAPE_LIMIT).u.slider.value = fit;
+        host_.Param(PARAM_JULIA_ESCAPE_LIMIT).u.slider.value = fit;
+    }
+
+    // Render and event commands read all 31 parameters; a host sends them only with the full
+    // list, which exists once parameter setup has succeeded. The module cannot tell the
+    // length of the host's array, so a shorter one is never passed.
+    bool NeedsFullList(std::int32_t command) const {
+        return command == static_cast<std::int32_t>(Command::Render) ||
+               command == static_cast<std::int32_t>(Command::Event);
+    }
+    bool FullList() { return host_.Registry().ListSize() == PARAM_COUNT; }
+
+    ErrCode Command(std::int32_t command, void* extra = nullptr) {
+        if (NeedsFullList(command) && !FullList()) return 0;
+        if (command == static_cast<std::int32_t>(Command::Render)) BoundWork();
+        host_.Out().flags &= ~kOutFlagMessage;
+        const ErrCode e = host_.Run(command, extra);
+        ++commands_;
+        if (command == static_cast<std::int32_t>(Command::ParamsSetup)) SetLayer();
+        AfterCommand();
+        return e;
+    }
+
+    // The host keeps every handle the module put into its slots.
+    void AfterCommand() {
+        const OutData& out = host_.Out();
+        if (out.global_data != nullptr) globals_.insert(out.global_data);
+        if (out.instance_data != nullptr) instances_.insert(out.instance_data);
+        if (host_.In().global_data != nullptr) globals_.insert(host_.In().global_data);
+        if (host_.In().instance_data != nullptr) instances_.insert(host_.In().instance_data);
+        if (std::memchr(out.message, 0, sizeof out.message) == nullptr) {
+            Fail("the message buffer holds no terminator");
+        }
+    }
+
+    // A command with some of its records missing.
+    void HostileCommand() {
+        const std::int32_t command = in_.Pick(kCommands);
+        const std::uint8_t missing = in_.Byte();
+        InData* in = (missing & 1) ? nullptr : &host_.In();
+        OutData* out = (missing & 2) ? nullptr : &host_.Out();
+        ParamDef** params = (missing & 4) ? nullptr : host_.Params();
+        if (params != nullptr && NeedsFullList(command) && !FullList()) return;
+        World* output = (missing & 8) ? nullptr : &host_.Output();
+        // An input record without its utility table or suite services.
+        const UtilityCallbacks* utils = host_.In().utils;
+        const SuiteServices* suites = host_.In().suites;
+        if (missing & 16) host_.In().utils = nullptr;
+        if (missing & 32) host_.In().suites = nullptr;
+        if (command == static_cast<std::int32_t>(Command::Render)) BoundWork();
+        (void)host_.RunWith(command, in, out, params, output, nullptr);
+        ++commands_;
+        host_.In().utils = utils;
+        host_.In().suites = suites;
+        AfterCommand();
+    }
+
+    void PlanFault() {
+        const auto kind = static_cast<HostCall>(in_.Byte() % sim::kHostCallKinds);
+        const std::int64_t n = host_.Faults().Count(kind) + 1 + in_.Byte() % 16;
+        host_.Faults().FailNth(kind, n, in_.Pick(kFaultCodes));
+    }
+
+    void Step() {
+        switch (in_.Byte() % 8) {
+            case 0:
+                Command(in_.Pick(kCommands));
+                break;
+            case 1:
+                Command(static_cast<std::int32_t>(Command::Render));
+                break;
+            case 2:
+                SetValue();
+                break;
+            case 3:
+                PlanFault();
+                break;
+            case 4:
+                host_.OfferSuites((in_.Byte() & 1) != 0);
+                break;
+            case 5:
+                HostileCommand();
+                break;
+            case 6:
+                host_.SetRegisterEffectReply(in_.Pick(kFaultCodes));
+                (void)host_.RunRegistration();
+                break;
+            case 7:
+                SetValue();
+                Command(static_cast<std::int32_t>(Command::Render));
+                break;
+        }
+    }
+
+    // Gives back, as a host would, every instance record and GlobalData the module handed over
+    // that is still live, then asks the host whether anything else is.
+    Outcome Finish() {
+        host_.Faults().Reset();
+        host_.OfferSuites(true);
+        for (const HostHandle h : instances_) {
+            if (!host_.Handles().IsLive(h)) continue;
+            host_.In().instance_data = h;
+            Command(static_cast<std::int32_t>(Command::SequenceTeardown));
+        }
+        for (const HostHandle h : globals_) {
+            if (!host_.Handles().IsLive(h)) continue;
+            host_.In().global_data = h;
+            Command(static_cast<std::int32_t>(Command::GlobalTeardown));
+        }
+        std::string why;
+        if (!host_.Clean(&why)) Fail(why);
+        outcome_.commands = commands_;
+        return outcome_;
+    }
+
+    void Fail(const std::string& why) {
+        if (!outcome_.clean) return;
+        outcome_.clean = false;
+        outcome_.why = why;
+    }
+
+    Reader in_;
+    SimHost host_;
+    OwnedWorld output_;
+    OwnedWorld layer_;
+    bool deep_ = false;
+    std::int32_t width_ = 1;
+    std::int32_t height_ = 1;
+    bool auto_setup_ = true;
+    std::set<HostHandle> globals_;
+    std::set<HostHandle> instances_;
+    std::int64_t commands_ = 0;
+    Outcome outcome_;
+};
+
+}  // namespace
+
+bool PinModule(std::string* error) {
+    static sim::ModuleLoader pinned;
+    return pinned.IsOpen() || pinned.Open(ZELVANE_MODULE_PATH, error);
+}
+
+Outcome RunSession(const std::uint8_t* data, std::size_t size) {
+    return Session(data, size).Run();
+}
+
+}  // namespace zv::fuzz
