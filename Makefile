@@ -18,9 +18,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Until rendering lands this shows what the module registers.
+# The default frame, 1920x1080 at 8 bits, into zelvane.png.
 render: build
-	$(BUILD)/zelvane info
+	$(BUILD)/zelvane render -o zelvane.png
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

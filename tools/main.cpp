@@ -12,6 +12,7 @@ namespace {
 // One line per subcommand, each defined in its own cmd_NAME.cpp.
 const Subcommand* const kSubcommands[] = {
     &kInfoCommand,
+    &kRenderCommand,
 };
 
 const Subcommand* FindSubcommand(const char* name) {

@@ -20,6 +20,15 @@ const OptionRow* FindOption(const Subcommand& command, const std::string& name) 
     return nullptr;
 }
 
+const OptionRow* FindShortOption(const Subcommand& command, char c) {
+    for (int i = 0; i < command.option_count; ++i) {
+        if (command.options[i].short_name != '\0' && command.options[i].short_name == c) {
+            return &command.options[i];
+        }
+    }
+    return nullptr;
+}
+
 bool ParseInteger(const std::string& text, long long* value) {
     if (text.empty()) return false;
     errno = 0;
@@ -62,20 +71,25 @@ std::string CheckValue(const OptionRow& row, const std::string& value) {
 
 std::string Options::Text(const std::string& name, const std::string& fallback) const {
     const auto it = values_.find(name);
-    return it == values_.end() ? fallback : it->second;
+    return it == values_.end() ? fallback : it->second.back();
+}
+
+std::vector<std::string> Options::All(const std::string& name) const {
+    const auto it = values_.find(name);
+    return it == values_.end() ? std::vector<std::string>{} : it->second;
 }
 
 long long Options::Integer(const std::string& name, long long fallback) const {
     long long v = fallback;
     const auto it = values_.find(name);
-    if (it != values_.end()) ParseInteger(it->second, &v);  // checked while parsing
+    if (it != values_.end()) ParseInteger(it->second.back(), &v);  // checked while parsing
     return v;
 }
 
 double Options::Number(const std::string& name, double fallback) const {
     double v = fallback;
     const auto it = values_.find(name);
-    if (it != values_.end()) ParseNumber(it->second, &v);  // checked while parsing
+    if (it != values_.end()) ParseNumber(it->second.back(), &v);  // checked while parsing
     return v;
 }
 
@@ -95,13 +109,17 @@ std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** 
             *help = true;
             continue;
         }
-        if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
+        const OptionRow* short_row =
+            arg.size() == 2 && arg[0] == '-' ? FindShortOption(command, arg[1]) : nullptr;
+        if (short_row == nullptr && (arg.rfind("--", 0) != 0 || arg.size() == 2)) {
             UsageError(command, "unexpected argument '" + arg + "'");
             return std::nullopt;
         }
-        const std::size_t eq = arg.find('=');
-        const std::string name = arg.substr(2, eq == std::string::npos ? eq : eq - 2);
-        const OptionRow* row = FindOption(command, name);
+        const std::size_t eq = short_row != nullptr ? std::string::npos : arg.find('=');
+        const std::string name =
+            short_row != nullptr ? short_row->name
+                                 : arg.substr(2, eq == std::string::npos ? eq : eq - 2);
+        const OptionRow* row = short_row != nullptr ? short_row : FindOption(command, name);
         if (row == nullptr) {
             UsageError(command, "unknown option '--" + name + "'");
             return std::nullopt;
@@ -143,11 +161,13 @@ std::string CommandHelp(const Subcommand& command) {
                        "\n\n" + summary + ".\n\nOptions:\n";
     for (int i = 0; i < command.option_count; ++i) {
         const OptionRow& o = command.options[i];
-        std::string left = std::string("--") + o.name;
+        std::string left = o.short_name != '\0' ? std::string("-") + o.short_name + ", --" + o.name
+                                                : std::string("--") + o.name;
         if (o.kind != OptionKind::Flag) left += std::string(" ") + o.value_name;
         text += line(left, o.help);
     }
-    return text + line("-h, --help", "show this help");
+    text += line("-h, --help", "show this help");
+    return command.details != nullptr ? text + "\n" + command.details : text;
 }
 
 }  // namespace zv::tools

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv::tools {
 
@@ -15,6 +16,7 @@ struct OptionRow {
     OptionKind kind;
     const char* value_name;  // shown in help, e.g. "PATH"; unused for flags
     const char* help;        // one line; mention the default
+    char short_name = '\0';  // also accepted as "-c VALUE"
 };
 
 // Exit status of a usage error.
@@ -26,10 +28,12 @@ public:
     std::string Text(const std::string& name, const std::string& fallback) const;
     long long Integer(const std::string& name, long long fallback) const;
     double Number(const std::string& name, double fallback) const;
-    void Set(const std::string& name, const std::string& value) { values_[name] = value; }
+    // Every value given, in order (repeatable options); the single-value readers see the last.
+    std::vector<std::string> All(const std::string& name) const;
+    void Set(const std::string& name, const std::string& value) { values_[name].push_back(value); }
 
 private:
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> values_;
 };
 
 struct Subcommand;

@@ -14,8 +14,10 @@ struct Subcommand {
     int option_count;
     // Runs with the parsed options; the exit status (0 success, 1 failure, 2 usage error).
     int (*run)(const Subcommand& self, const Options& options);
+    const char* details = nullptr;  // more help after the options, or null
 };
 
 extern const Subcommand kInfoCommand;
+extern const Subcommand kRenderCommand;
 
 }  // namespace zv::tools

@@ -32,6 +32,7 @@ constexpr HostCallInfo kHostCallInfo[] = {
     {HostCall::AcquireSuite, "AcquireSuite", true},
     {HostCall::ReleaseSuite, "ReleaseSuite", true},
     {HostCall::RegisterEffect, "RegisterEffect", true},
+    {HostCall::FillRect, "FillRect", true},
 };
 static_assert(std::size(kHostCallInfo) == kHostCallKinds, "one row per kind");
 

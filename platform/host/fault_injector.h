@@ -39,6 +39,7 @@ enum class HostCall : int {
     AcquireSuite,
     ReleaseSuite,
     RegisterEffect,
+    FillRect,
     kCount
 };
 inline constexpr int kHostCallKinds = static_cast<int>(HostCall::kCount);

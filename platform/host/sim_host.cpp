@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/color_services.h"
+#include "host/image_services.h"
 #include "host/host_errors.h"
 #include "host/services.h"
 
@@ -19,6 +20,7 @@ SimHost* g_current = nullptr;
 constexpr void (*kServiceInstallers[])(SimHost&) = {
     InstallCoreServices,
     InstallColorServices,
+    InstallImageServices,
 };
 
 }  // namespace
@@ -120,6 +122,10 @@ bool SimHost::Clean(std::string* why) const {
          std::to_string(suites_.Outstanding()) + " suite(s) not given back");
     note(suites_.BadReleases() != 0,
          std::to_string(suites_.BadReleases()) + " release(s) of suites not held");
+    if (const ImageServices* images = FindExtension<ImageServices>()) {
+        note(images->module_worlds.Live() != 0,
+             std::to_string(images->module_worlds.Live()) + " live image(s)");
+    }
     if (why != nullptr) *why = reasons;
     return reasons.empty();
 }

@@ -94,7 +94,14 @@ public:
         return static_cast<Holder<T>&>(*slot).value;
     }
 
-    // Nothing left behind: no live handle or cache, every suite given back, no bad call.
+    // The extension of type T if one was made, else null.
+    template <typename T>
+    const T* FindExtension() const {
+        const auto it = extensions_.find(std::type_index(typeid(T)));
+        return it == extensions_.end() ? nullptr : &static_cast<const Holder<T>&>(*it->second).value;
+    }
+
+    // Nothing left behind: no live handle, cache or image, every suite given back, no bad call.
     bool Clean(std::string* why) const;
 
 private:

@@ -16,6 +16,10 @@ enum class Err : std::int32_t {
     // Commands 0, 4, 11 and 15 before a successful module setup, or 15 before instance
     // setup: the module has no cache or state to work with and touches nothing.
     NotSetUp = 0x205,
+    // A render handed images it cannot use safely: a missing image record, a layer and an
+    // output image of different pixel depths, rows shorter than their pixels, or 16-bit rows
+    // off even addresses.
+    BadRenderInput = 0x206,
 };
 
 inline Err FromHost(ErrCode code) { return static_cast<Err>(code); }

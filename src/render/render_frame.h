@@ -6,6 +6,8 @@
 
 namespace zv {
 
-Err RenderFrame(InData* in, OutData* out, ParamDef** params, World* output);
+// Renders the extent of `output`, clipped to the output and layer images. Images that cannot be
+// used together give Err::BadRenderInput; an empty area renders nothing and gives 0.
+Err RenderFrame(InData* in, OutData* out, ParamDef** params, World* output) noexcept;
 
 }  // namespace zv

@@ -192,19 +192,6 @@ TEST(SuiteRegistryTest, OffersWithholdsAndCountsSuites) {
     EXPECT_NE(why.find("not held"), std::string::npos) << why;
 }
 
-TEST(SimHostTest, ServicesNotYetProvidedFailWithTheirOwnCode) {
-    SimHost host;
-    const UtilityCallbacks& u = *host.In().utils;
-    World world{};
-    EXPECT_EQ(u.NewWorld(host.Effect(), 4, 4, 0, &world), kHostErrNotProvided);
-    EXPECT_EQ(u.DisposeWorld(host.Effect(), &world), kHostErrNotProvided);
-    EXPECT_EQ(u.IteratePixels8(&host.In(), 0, 1, &world, nullptr, nullptr, nullptr, &world),
-              kHostErrNotProvided);
-    EXPECT_EQ(u.IteratePixels16(&host.In(), 0, 1, &world, nullptr, nullptr, nullptr, &world),
-              kHostErrNotProvided);
-    EXPECT_EQ(host.Faults().Count(HostCall::NewWorld), 1);
-}
-
 struct Counter {
     int value = 0;
 };

@@ -1,0 +1,106 @@
+// The image callbacks of the simulated host. Each counts itself with the fault injector first;
+// the work is done by Worlds, PixelIteration and FillRectInWorld.
+#include "host/image_services.h"
+
+#include "host/fill_matte.h"
+#include "host/host_errors.h"
+#include "host/sim_host.h"
+#include "host/suites.h"
+
+namespace zv::sim {
+namespace {
+
+SimHost& H() { return SimHost::Current(); }
+
+ErrCode NewWorldCb(EffectRef effect, std::int32_t width, std::int32_t height, std::int32_t flags,
+                   World* world) {
+    SimHost& h = H();
+    if (const auto code = h.Faults().Take(HostCall::NewWorld)) {
+        if (world != nullptr) *world = World{};
+        return *code;
+    }
+    if (effect != h.Effect()) return kHostErrBadArgument;
+    return Images(h).module_worlds.New(width, height, flags, world);
+}
+
+ErrCode DisposeWorldCb(EffectRef effect, World* world) {
+    SimHost& h = H();
+    if (const auto code = h.Faults().Take(HostCall::DisposeWorld)) {
+        // The image is given back all the same; the host only reports trouble.
+        (void)Images(h).module_worlds.Dispose(world);
+        return *code;
+    }
+    if (effect != h.Effect()) return kHostErrBadArgument;
+    return Images(h).module_worlds.Dispose(world);
+}
+
+ErrCode IteratePixels8Cb(InData* in, std::int32_t base, std::int32_t total, World* src,
+                         const Rect* area, void* refcon, PixelFunc8 func, World* dst) {
+    SimHost& h = H();
+    if (const auto code = h.Faults().Take(HostCall::IteratePixels8)) return *code;
+    if (in == nullptr) return kHostErrBadArgument;
+    return Images(h).iteration.Run8(base, total, src, area, refcon, func, dst);
+}
+
+ErrCode IteratePixels16Cb(InData* in, std::int32_t base, std::int32_t total, World* src,
+                          const Rect* area, void* refcon, PixelFunc16 func, World* dst) {
+    SimHost& h = H();
+    if (const auto code = h.Faults().Take(HostCall::IteratePixels16)) return *code;
+    if (in == nullptr) return kHostErrBadArgument;
+    return Images(h).iteration.Run16(base, total, src, area, refcon, func, dst);
+}
+
+ErrCode FillRectCb(EffectRef effect, const FloatColor* color, const Rect* rect, World* world) {
+    SimHost& h = H();
+    if (const auto code = h.Faults().Take(HostCall::FillRect)) return *code;
+    if (effect != h.Effect() || color == nullptr || rect == nullptr) return kHostErrBadArgument;
+    ++Images(h).fills;
+    return FillRectInWorld(*color, *rect, world);
+}
+
+constexpr FillMatteSuite2 kFillMatteSuite{FillRectCb};
+
+}  // namespace
+
+ImageServices& Images(SimHost& host) { return host.Extension<ImageServices>(); }
+
+void InstallImageServices(SimHost& host) {
+    UtilityCallbacks& u = host.Utils();
+    u.NewWorld = NewWorldCb;
+    u.DisposeWorld = DisposeWorldCb;
+    u.IteratePixels8 = IteratePixels8Cb;
+    u.IteratePixels16 = IteratePixels16Cb;
+    host.Suites().Register(kFillMatteSuiteName, kFillMatteSuiteVersion, &kFillMatteSuite);
+}
+
+ErrCode MakeFrameImages(SimHost& host, std::int32_t width, std::int32_t height, bool deep,
+                        std::uint32_t alpha) {
+    DisposeFrameImages(host);
+    Worlds& worlds = Images(host).frame_worlds;
+    const std::int32_t flags = deep ? kNewWorldFlagDeep : 0;
+    World& layer = host.Param(0).u.layer;
+    if (const ErrCode e = worlds.New(width, height, flags, &layer); e != 0) return e;
+    if (const ErrCode e = worlds.New(width, height, flags, &host.Output()); e != 0) {
+        DisposeFrameImages(host);
+        return e;
+    }
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (deep) {
+                PixelOf<Pixel16>(layer, x, y)->alpha = static_cast<std::uint16_t>(alpha);
+            } else {
+                PixelOf<Pixel8>(layer, x, y)->alpha = static_cast<std::uint8_t>(alpha);
+            }
+        }
+    }
+    return 0;
+}
+
+void DisposeFrameImages(SimHost& host) {
+    Worlds& worlds = Images(host).frame_worlds;
+    World& layer = host.Param(0).u.layer;
+    if (WorldMade(layer)) (void)worlds.Dispose(&layer);
+    if (WorldMade(host.Output())) (void)worlds.Dispose(&host.Output());
+}
+
+}  // namespace zv::sim

@@ -1,0 +1,147 @@
+// The per-pixel callbacks, written once per behaviour and instantiated per depth. They read
+// the context and OverlayPass and write only the destination pixel they are given.
+#include "render/pixel_passes.h"
+
+#include "engine/evaluate.h"
+#include "engine/module_state.h"
+#include "engine/render_context.h"
+#include "frame/param_index.h"
+#include "render/depth.h"
+
+namespace zv {
+namespace {
+
+RenderContext& ContextOf(void* refcon) { return *static_cast<RenderContext*>(refcon); }
+
+template <typename D>
+ErrCode Plain(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
+              typename D::Pixel* out) {
+    RenderContext& ctx = ContextOf(refcon);
+    const PlanePoint p = PixelToPlane(ctx, x, y, 0.0, 0.0);
+    *out = *in;
+    return ToHost(EvaluatePoint(ctx, p.re, p.im, out));
+}
+
+template <typename D>
+ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
+                   typename D::Pixel* out) {
+    using Pixel = typename D::Pixel;
+    using Channel = decltype(Pixel::alpha);
+    RenderContext& ctx = ContextOf(refcon);
+    const Channel alpha = PixelAt<Pixel>(*ctx.layer_world, x, y)->alpha;
+    if (alpha == 0) {
+        out->alpha = 0;
+        return 0;
+    }
+    const Pixel first = *in;  // the host may hand the same pixel as source and destination
+    double sum_a = first.alpha, sum_r = first.red, sum_g = first.green, sum_b = first.blue;
+    const std::int32_t n = ctx.oversample_factor;
+    const double step = ctx.oversample_step;
+    double dy = 0.0;
+    for (std::int32_t j = 0; j < n; ++j) {
+        double dx = 0.0;
+        for (std::int32_t i = 0; i < n; ++i) {
+            if (i != 0 || j != 0) {
+                const PlanePoint p = PixelToPlane(ctx, x, y, dx, dy);
+                *out = first;
+                out->alpha = alpha;
+                const Err e = EvaluatePoint(ctx, p.re, p.im, out);
+                if (e != Err::None) return ToHost(e);
+                sum_a += out->alpha;
+                sum_r += out->red;
+                sum_g += out->green;
+                sum_b += out->blue;
+            }
+            dx += step;
+        }
+        dy += step;
+    }
+    // Every sample is at most the channel's maximum, so the truncated mean fits the channel.
+    const auto mean = [&ctx](double sum) {
+        return static_cast<Channel>(static_cast<std::uint32_t>(sum / ctx.oversample_factor_sq));
+    };
+    out->alpha = mean(sum_a);
+    out->red = mean(sum_r);
+    out->green = mean(sum_g);
+    out->blue = mean(sum_b);
+    return 0;
+}
+
+template <typename Pixel>
+bool Same(const Pixel& a, const Pixel& b) {
+    return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The border counts as edge, so the 3 x 3 block is only read inside the image. Positions on
+// or outside the border are all edges: a caller's area that strays off the image reads nothing.
+template <typename Pixel>
+bool IsEdge(const World& ref, std::int32_t x, std::int32_t y, const Pixel& centre) {
+    if (x <= 0 || x >= ref.width - 1 || y <= 0 || y >= ref.height - 1) return true;
+    for (std::int32_t row = y - 1; row <= y + 1; ++row) {
+        const Pixel* p = PixelAt<const Pixel>(ref, x - 1, row);
+        for (std::int32_t col = 0; col < 3; ++col) {
+            if (!Same(p[col], centre)) return true;
+        }
+    }
+    return false;
+}
+
+template <typename D>
+void Outline(typename D::Pixel& p) {
+    using Channel = decltype(p.alpha);
+    if (p.alpha == 0) p.alpha = static_cast<Channel>(D::kOutlineAlpha);
+    p.red = static_cast<Channel>(D::Flip(p.red));
+    p.green = static_cast<Channel>(D::Flip(p.green));
+    p.blue = static_cast<Channel>(D::kFull);
+}
+
+template <typename D>
+void Highlight(const typename D::Pixel& in, typename D::Pixel& out) {
+    using Channel = decltype(out.alpha);
+    out = in;
+    out.red = static_cast<Channel>(D::Flip(in.red));
+    out.green = static_cast<Channel>(D::Flip(in.green));
+    out.blue = static_cast<Channel>(D::Flip(in.blue));
+}
+
+template <typename D>
+ErrCode Edge(void* refcon, std::int32_t x, std::int32_t y, typename D::Pixel* in,
+             typename D::Pixel* out) {
+    RenderContext& ctx = ContextOf(refcon);
+    const bool edge = IsEdge(*ctx.reference_world, x, y, *in);
+    if (OverlayPass != 0) {
+        if (edge) Outline<D>(*out);
+        return 0;
+    }
+    if (!edge) {
+        *out = *in;
+        return 0;
+    }
+    if (ReadParam(ctx, PARAM_EDGE_HIGHLIGHT) == 0.0) return Oversample<D>(refcon, x, y, in, out);
+    Highlight<D>(*in, *out);
+    return 0;
+}
+
+}  // namespace
+
+ErrCode PlainPixel(void* r, std::int32_t x, std::int32_t y, Pixel8* in, Pixel8* out) noexcept {
+    return Plain<Depth8>(r, x, y, in, out);
+}
+ErrCode PlainPixel(void* r, std::int32_t x, std::int32_t y, Pixel16* in, Pixel16* out) noexcept {
+    return Plain<Depth16>(r, x, y, in, out);
+}
+ErrCode EdgePixel8(void* r, std::int32_t x, std::int32_t y, Pixel8* in, Pixel8* out) noexcept {
+    return Edge<Depth8>(r, x, y, in, out);
+}
+ErrCode EdgePixel16(void* r, std::int32_t x, std::int32_t y, Pixel16* in, Pixel16* out) noexcept {
+    return Edge<Depth16>(r, x, y, in, out);
+}
+ErrCode OversamplePixel(void* r, std::int32_t x, std::int32_t y, Pixel8* in, Pixel8* out) noexcept {
+    return Oversample<Depth8>(r, x, y, in, out);
+}
+ErrCode OversamplePixel(void* r, std::int32_t x, std::int32_t y, Pixel16* in,
+                        Pixel16* out) noexcept {
+    return Oversample<Depth16>(r, x, y, in, out);
+}
+
+}  // namespace zv

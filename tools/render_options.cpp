@@ -1,0 +1,302 @@
+// Command-line options of `zelvane render` and the value rules of --param.
+#include "render_options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "frame/param_table.h"
+#include "module_option.h"
+
+namespace zv::tools {
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ParseDouble(const std::string& text, double* value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+bool ParseInt(const std::string& text, std::int64_t lo, std::int64_t hi, std::int64_t* value) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
+    *value = v;
+    return true;
+}
+
+bool ParseSize(const std::string& text, std::int32_t* w, std::int32_t* h) {
+    const auto x = text.find('x');
+    std::int64_t a = 0, b = 0;
+    if (x == std::string::npos || !ParseInt(text.substr(0, x), 1, 32767, &a) ||
+        !ParseInt(text.substr(x + 1), 1, 32767, &b)) {
+        return false;
+    }
+    *w = static_cast<std::int32_t>(a);
+    *h = static_cast<std::int32_t>(b);
+    return true;
+}
+
+bool ParseRational(const std::string& text, Rational* r) {
+    const auto slash = text.find('/');
+    std::int64_t n = 0, d = 0;
+    if (slash == std::string::npos || !ParseInt(text.substr(0, slash), 1, 65536, &n) ||
+        !ParseInt(text.substr(slash + 1), 1, 65536, &d)) {
+        return false;
+    }
+    *r = Rational{static_cast<std::int32_t>(n), static_cast<std::uint32_t>(d)};
+    return true;
+}
+
+// 16.16 fixed point, halves away from zero.
+bool ToFixed(double degrees, Fixed* out) {
+    const double scaled = degrees * 65536.0;
+    const double rounded = std::trunc(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
+    if (rounded < std::numeric_limits<Fixed>::min() ||
+        rounded > std::numeric_limits<Fixed>::max()) {
+        return false;
+    }
+    *out = static_cast<Fixed>(rounded);
+    return true;
+}
+
+// The 1-based number of the popup item whose text matches, regardless of case; 0 if none.
+std::int32_t PopupItem(const char* items, const std::string& text) {
+    if (items == nullptr) return 0;
+    const std::string wanted = Lower(text);
+    std::int32_t n = 1;
+    for (const char* p = items;; ++n) {
+        const char* bar = std::strchr(p, '|');
+        const std::string item(p,
+                               bar != nullptr ? static_cast<std::size_t>(bar - p) : std::strlen(p));
+        if (Lower(item) == wanted) return n;
+        if (bar == nullptr) return 0;
+        p = bar + 1;
+    }
+}
+
+bool Fail(std::string* error, const std::string& text) {
+    *error = text;
+    return false;
+}
+
+}  // namespace
+
+std::int32_t DownsampledSide(std::int32_t side, const Rational& factor) {
+    const double x = (static_cast<double>(factor.num) / factor.den) * side;
+    if (x > 0) return static_cast<std::int32_t>(x + 0.5);
+    if (std::trunc(x + 0.5) == x + 0.5) return static_cast<std::int32_t>(x);
+    return static_cast<std::int32_t>(x - 0.5);
+}
+
+std::uint16_t ParamIndexOf(const std::string& name) {
+    for (const ParamRow& row : kParamTable) {
+        if (name == ParamNameOf(row.index)) return row.index;
+    }
+    return 0;
+}
+
+// The identifier without its prefix, in lower case: PARAM_SET_CHOICE is set_choice.
+const char* ParamNameOf(std::uint16_t index) {
+    static const auto names = [] {
+        std::vector<std::string> n(PARAM_COUNT);
+        for (const ParamRow& row : kParamTable) {
+            n[row.index] = Lower(std::string(row.identifier).substr(std::strlen("PARAM_")));
+        }
+        return n;
+    }();
+    return index < names.size() ? names[index].c_str() : "";
+}
+
+bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error) {
+    switch (param->kind) {
+        case ParamKind::Popup: {
+            std::int64_t n = 0;
+            if (!ParseInt(text, 1, param->u.popup.count, &n)) {
+                n = PopupItem(param->u.popup.items, text);
+            }
+            if (n == 0) {
+                return Fail(error, "'" + text + "' is neither an item number from 1 to " +
+                                       std::to_string(param->u.popup.count) + " nor an item of: " +
+                                       (param->u.popup.items ? param->u.popup.items : ""));
+            }
+            param->u.popup.value = static_cast<std::int32_t>(n);
+            return true;
+        }
+        case ParamKind::Checkbox: {
+            const std::string v = Lower(text);
+            if (v != "0" && v != "1" && v != "on" && v != "off") {
+                return Fail(error, "'" + text + "' is not 0, 1, on or off");
+            }
+            param->u.checkbox.value = (v == "1" || v == "on") ? 1 : 0;
+            return true;
+        }
+        case ParamKind::Angle: {
+            double degrees = 0;
+            Fixed fixed = 0;
+            if (!ParseDouble(text, &degrees) || !ToFixed(degrees, &fixed)) {
+                return Fail(error, "'" + text + "' is not an angle in degrees");
+            }
+            param->u.angle.value = fixed;
+            return true;
+        }
+        case ParamKind::FloatSlider: {
+            double v = 0;
+            if (!ParseDouble(text, &v)) return Fail(error, "'" + text + "' is not a number");
+            const auto& s = param->u.slider;
+            if (v < s.valid_min || v > s.valid_max) {
+                char range[64];
+                std::snprintf(range, sizeof range, "%.9g to %.9g", s.valid_min, s.valid_max);
+                return Fail(error, "'" + text + "' is outside " + range);
+            }
+            param->u.slider.value = v;
+            return true;
+        }
+        default:
+            return Fail(error, "this parameter takes no value");
+    }
+}
+
+const OptionRow kRenderOptionRows[] = {
+    {"size", OptionKind::Text, "WxH", "full-resolution layer size (default 1920x1080)"},
+    {"depth", OptionKind::Text, "8|16", "bits per channel (default 8)"},
+    {"quality", OptionKind::Text, "low|high",
+     "host render quality; high is quality 1 and oversamples (default low)"},
+    {"downsample", OptionKind::Text, "NUM/DEN", "downsample factor, both directions (default 1/1)"},
+    {"pixel-aspect", OptionKind::Text, "NUM/DEN", "pixel aspect ratio (default 1/1)"},
+    {"alpha", OptionKind::Text, "A",
+     "the input layer's alpha: 0-255 at depth 8, 0-32768 at depth 16 (default full)"},
+    {"layer", OptionKind::Text, "FILE.png", "the input layer's alpha from a PNG, scaled to size"},
+    kModuleOption,
+    {"param", OptionKind::Text, "NAME=VALUE", "set a parameter; repeatable (see below)"},
+    {"set", OptionKind::Text, "VALUE", "the same as --param set_choice=VALUE"},
+    {"equation", OptionKind::Text, "VALUE", "the same as --param equation=VALUE"},
+    {"palette", OptionKind::Text, "VALUE", "the same as --param palette=VALUE"},
+    {"output", OptionKind::Text, "FILE", "output file, .png or .argb (default zelvane.png)", 'o'},
+    {"quiet", OptionKind::Flag, "", "no progress bar"},
+};
+const int kRenderOptionCount = static_cast<int>(std::size(kRenderOptionRows));
+
+const char kRenderHelpDetails[] =
+    R"(Geometry, as every host of the command sees it: --size is the layer's full-resolution size;
+the layer and output images are RoundHalfUp(NUM/DEN x width) by RoundHalfUp(NUM/DEN x height)
+pixels for --downsample NUM/DEN; the layer's origin is (0, 0); the extent is the whole output
+image, which starts cleared; the layer's red, green and blue are 0, its alpha --alpha or the
+PNG's alpha of --layer.
+
+--param NAME=VALUE: NAME is the identifier without PARAM_ in lower case: set_choice, equation,
+mandel_x, mandel_y, mandel_magnification, mandel_escape_limit, julia_x, julia_y,
+julia_magnification, julia_escape_limit, offset_x, offset_y, overlay, transparency, palette,
+hue, cycle_steps, cycle_offset, edge_highlight, oversample_method, oversample_factor.
+Popups take the item number (from 1) or the item text in any case; checkboxes 0, 1, on or off;
+angles degrees (stored as 16.16 fixed point, halves away from zero); sliders decimal numbers
+within their valid range. A parameter not given keeps its registered default. --set,
+--equation and --palette are shortcuts for set_choice, equation and palette.
+
+Output: .png writes RGBA with 8 bits per channel, or 16 for --depth 16 with each channel v
+written as (v x 65535 + 16384) / 32768 in whole numbers. .argb writes the raw image: rows top
+to bottom, pixels left to right, channels alpha, red, green, blue, one byte each (depth 8) or
+two bytes little-endian (depth 16), no header.
+
+A progress bar is shown on stderr when it is a terminal and the render takes over half a
+second. The last line gives the size, the passes and the seconds. An error of the module is
+printed with its code and message; the command then exits with status 1 and writes no file.
+Usage errors exit with status 2.
+)";
+
+bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error) {
+    const std::string size = opts.Text("size", "");
+    if (!size.empty() && !ParseSize(size, &o->width, &o->height)) {
+        return Fail(error, "--size takes WxH, each 1 to 32767, not '" + size + "'");
+    }
+    const std::string depth = opts.Text("depth", "8");
+    if (depth != "8" && depth != "16") {
+        return Fail(error, "--depth takes 8 or 16, not '" + depth + "'");
+    }
+    o->deep = depth == "16";
+    const std::string quality = opts.Text("quality", "low");
+    if (quality != "low" && quality != "high") {
+        return Fail(error, "--quality takes low or high, not '" + quality + "'");
+    }
+    o->high_quality = quality == "high";
+    for (const char* name : {"downsample", "pixel-aspect"}) {
+        if (!opts.Has(name)) continue;
+        const std::string v = opts.Text(name, "");
+        Rational r{};
+        if (!ParseRational(v, &r)) {
+            return Fail(error, std::string("--") + name + " takes NUM/DEN, each 1 to 65536, not '" +
+                                   v + "'");
+        }
+        (std::strcmp(name, "downsample") == 0 ? o->downsample : o->pixel_aspect) = r;
+    }
+    const std::int64_t full = o->deep ? 32768 : 255;
+    if (opts.Has("alpha")) {
+        const std::string v = opts.Text("alpha", "");
+        std::int64_t alpha = 0;
+        if (!ParseInt(v, 0, full, &alpha)) {
+            return Fail(error, "--alpha takes a whole number from 0 to " + std::to_string(full) +
+                                   " at this depth, not '" + v + "'");
+        }
+        o->alpha_given = true;
+        o->alpha = static_cast<std::uint32_t>(alpha);
+    }
+    o->layer_png = opts.Text("layer", "");
+    if (o->alpha_given && !o->layer_png.empty()) {
+        return Fail(error, "--alpha and --layer both set the layer's alpha; give one");
+    }
+    o->output = opts.Text("output", o->output);
+    o->quiet = opts.Has("quiet");
+    for (const std::string& v : opts.All("param")) {
+        const auto eq = v.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            return Fail(error, "--param takes NAME=VALUE, not '" + v + "'");
+        }
+        o->params.push_back(ParamSetting{Lower(v.substr(0, eq)), v.substr(eq + 1)});
+    }
+    static constexpr std::pair<const char*, const char*> kShortcuts[] = {
+        {"set", "set_choice"}, {"equation", "equation"}, {"palette", "palette"}};
+    for (const auto& [option, param] : kShortcuts) {
+        for (const std::string& v : opts.All(option)) o->params.push_back(ParamSetting{param, v});
+    }
+    for (const ParamSetting& p : o->params) {
+        const std::uint16_t index = ParamIndexOf(p.name);
+        if (index == 0) return Fail(error, "no parameter named '" + p.name + "'");
+    }
+    const auto ends_with = [&](const char* ext) {
+        const std::size_t n = std::strlen(ext);
+        return o->output.size() > n && Lower(o->output.substr(o->output.size() - n)) == ext;
+    };
+    if (!ends_with(".png") && !ends_with(".argb")) {
+        return Fail(error, "-o takes a file name ending in .png or .argb, not '" + o->output + "'");
+    }
+    o->argb = ends_with(".argb");
+    const std::int32_t w = DownsampledSide(o->width, o->downsample);
+    const std::int32_t h = DownsampledSide(o->height, o->downsample);
+    if (w < 1 || h < 1 || w > 32767 || h > 32767) {
+        return Fail(error, "the downsampled image would be " + std::to_string(w) + "x" +
+                               std::to_string(h) + "; each side must be 1 to 32767");
+    }
+    return true;
+}
+
+}  // namespace zv::tools

@@ -1,0 +1,55 @@
+// Options of `zelvane render`: parsing the command line into settings, and turning
+// `--param NAME=VALUE` texts into parameter values by the kinds that parameter setup registered.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/param_def.h"
+#include "host/types.h"
+#include "options.h"
+
+namespace zv::tools {
+
+struct ParamSetting {
+    std::string name;  // identifier without PARAM_, lower case
+    std::string value;
+};
+
+struct RenderOptions {
+    std::int32_t width = 1920;  // full-resolution layer size
+    std::int32_t height = 1080;
+    bool deep = false;
+    bool high_quality = false;
+    Rational downsample{1, 1};
+    Rational pixel_aspect{1, 1};
+    bool alpha_given = false;
+    std::uint32_t alpha = 0;  // the layer's alpha in the depth's units, when given
+    std::string layer_png;
+    std::vector<ParamSetting> params;
+    std::string output = "zelvane.png";
+    bool argb = false;  // the output's format: .argb, else .png
+    bool quiet = false;
+};
+
+// The option rows of `zelvane render`, and what its help says after them.
+extern const OptionRow kRenderOptionRows[];
+extern const int kRenderOptionCount;
+extern const char kRenderHelpDetails[];
+
+// False with a one-line reason in *error. Values that need the registered parameters are only
+// collected here.
+bool ReadRenderOptions(const Options& options, RenderOptions* out, std::string* error);
+
+// The image size for a full-resolution side and a downsample factor: RoundHalfUp(NUM/DEN * side).
+std::int32_t DownsampledSide(std::int32_t side, const Rational& factor);
+
+// Index 1 to 31 of the parameter with this name, or 0.
+std::uint16_t ParamIndexOf(const std::string& name);
+const char* ParamNameOf(std::uint16_t index);
+
+// Sets the value of *param (as parameter setup registered it) from text. False with a reason.
+bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error);
+
+}  // namespace zv::tools
