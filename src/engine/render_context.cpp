@@ -146,6 +146,12 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
         c.orbit_handle = host::NewHandle(*in, entries * sizeof(OrbitEntry));
         if (c.orbit_handle != nullptr) {
             c.orbit = static_cast<OrbitEntry*>(host::LockHandle(*in, c.orbit_handle));
+            // A buffer that cannot be locked is no buffer; it was never locked, so it is given
+            // back without an unlock.
+            if (c.orbit == nullptr) {
+                host::DisposeHandle(*in, c.orbit_handle);
+                c.orbit_handle = nullptr;
+            }
         }
     }
 
