@@ -12,6 +12,7 @@
 
 #include "frame/param_index.h"
 #include "fuzz/fuzz_reader.h"
+#include "fuzz/owned_world.h"
 #include "host/host_errors.h"
 #include "host/sim_host.h"
 #include "host/suites.h"
@@ -60,65 +61,11 @@ constexpr ErrCode kFaultCodes[] = {sim::kHostErrInjected, 1, -1, 4, 0x204, kMin3
 // Full sizes of the layer relative to the frame: the frame itself, or values no frame has.
 enum class FullSize : std::uint8_t { Frame, Zero, One, Double, Negative, Huge, Max, Min };
 
-// How the session lays out an image it hands to the module.
-enum class Layout : std::uint8_t {
-    TopDown,    // row_bytes = width * pixel size
-    BottomUp,   // negative stride, data at the last row in memory
-    Padded,     // rows longer than the pixels
-    SameRow,    // stride 0: every row is the same memory
-    Count
-};
-
 // What the output image's extent says.
 enum class Extent : std::uint8_t { Whole, Inverted, Empty, Beyond, Negative, Extremes, Count };
 
 // How the layer differs from the output image.
 enum class LayerShape : std::uint8_t { Same, Smaller, Larger, OtherDepth, NoData, Count };
-
-enum class Alpha : std::uint8_t { Full, Zero, Checker, Count };
-
-// An image whose pixels the session owns.
-class OwnedWorld {
-public:
-    void Make(std::int32_t width, std::int32_t height, bool deep, Layout layout, Alpha alpha) {
-        const std::int64_t px = deep ? 8 : 4;
-        const std::int64_t w = width > 0 ? width : 0;
-        const std::int64_t h = height > 0 ? height : 0;
-        const std::int64_t row = w * px + (layout == Layout::Padded ? 12 : 0);
-        const std::int64_t rows = layout == Layout::SameRow ? 1 : h;
-        bytes_.assign(static_cast<std::size_t>(row * rows + px), 0);
-        world_ = World{};
-        world_.flags = deep ? kWorldFlagDeep : 0;
-        world_.width = width;
-        world_.height = height;
-        world_.extent = Rect{0, 0, width, height};
-        world_.data = bytes_.data();
-        world_.row_bytes = static_cast<std::int32_t>(row);
-        if (layout == Layout::SameRow) world_.row_bytes = 0;
-        if (layout == Layout::BottomUp && h > 0) {
-            world_.data = bytes_.data() + (h - 1) * row;
-            world_.row_bytes = static_cast<std::int32_t>(-row);
-        }
-        const std::uint16_t full = deep ? 32768 : 255;
-        for (std::int64_t y = 0; y < rows; ++y) {
-            for (std::int64_t x = 0; x < w; ++x) {
-                const bool on = alpha == Alpha::Full || (alpha == Alpha::Checker && (x + y) % 2);
-                unsigned char* p = bytes_.data() + y * row + x * px;
-                if (deep) {
-                    const std::uint16_t a = on ? full : 0;
-                    std::memcpy(p, &a, sizeof a);
-                } else {
-                    *p = on ? static_cast<unsigned char>(full) : 0;
-                }
-            }
-        }
-    }
-    World& world() { return world_; }
-
-private:
-    std::vector<unsigned char> bytes_;
-    World world_{};
-};
 
 class Session {
 public:
