@@ -13,6 +13,7 @@ namespace {
 const Subcommand* const kSubcommands[] = {
     &kInfoCommand,
     &kRenderCommand,
+    &kInteractCommand,
 };
 
 const Subcommand* FindSubcommand(const char* name) {

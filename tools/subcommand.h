@@ -19,5 +19,6 @@ struct Subcommand {
 
 extern const Subcommand kInfoCommand;
 extern const Subcommand kRenderCommand;
+extern const Subcommand kInteractCommand;
 
 }  // namespace zv::tools

@@ -33,6 +33,18 @@ constexpr HostCallInfo kHostCallInfo[] = {
     {HostCall::ReleaseSuite, "ReleaseSuite", true},
     {HostCall::RegisterEffect, "RegisterEffect", true},
     {HostCall::FillRect, "FillRect", true},
+    {HostCall::WindowToComposition, "WindowToComposition", true},
+    {HostCall::CompositionToLayer, "CompositionToLayer", true},
+    {HostCall::LayerToComposition, "LayerToComposition", true},
+    {HostCall::CompositionToWindow, "CompositionToWindow", true},
+    {HostCall::QueryActiveTool, "QueryActiveTool", true},
+    {HostCall::DrawRefOfContext, "DrawRefOfContext", true},
+    {HostCall::ThemeStrokePath, "ThemeStrokePath", true},
+    {HostCall::SupplierOfDrawRef, "SupplierOfDrawRef", true},
+    {HostCall::SupplierNewPath, "SupplierNewPath", true},
+    {HostCall::SupplierReleaseRef, "SupplierReleaseRef", true},
+    {HostCall::PathMoveTo, "PathMoveTo", true},
+    {HostCall::PathLineTo, "PathLineTo", true},
 };
 static_assert(std::size(kHostCallInfo) == kHostCallKinds, "one row per kind");
 

@@ -40,6 +40,20 @@ enum class HostCall : int {
     ReleaseSuite,
     RegisterEffect,
     FillRect,
+    // Interface events: the event record's coordinate callbacks and the event suites.
+    WindowToComposition,
+    CompositionToLayer,
+    LayerToComposition,
+    CompositionToWindow,
+    QueryActiveTool,
+    DrawRefOfContext,
+    ThemeStrokePath,
+    // The drawing library.
+    SupplierOfDrawRef,
+    SupplierNewPath,
+    SupplierReleaseRef,
+    PathMoveTo,
+    PathLineTo,
     kCount
 };
 inline constexpr int kHostCallKinds = static_cast<int>(HostCall::kCount);

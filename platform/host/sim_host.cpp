@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/color_services.h"
+#include "host/event_services.h"
 #include "host/image_services.h"
 #include "host/host_errors.h"
 #include "host/services.h"
@@ -21,6 +22,7 @@ constexpr void (*kServiceInstallers[])(SimHost&) = {
     InstallCoreServices,
     InstallColorServices,
     InstallImageServices,
+    InstallEventServices,
 };
 
 }  // namespace

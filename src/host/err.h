@@ -20,6 +20,9 @@ enum class Err : std::int32_t {
     // output image of different pixel depths, rows shorter than their pixels, or 16-bit rows
     // off even addresses.
     BadRenderInput = 0x206,
+    // A window position outside -32768 to 32767: it has no 16.16 point for the coordinate
+    // callbacks, so the event maps nothing and changes no parameter.
+    BadWindowPoint = 0x207,
 };
 
 inline Err FromHost(ErrCode code) { return static_cast<Err>(code); }

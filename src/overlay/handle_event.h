@@ -14,6 +14,8 @@ struct InteractionState {
     std::uint8_t show_orbit;
 };
 
-Err HandleEvent(InData* in, OutData* out, ParamDef** params, World* output, EventRecord* event);
+// Command 15. Locks the instance record for the event and gives it back unlocked.
+Err HandleEvent(InData* in, OutData* out, ParamDef** params, World* output,
+                EventRecord* event) noexcept;
 
 }  // namespace zv

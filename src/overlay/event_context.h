@@ -1,0 +1,35 @@
+// The render context that an event handler builds for itself, and the module-wide suite tables
+// that are valid only while HandleEvent holds them for a click, drag or draw event.
+#pragma once
+
+#include "engine/render_context.h"
+#include "host/suites.h"
+
+namespace zv {
+
+// Set by HandleEvent for click, drag and draw events only, null otherwise. Shared by every
+// instance: the host must not overlap events of this module.
+extern const OverlayThemeSuite1* ThemeSuite;
+extern const HelperSuite1* HelperSuite;
+
+// Builds a context for the event and releases its OrbitBuffer, if it got one, when it goes.
+class EventRenderContext {
+public:
+    EventRenderContext(InData* in, ParamDef** params, EventRecord* event,
+                       bool other_group) noexcept {
+        (void)BuildRenderContext(in, params, event, other_group, &ctx_);
+    }
+    ~EventRenderContext() { ReleaseOrbitBuffer(&ctx_); }
+    EventRenderContext(const EventRenderContext&) = delete;
+    EventRenderContext& operator=(const EventRenderContext&) = delete;
+
+    RenderContext& get() noexcept { return ctx_; }
+
+private:
+    RenderContext ctx_{};  // orbit_handle and orbit start as none, as the build requires
+};
+
+// The group offset of the other parameter group: 6 for 0, 0 for 6.
+constexpr std::uint16_t OtherGroup(std::uint16_t g) { return g == 0 ? 6 : 0; }
+
+}  // namespace zv
