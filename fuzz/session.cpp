@@ -13,7 +13,9 @@
 #include "frame/param_index.h"
 #include "fuzz/fuzz_reader.h"
 #include "fuzz/owned_world.h"
+#include "host/event_services.h"
 #include "host/host_errors.h"
+#include "host/image_services.h"
 #include "host/sim_host.h"
 #include "host/suites.h"
 
@@ -56,6 +58,17 @@ constexpr std::int32_t kOrigins[] = {0, 1, -1, 1000, kMax32, kMin32, -5, 7};
 constexpr std::int32_t kQualities[] = {0, 1, 2, -1, kMin32, kMax32};
 constexpr std::int32_t kCommands[] = {0,  1,  2,  3,  4,  5,  6,   7,      8,  9,     10,
                                       11, 12, 13, 14, 15, 16, 100, kMax32, -1, kMin32};
+constexpr std::int32_t kEventKinds[] = {2, 3, 4, 10, 0, 1, 5, 9, 11, -1, kMin32, kMax32};
+constexpr std::int32_t kTools[] = {1, 7, 8, 0, 2, -1};
+constexpr std::uint32_t kModifiers[] = {0,     0x100, 0x200, 0x800,     0x900,
+                                        0xB00, 0x300, 0x1,   0xFFFFFFFF};
+constexpr std::uint32_t kKeyCodes[] = {42, 43, 44, 45, 0x8000002C, 0x8000002E, 0, 46};
+// Window positions: the 16-bit range the module maps, its edges, and the 32-bit limits.
+constexpr std::int32_t kPoints[] = {0,      1,      200,   -1,     150,    32767,
+                                    -32768, 32768,  -32769, kMin32, kMax32, 65536};
+constexpr std::int64_t kCarries[] = {0, 200, -1, 0x100000000LL, std::numeric_limits<std::int64_t>::min()};
+constexpr double kScales[] = {1.0, 2.0, 0.5, 0.0, -1.0, 1e-9, 1e9, kNaN, kInf};
+constexpr double kOffsets[] = {0.0, 10.5, -100.0, 1e12, kNaN};
 constexpr ErrCode kFaultCodes[] = {sim::kHostErrInjected, 1, -1, 4, 0x204, kMin32};
 
 // Full sizes of the layer relative to the frame: the frame itself, or values no frame has.
@@ -276,12 +289,73 @@ private:
         const SuiteServices* suites = host_.In().suites;
         if (missing & 16) host_.In().utils = nullptr;
         if (missing & 32) host_.In().suites = nullptr;
+        // An event record, unless that is what goes missing; a parameter entry gone.
+        void* extra = nullptr;
+        if (command == static_cast<std::int32_t>(Command::Event) && !(missing & 64)) {
+            extra = &FillEvent(in_.Pick(kEventKinds));
+        }
+        const std::uint16_t gone = in_.Byte() % PARAM_COUNT;
+        ParamDef* const kept = (missing & 128) && FullList() ? host_.Params()[gone] : nullptr;
+        if (kept != nullptr) host_.Params()[gone] = nullptr;
         if (command == static_cast<std::int32_t>(Command::Render)) BoundWork();
-        (void)host_.RunWith(command, in, out, params, output, nullptr);
+        (void)host_.RunWith(command, in, out, params, output, extra);
         ++commands_;
+        if (kept != nullptr) host_.Params()[gone] = kept;
         host_.In().utils = utils;
         host_.In().suites = suites;
         AfterCommand();
+    }
+
+    sim::EventWindow& Window() { return sim::EventServicesOf(host_).window; }
+
+    // One event record as the host fills it; the event context goes missing now and then.
+    EventRecord& FillEvent(std::int32_t kind) {
+        EventRecord& ev = Window().Begin(kind);
+        const std::uint8_t how = in_.Byte();
+        ev.modifiers = in_.PickOrRaw(kModifiers);
+        ev.point_x = in_.PickOrRaw(kPoints);
+        ev.point_y = in_.PickOrRaw(kPoints);
+        ev.key_code = in_.PickOrRaw(kKeyCodes);
+        ev.last_drag = (how & 1) != 0;
+        if (how & 2) {
+            ev.carry_x = in_.Pick(kCarries);
+            ev.carry_y = in_.Pick(kCarries);
+        }
+        if ((how & 0x1C) == 0x1C) ev.event_context = nullptr;
+        return ev;
+    }
+
+    void Event() {
+        const std::int32_t kind = in_.Pick(kEventKinds);
+        Window().SetTool(in_.Pick(kTools));
+        EventRecord& ev = FillEvent(kind);
+        Command(static_cast<std::int32_t>(Command::Event), &ev);
+    }
+
+    // A click (or none: a drag the host starts without one), drags and the last drag, then a
+    // draw event, with one tool throughout.
+    void DragSequence() {
+        Window().SetTool(in_.Pick(kTools));
+        const std::uint8_t shape = in_.Byte();
+        if (shape & 1) {
+            EventRecord& click = FillEvent(static_cast<std::int32_t>(EventKind::Click));
+            Command(static_cast<std::int32_t>(Command::Event), &click);
+        }
+        const int drags = (shape >> 1) % 5;
+        for (int i = 0; i <= drags; ++i) {
+            EventRecord& drag = FillEvent(static_cast<std::int32_t>(EventKind::Drag));
+            drag.last_drag = i == drags && (shape & 0x40) != 0;
+            Command(static_cast<std::int32_t>(Command::Event), &drag);
+            if (shape & 0x80) {
+                Command(static_cast<std::int32_t>(Command::Event),
+                        &Window().Begin(EventKind::Draw));
+            }
+        }
+    }
+
+    void SetWindow() {
+        Window().SetTransform({in_.Pick(kScales), in_.Pick(kOffsets), in_.Pick(kOffsets)});
+        Window().SetWindowKind(in_.Byte() % 4 == 3 ? in_.Raw<std::int32_t>() : 0);
     }
 
     void PlanFault() {
@@ -291,7 +365,7 @@ private:
     }
 
     void Step() {
-        switch (in_.Byte() % 8) {
+        switch (in_.Byte() % 11) {
             case 0:
                 Command(in_.Pick(kCommands));
                 break;
@@ -318,6 +392,15 @@ private:
                 SetValue();
                 Command(static_cast<std::int32_t>(Command::Render));
                 break;
+            case 8:
+                Event();
+                break;
+            case 9:
+                DragSequence();
+                break;
+            case 10:
+                SetWindow();
+                break;
         }
     }
 
@@ -338,6 +421,12 @@ private:
         }
         std::string why;
         if (!host_.Clean(&why)) Fail(why);
+        // A path whose release the library refused was offered back; any other is a leak.
+        if (const auto* events = host_.FindExtension<sim::EventServices>()) {
+            if (events->drawing.live_paths() != events->drawing.refused_paths()) {
+                Fail("a drawing path was not released");
+            }
+        }
         outcome_.commands = commands_;
         return outcome_;
     }

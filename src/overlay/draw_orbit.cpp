@@ -101,8 +101,9 @@ void AddPolyline(const RenderContext& ctx, const OrbitEntry* orbit, std::uint32_
 void DrawOrbit(RenderContext& ctx, std::int32_t x, std::int32_t y, const InkvaneSuites& suites,
                INKVANE_DrawRef draw_ref) {
     const InData& in = *ctx.host;
-    const std::uint16_t g = ctx.group_offset;
-    const auto n = static_cast<std::uint32_t>(RoundHalfUp(ReadParam(ctx, g + 7)));
+    // The group's escape limit as the context holds it, brought into its valid range: the
+    // buffer, the recording and the polyline must agree on it whatever the host stored.
+    const std::uint32_t n = ctx.escape_limit;
 
     INKVANE_SupplierRef supplier = nullptr;
     ThrowIf(host::SupplierOfDrawRef(*suites.draw, draw_ref, &supplier));
