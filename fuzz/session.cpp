@@ -296,8 +296,8 @@ private:
         }
         const std::uint16_t gone = in_.Byte() % PARAM_COUNT;
         ParamDef* const kept = (missing & 128) && FullList() ? host_.Params()[gone] : nullptr;
-        if (kept != nullptr) host_.Params()[gone] = nullptr;
         if (command == static_cast<std::int32_t>(Command::Render)) BoundWork();
+        if (kept != nullptr) host_.Params()[gone] = nullptr;
         (void)host_.RunWith(command, in, out, params, output, extra);
         ++commands_;
         if (kept != nullptr) host_.Params()[gone] = kept;

@@ -79,6 +79,14 @@ std::int32_t RoundHalfUp(double x) {
     return TruncTo<std::int32_t>(x - 0.5);
 }
 
+bool HasEveryParam(ParamDef* const* params) {
+    if (params == nullptr) return false;
+    for (std::uint16_t i = PARAM_INPUT; i < PARAM_COUNT; ++i) {
+        if (params[i] == nullptr) return false;
+    }
+    return true;
+}
+
 double ReadParam(const RenderContext& ctx, std::uint16_t index) {
     if (index >= PARAM_COUNT) return 0.0;
     const ParamValue& v = ctx.params[index]->u;

@@ -63,6 +63,10 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
 // Unlocks and disposes of the context's OrbitBuffer, if it has one; whoever built it calls this.
 void ReleaseOrbitBuffer(RenderContext* ctx);
 
+// Whether the host's list holds every entry, the layer and the 31 parameters, that contexts
+// and ReadParam read; a command given a list with a gap must not build a context from it.
+bool HasEveryParam(ParamDef* const* params);
+
 // Current value of parameter `index` as a double; 0.0 for group markers and bad indices.
 double ReadParam(const RenderContext& ctx, std::uint16_t index);
 

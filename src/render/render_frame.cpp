@@ -72,14 +72,6 @@ PixelFunc16 EdgeFor<Depth16>() {
     return EdgePixel16;
 }
 
-// Every pass reads parameters by index; a list with a missing entry cannot be rendered.
-bool HasEveryParam(ParamDef* const* params) {
-    for (std::uint16_t i = PARAM_INPUT; i < PARAM_COUNT; ++i) {
-        if (params[i] == nullptr) return false;
-    }
-    return true;
-}
-
 bool IsEmpty(const World& w) { return w.data == nullptr || w.width <= 0 || w.height <= 0; }
 
 // Rows must hold their pixels, or the passes would step from one row into the next, and
@@ -228,8 +220,7 @@ Err RenderDeep(Renderer& renderer, InData* in, OutData* out, FirstError& err) {
 }  // namespace
 
 Err RenderFrame(InData* in, OutData* out, ParamDef** params, World* output) noexcept {
-    if (in == nullptr || out == nullptr || params == nullptr || !HasEveryParam(params) ||
-        output == nullptr) {
+    if (in == nullptr || out == nullptr || !HasEveryParam(params) || output == nullptr) {
         return Err::BadRenderInput;
     }
     const World& layer = params[PARAM_INPUT]->u.layer;
