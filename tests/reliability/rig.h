@@ -11,6 +11,7 @@
 
 #include "frame/param_index.h"
 #include "fuzz/session.h"
+#include "host/event_services.h"
 #include "host/image_services.h"
 #include "host/sim_host.h"
 
@@ -56,6 +57,25 @@ public:
         host_->In().height = height;
     }
 
+    // An interface event on a 400 x 300 layer at full resolution, through FilterMain.
+    void EventLayer(bool deep) {
+        InData& in = host_->In();
+        in.width = 400;
+        in.height = 300;
+        in.current_time = 12;
+        in.time_scale = 24;
+        Param(PARAM_INPUT).u.layer.flags = deep ? kWorldFlagDeep : 0;
+    }
+    sim::EventWindow& Window() { return sim::EventServicesOf(*host_).window; }
+    ErrCode Send(EventRecord& ev) { return host_->Run(Command::Event, &ev); }
+    ErrCode Send(EventKind kind, std::int32_t x = 0, std::int32_t y = 0, std::uint32_t mods = 0) {
+        EventRecord& ev = Window().Begin(kind);
+        ev.point_x = x;
+        ev.point_y = y;
+        ev.modifiers = mods;
+        return Send(ev);
+    }
+
     // Clears the message flag and buffer, so that a command's own message shows.
     void ClearMessage() {
         host_->Out().flags &= ~kOutFlagMessage;
@@ -72,6 +92,11 @@ public:
         EXPECT_EQ(host_->Suites().Outstanding(), 0) << "a suite was not given back";
         if (MessageFlag()) {
             EXPECT_TRUE(IsModuleMessage(Message())) << Message();
+        }
+        // A path whose release the library refused was offered back; any other is a leak.
+        if (const auto* events = host_->FindExtension<sim::EventServices>()) {
+            EXPECT_EQ(events->drawing.live_paths(), events->drawing.refused_paths())
+                << "a drawing path was not released";
         }
     }
 
