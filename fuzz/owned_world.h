@@ -13,10 +13,10 @@ namespace zv::fuzz {
 
 // How the rows of an image lie in memory.
 enum class Layout : std::uint8_t {
-    TopDown,    // row_bytes = width * pixel size
-    BottomUp,   // negative stride, data at the last row in memory
-    Padded,     // rows longer than the pixels
-    SameRow,    // stride 0: every row is the same memory
+    TopDown,   // row_bytes = width * pixel size
+    BottomUp,  // negative stride, data at the last row in memory
+    Padded,    // rows longer than the pixels
+    SameRow,   // stride 0: every row is the same memory
     Count
 };
 

@@ -38,22 +38,55 @@ constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 constexpr double kIterationBudget = 2e7;
 
 // Notable values per kind, then any bit pattern (Reader::PickOrRaw).
-constexpr double kSliderValues[] = {
-    kNaN, -kNaN, kInf, -kInf, 0.0, -0.0, 1e300, -1e300,
-    std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(), 1.0, -1.0,
-    0.5, 1.5, 2.0, 3.0, 4.0, 16.0, 17.0, 29.0, 30.0, 100.0, 101.0, -29.0, -30.0, 299.5, 1000.0,
-    1e6, 1e6 + 1, 1e7, 32768.0, 32769.0, 2147483647.5, 4294967296.0, -2147483649.0, 1e-300,
-    -0.703, 2.0000000001, 1000.0, 1e15};
+constexpr double kSliderValues[] = {kNaN,
+                                    -kNaN,
+                                    kInf,
+                                    -kInf,
+                                    0.0,
+                                    -0.0,
+                                    1e300,
+                                    -1e300,
+                                    std::numeric_limits<double>::max(),
+                                    std::numeric_limits<double>::denorm_min(),
+                                    1.0,
+                                    -1.0,
+                                    0.5,
+                                    1.5,
+                                    2.0,
+                                    3.0,
+                                    4.0,
+                                    16.0,
+                                    17.0,
+                                    29.0,
+                                    30.0,
+                                    100.0,
+                                    101.0,
+                                    -29.0,
+                                    -30.0,
+                                    299.5,
+                                    1000.0,
+                                    1e6,
+                                    1e6 + 1,
+                                    1e7,
+                                    32768.0,
+                                    32769.0,
+                                    2147483647.5,
+                                    4294967296.0,
+                                    -2147483649.0,
+                                    1e-300,
+                                    -0.703,
+                                    2.0000000001,
+                                    1000.0,
+                                    1e15};
 constexpr std::int32_t kIntValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, -1, kMin32, kMax32, 255, 256};
-constexpr Fixed kAngleValues[] = {0,      360 << 16, -(90 << 16), kMin32,    kMax32,
-                                  -1,     1,         180 << 16,   720 << 16, -(360 << 16)};
+constexpr Fixed kAngleValues[] = {0,  360 << 16, -(90 << 16), kMin32,    kMax32,
+                                  -1, 1,         180 << 16,   720 << 16, -(360 << 16)};
 
 // Frame sides; 0 and 1 are the interesting ones.
 constexpr std::int32_t kSides[] = {1, 2, 3, 4, 0, 5, 8, 13};
-constexpr Rational kRationals[] = {{1, 1},      {1, 2},      {0, 1},      {1, 0},
-                                   {-1, 1},     {0, 0},      {3, 4},      {kMax32, 1},
-                                   {kMin32, 1}, {1, kMaxU32}, {10, 11},   {-1, 0},
-                                   {2, 1},      {kMax32, kMaxU32}};
+constexpr Rational kRationals[] = {{1, 1},   {1, 2},  {0, 1},      {1, 0},           {-1, 1},
+                                   {0, 0},   {3, 4},  {kMax32, 1}, {kMin32, 1},      {1, kMaxU32},
+                                   {10, 11}, {-1, 0}, {2, 1},      {kMax32, kMaxU32}};
 constexpr std::int32_t kOrigins[] = {0, 1, -1, 1000, kMax32, kMin32, -5, 7};
 constexpr std::int32_t kQualities[] = {0, 1, 2, -1, kMin32, kMax32};
 constexpr std::int32_t kCommands[] = {0,  1,  2,  3,  4,  5,  6,   7,      8,  9,     10,
@@ -64,9 +97,10 @@ constexpr std::uint32_t kModifiers[] = {0,     0x100, 0x200, 0x800,     0x900,
                                         0xB00, 0x300, 0x1,   0xFFFFFFFF};
 constexpr std::uint32_t kKeyCodes[] = {42, 43, 44, 45, 0x8000002C, 0x8000002E, 0, 46};
 // Window positions: the 16-bit range the module maps, its edges, and the 32-bit limits.
-constexpr std::int32_t kPoints[] = {0,      1,      200,   -1,     150,    32767,
-                                    -32768, 32768,  -32769, kMin32, kMax32, 65536};
-constexpr std::int64_t kCarries[] = {0, 200, -1, 0x100000000LL, std::numeric_limits<std::int64_t>::min()};
+constexpr std::int32_t kPoints[] = {0,      1,     200,    -1,     150,    32767,
+                                    -32768, 32768, -32769, kMin32, kMax32, 65536};
+constexpr std::int64_t kCarries[] = {0, 200, -1, 0x100000000LL,
+                                     std::numeric_limits<std::int64_t>::min()};
 constexpr double kScales[] = {1.0, 2.0, 0.5, 0.0, -1.0, 1e-9, 1e9, kNaN, kInf};
 constexpr double kOffsets[] = {0.0, 10.5, -100.0, 1e12, kNaN};
 constexpr ErrCode kFaultCodes[] = {sim::kHostErrInjected, 1, -1, 4, 0x204, kMin32};
@@ -458,8 +492,6 @@ bool PinModule(std::string* error) {
     return pinned.IsOpen() || pinned.Open(ZELVANE_MODULE_PATH, error);
 }
 
-Outcome RunSession(const std::uint8_t* data, std::size_t size) {
-    return Session(data, size).Run();
-}
+Outcome RunSession(const std::uint8_t* data, std::size_t size) { return Session(data, size).Run(); }
 
 }  // namespace zv::fuzz

@@ -18,8 +18,8 @@ namespace zv::fuzz {
 
 struct Outcome {
     bool clean = true;
-    std::string why;           // what was left behind or broken, when not clean
-    std::int64_t commands = 0; // FilterMain calls made
+    std::string why;            // what was left behind or broken, when not clean
+    std::int64_t commands = 0;  // FilterMain calls made
 };
 
 // Plays one input. Crashes, hangs and sanitizer reports surface as such; everything the host

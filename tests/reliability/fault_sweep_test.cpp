@@ -26,9 +26,9 @@ constexpr ErrCode kNotSetUp = 0x205;
 
 // What the module may answer when a call of one kind fails.
 struct Answer {
-    bool injected;       // the host's code, passed on
-    bool absorbed;       // the module goes on without the call and succeeds
-    ErrCode own[2];      // codes the module or the host answers for this failure (0: none)
+    bool injected;   // the host's code, passed on
+    bool absorbed;   // the module goes on without the call and succeeds
+    ErrCode own[2];  // codes the module or the host answers for this failure (0: none)
 };
 
 Answer AnswerFor(HostCall kind) {
@@ -41,7 +41,7 @@ Answer AnswerFor(HostCall kind) {
             return {false, false, {kSuite, sim::kInkvaneBadRef}};
         case HostCall::DrawRefOfContext:
             return {true, false, {sim::kInkvaneBadRef, 0}};
-        case HostCall::ReleaseSuite:  // the module does not look at the code
+        case HostCall::ReleaseSuite:        // the module does not look at the code
         case HostCall::LayerToComposition:  // the polyline ends at the previous point
         case HostCall::CompositionToWindow:
             return {false, true, {0, 0}};
@@ -163,8 +163,9 @@ std::vector<Scenario> EventScenarios() {
         EventScenario("draw with the hand", {Tool::Hand, 3, false, nullptr, draw}),
         EventScenario("pan key, other group", {Tool::Hand, 5, false, nullptr, key(42, kModOther)}),
         EventScenario("zoom key", {Tool::Hand, 5, false, nullptr, key(0x8000002E, 0)}),
-        EventScenario("an event of no kind", {Tool::Hand, 3, false, nullptr,
-                                              [](Rig& rig) { return rig.Send(rig.Window().Begin(0)); }}),
+        EventScenario("an event of no kind",
+                      {Tool::Hand, 3, false, nullptr,
+                       [](Rig& rig) { return rig.Send(rig.Window().Begin(0)); }}),
     };
 }
 

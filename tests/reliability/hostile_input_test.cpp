@@ -56,10 +56,10 @@ struct RenderCase {
         if (null_entry >= 0) params[null_entry] = nullptr;
         const UtilityCallbacks* utils = h.In().utils;
         if (no_utils) h.In().utils = nullptr;
-        const ErrCode r = h.RunWith(static_cast<std::int32_t>(Command::Render),
-                                    no_in ? nullptr : &h.In(), no_out ? nullptr : &h.Out(),
-                                    no_params ? nullptr : params,
-                                    no_output ? nullptr : &output.world(), nullptr);
+        const ErrCode r =
+            h.RunWith(static_cast<std::int32_t>(Command::Render), no_in ? nullptr : &h.In(),
+                      no_out ? nullptr : &h.Out(), no_params ? nullptr : params,
+                      no_output ? nullptr : &output.world(), nullptr);
         h.In().utils = utils;
         if (null_entry >= 0) params[null_entry] = taken;
         return r;
@@ -90,8 +90,7 @@ const RenderRow kRenderRows[] = {
     {"no input record", [](RenderCase& c) { c.no_in = true; }, kNotSetUp, Writes::None},
     {"no output record", [](RenderCase& c) { c.no_out = true; }, kNotSetUp, Writes::None},
     {"no utility table", [](RenderCase& c) { c.no_utils = true; }, kNotSetUp, Writes::None},
-    {"no parameter list", [](RenderCase& c) { c.no_params = true; }, kBadRenderInput,
-     Writes::None},
+    {"no parameter list", [](RenderCase& c) { c.no_params = true; }, kBadRenderInput, Writes::None},
     {"no layer entry", [](RenderCase& c) { c.null_entry = PARAM_INPUT; }, kBadRenderInput,
      Writes::None},
     {"no palette entry", [](RenderCase& c) { c.null_entry = PARAM_PALETTE; }, kBadRenderInput,
@@ -105,13 +104,21 @@ const RenderRow kRenderRows[] = {
          c.rig.Checkbox(PARAM_OVERLAY, true);
      },
      kSuite, Writes::All},
-    {"empty extent", [](RenderCase& c) { c.output.world().extent = {1, 1, 1, 1}; }, 0,
-     Writes::None},
-    {"inverted extent", [](RenderCase& c) { c.output.world().extent = {3, 3, 0, 0}; }, 0,
-     Writes::None},
+    {"empty extent",
+     [](RenderCase& c) {
+         c.output.world().extent = {1, 1, 1, 1};
+     },
+     0, Writes::None},
+    {"inverted extent",
+     [](RenderCase& c) {
+         c.output.world().extent = {3, 3, 0, 0};
+     },
+     0, Writes::None},
     {"extent past every edge",
-     [](RenderCase& c) { c.output.world().extent = {kMin32, kMin32, kMax32, kMax32}; }, 0,
-     Writes::All},
+     [](RenderCase& c) {
+         c.output.world().extent = {kMin32, kMin32, kMax32, kMax32};
+     },
+     0, Writes::All},
     {"row stride 0", [](RenderCase& c) { c.Images(Layout::SameRow); }, kBadRenderInput,
      Writes::None},
     {"row stride shorter than a row", [](RenderCase& c) { c.output.world().row_bytes = 4; },
@@ -119,16 +126,27 @@ const RenderRow kRenderRows[] = {
     {"negative row stride", [](RenderCase& c) { c.Images(Layout::BottomUp); }, 0, Writes::All},
     {"layer of the other depth", [](RenderCase& c) { c.Images(Layout::TopDown, true); },
      kBadRenderInput, Writes::None},
-    {"zero-size output image", [](RenderCase& c) { c.output.world().width = 0; }, 0,
-     Writes::None},
-    {"horizontal downsample 1/0", [](RenderCase& c) { c.rig.host().In().downsample_x = {1, 0}; },
+    {"zero-size output image", [](RenderCase& c) { c.output.world().width = 0; }, 0, Writes::None},
+    {"horizontal downsample 1/0",
+     [](RenderCase& c) {
+         c.rig.host().In().downsample_x = {1, 0};
+     },
      0, Writes::All},
-    {"vertical downsample 0/0", [](RenderCase& c) { c.rig.host().In().downsample_y = {0, 0}; },
+    {"vertical downsample 0/0",
+     [](RenderCase& c) {
+         c.rig.host().In().downsample_y = {0, 0};
+     },
      0, Writes::All},
-    {"pixel aspect 1/0", [](RenderCase& c) { c.rig.host().In().pixel_aspect = {1, 0}; }, 0,
-     Writes::All},
-    {"pixel aspect 0/0", [](RenderCase& c) { c.rig.host().In().pixel_aspect = {0, 0}; }, 0,
-     Writes::All},
+    {"pixel aspect 1/0",
+     [](RenderCase& c) {
+         c.rig.host().In().pixel_aspect = {1, 0};
+     },
+     0, Writes::All},
+    {"pixel aspect 0/0",
+     [](RenderCase& c) {
+         c.rig.host().In().pixel_aspect = {0, 0};
+     },
+     0, Writes::All},
     {"full-resolution layer 0 x 0",
      [](RenderCase& c) {
          c.rig.host().In().width = 0;
@@ -144,8 +162,8 @@ const RenderRow kRenderRows[] = {
     {"NaN centre", [](RenderCase& c) { Slider(c, PARAM_MANDEL_X, kNaN); }, 0, Writes::All},
     {"NaN magnification", [](RenderCase& c) { Slider(c, PARAM_MANDEL_MAGNIFICATION, kNaN); }, 0,
      Writes::All},
-    {"infinite magnification",
-     [](RenderCase& c) { Slider(c, PARAM_MANDEL_MAGNIFICATION, -kInf); }, 0, Writes::All},
+    {"infinite magnification", [](RenderCase& c) { Slider(c, PARAM_MANDEL_MAGNIFICATION, -kInf); },
+     0, Writes::All},
     {"escape limit 0", [](RenderCase& c) { Slider(c, PARAM_MANDEL_ESCAPE_LIMIT, 0); }, 0,
      Writes::All},
     {"escape limit -1", [](RenderCase& c) { Slider(c, PARAM_MANDEL_ESCAPE_LIMIT, -1); }, 0,
@@ -196,8 +214,8 @@ const RenderRow kRenderRows[] = {
     {"popups and checkboxes at the 32-bit limits",
      [](RenderCase& c) {
          c.rig.host().In().quality = kQualityHigh;
-         for (std::uint16_t i : {PARAM_SET_CHOICE, PARAM_EQUATION, PARAM_PALETTE,
-                                 PARAM_OVERSAMPLE_METHOD}) {
+         for (std::uint16_t i :
+              {PARAM_SET_CHOICE, PARAM_EQUATION, PARAM_PALETTE, PARAM_OVERSAMPLE_METHOD}) {
              c.rig.Popup(i, kMin32);
          }
          for (std::uint16_t i : {PARAM_OVERLAY, PARAM_EDGE_HIGHLIGHT}) {
