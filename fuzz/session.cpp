@@ -356,6 +356,22 @@ private:
             ev.carry_y = in_.Pick(kCarries);
         }
         if ((how & 0x1C) == 0x1C) ev.event_context = nullptr;
+        if ((how & 0xE0) == 0xE0) {  // one of the coordinate callbacks missing
+            switch (in_.Byte() % 4) {
+                case 0:
+                    ev.WindowToComposition = nullptr;
+                    break;
+                case 1:
+                    ev.CompositionToLayer = nullptr;
+                    break;
+                case 2:
+                    ev.LayerToComposition = nullptr;
+                    break;
+                default:
+                    ev.CompositionToWindow = nullptr;
+                    break;
+            }
+        }
         return ev;
     }
 

@@ -23,8 +23,8 @@ enum class Err : std::int32_t {
     // A window position outside -32768 to 32767: it has no 16.16 point for the coordinate
     // callbacks, so the event maps nothing and changes no parameter.
     BadWindowPoint = 0x207,
-    // An event handed a parameter list with a missing entry (or none): no context can be
-    // built from it, so the event changes nothing.
+    // An event handed a parameter list with a missing entry (or none), or an event record
+    // without a coordinate callback it needs: the event changes nothing it cannot compute.
     BadEventInput = 0x208,
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/owned_world.h"
+#include "host/event_window.h"
 #include "rig.h"
 
 namespace zv::test {
@@ -22,6 +23,8 @@ using fuzz::OwnedWorld;
 constexpr ErrCode kNotSetUp = 0x205;
 constexpr ErrCode kBadRenderInput = 0x206;
 constexpr ErrCode kSuite = 0x204;
+constexpr ErrCode kBadWindowPoint = 0x207;
+constexpr ErrCode kBadEventInput = 0x208;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
@@ -275,6 +278,198 @@ TEST(HostileInput, NegativeRowStrideRendersTheSameImage) {
         for (std::size_t i = 0; i < top_down.size(); ++i) {
             EXPECT_EQ(std::memcmp(&top_down[i], &bottom_up[i], sizeof(Pixel16)), 0) << i;
         }
+    }
+}
+
+// An interface event on a 400 x 300 layer, Mandelbrot at its default view, with records the
+// row may take away or fill with values no host sends.
+struct EventCase {
+    Rig rig;
+    EventRecord* ev = nullptr;
+    bool no_event = false;
+    bool no_params = false;
+    std::int16_t null_entry = -1;
+
+    EventCase() { rig.EventLayer(false); }
+    HostHandle instance = rig.host().In().instance_data;
+
+    // A fresh record of this kind with the tool active; rows change it before Send().
+    EventRecord& Begin(EventKind kind, Tool tool, std::int32_t x = 200, std::int32_t y = 150) {
+        rig.Window().SetTool(static_cast<std::int32_t>(tool));
+        ev = &rig.Window().Begin(kind);
+        ev->point_x = x;
+        ev->point_y = y;
+        return *ev;
+    }
+
+    ErrCode Send() {
+        sim::SimHost& h = rig.host();
+        ParamDef** params = h.Params();
+        ParamDef* taken = null_entry >= 0 ? params[null_entry] : nullptr;
+        if (null_entry >= 0) params[null_entry] = nullptr;
+        const ErrCode r =
+            h.RunWith(static_cast<std::int32_t>(Command::Event), &h.In(), &h.Out(),
+                      no_params ? nullptr : params, &h.Output(), no_event ? nullptr : ev);
+        if (null_entry >= 0) params[null_entry] = taken;
+        return r;
+    }
+
+    // X, Y and Magnification of both groups, bit for bit, with their change flags.
+    std::vector<std::uint64_t> View() {
+        std::vector<std::uint64_t> v;
+        for (std::uint16_t i : {PARAM_MANDEL_X, PARAM_MANDEL_Y, PARAM_MANDEL_MAGNIFICATION,
+                                PARAM_JULIA_X, PARAM_JULIA_Y, PARAM_JULIA_MAGNIFICATION}) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &rig.Param(i).u.slider.value, sizeof bits);
+            v.push_back(bits);
+            v.push_back(static_cast<std::uint64_t>(rig.Param(i).id));
+        }
+        return v;
+    }
+};
+
+enum class View { Changes, Stays };
+
+struct EventRow {
+    const char* name;
+    std::function<void(EventCase&)> set;  // begins the event and spoils it
+    ErrCode expected;
+    View view;
+};
+
+// Starts an orbit preview at (x, y) and sends the draw event that follows it.
+void OrbitAt(EventCase& c, std::int32_t x, std::int32_t y) {
+    c.Begin(EventKind::Drag, Tool::Arrow, x, y).modifiers = kModOut;
+    ASSERT_EQ(c.Send(), 0);
+    c.Begin(EventKind::Draw, Tool::Arrow);
+}
+
+const EventRow kEventRows[] = {
+    {"no event record",
+     [](EventCase& c) {
+         c.Begin(EventKind::Click, Tool::Zoom);
+         c.no_event = true;
+     },
+     0, View::Stays},
+    {"no parameter list",
+     [](EventCase& c) {
+         c.Begin(EventKind::Click, Tool::Zoom);
+         c.no_params = true;
+     },
+     kBadEventInput, View::Stays},
+    {"no Magnification entry",
+     [](EventCase& c) {
+         c.Begin(EventKind::Key, Tool::Hand).key_code = 0x8000002E;
+         c.null_entry = PARAM_MANDEL_MAGNIFICATION;
+     },
+     kBadEventInput, View::Stays},
+    {"no instance record",
+     [](EventCase& c) {
+         c.Begin(EventKind::Click, Tool::Zoom);
+         c.rig.host().In().instance_data = nullptr;
+     },
+     kNotSetUp, View::Stays},
+    {"no event context, zoom click",
+     [](EventCase& c) { c.Begin(EventKind::Click, Tool::Zoom).event_context = nullptr; }, 0,
+     View::Stays},
+    {"no event context, hand drag",
+     [](EventCase& c) { c.Begin(EventKind::Drag, Tool::Hand).event_context = nullptr; },
+     sim::kWindowNoSurface, View::Stays},
+    {"no event context, draw",
+     [](EventCase& c) {
+         OrbitAt(c, 200, 150);
+         c.ev->event_context = nullptr;
+     },
+     0, View::Stays},
+    {"no coordinate callbacks, zoom click",
+     [](EventCase& c) {
+         EventRecord& ev = c.Begin(EventKind::Click, Tool::Zoom);
+         ev.WindowToComposition = nullptr;
+         ev.CompositionToLayer = nullptr;
+     },
+     kBadEventInput, View::Stays},
+    {"no reverse callbacks, draw",
+     [](EventCase& c) {
+         OrbitAt(c, 200, 150);
+         c.ev->LayerToComposition = nullptr;
+         c.ev->CompositionToWindow = nullptr;
+     },
+     0, View::Stays},
+    {"window position 2^31 - 1, zoom click",
+     [](EventCase& c) { c.Begin(EventKind::Click, Tool::Zoom, kMax32, 150); }, kBadWindowPoint,
+     View::Stays},
+    {"window position -2^31, zoom click",
+     [](EventCase& c) { c.Begin(EventKind::Click, Tool::Zoom, 200, kMin32); }, kBadWindowPoint,
+     View::Stays},
+    {"window position -2^31, hand drag",
+     [](EventCase& c) { c.Begin(EventKind::Drag, Tool::Hand, kMin32, kMin32); }, kBadWindowPoint,
+     View::Stays},
+    {"carried position at the 64-bit limit, hand drag",
+     [](EventCase& c) {
+         EventRecord& ev = c.Begin(EventKind::Drag, Tool::Hand);
+         ev.carry_x = std::numeric_limits<std::int64_t>::min();
+         ev.carry_y = std::numeric_limits<std::int64_t>::max();
+     },
+     0, View::Changes},
+    {"hand drag without a first click", [](EventCase& c) { c.Begin(EventKind::Drag, Tool::Hand); },
+     0, View::Changes},
+    {"orbit at window position 2^31 - 1", [](EventCase& c) { OrbitAt(c, kMax32, kMax32); }, 0,
+     View::Stays},
+    {"orbit with escape limit NaN",
+     [](EventCase& c) {
+         c.rig.Slider(PARAM_MANDEL_ESCAPE_LIMIT, kNaN);
+         OrbitAt(c, 200, 150);
+     },
+     0, View::Stays},
+    {"orbit with escape limit 1e300",
+     [](EventCase& c) {
+         c.rig.Slider(PARAM_MANDEL_ESCAPE_LIMIT, 1e300);
+         OrbitAt(c, 200, 150);
+     },
+     0, View::Stays},
+    {"orbit with escape limit -1, Escape Angle",
+     [](EventCase& c) {
+         c.rig.Popup(PARAM_PALETTE, 5);
+         c.rig.Slider(PARAM_MANDEL_ESCAPE_LIMIT, -1);
+         OrbitAt(c, 200, 150);
+     },
+     0, View::Stays},
+    {"NaN centre, zoom click",
+     [](EventCase& c) {
+         c.rig.Slider(PARAM_MANDEL_X, kNaN);
+         c.Begin(EventKind::Click, Tool::Zoom);
+     },
+     0, View::Changes},
+    {"NaN magnification, pan key",
+     [](EventCase& c) {
+         c.rig.Slider(PARAM_MANDEL_MAGNIFICATION, kNaN);
+         c.Begin(EventKind::Key, Tool::Hand).key_code = 42;
+     },
+     0, View::Changes},
+    {"full-resolution layer 0 x 0, zoom click",
+     [](EventCase& c) {
+         c.rig.host().In().width = 0;
+         c.rig.host().In().height = 0;
+         c.Begin(EventKind::Click, Tool::Zoom);
+     },
+     0, View::Changes},
+    {"event kind -2^31",
+     [](EventCase& c) { c.Begin(EventKind::Click, Tool::Zoom).event_kind = kMin32; }, 0,
+     View::Stays},
+};
+
+TEST(HostileInput, EventEitherWorksOrEndsWithAClearCode) {
+    for (const EventRow& row : kEventRows) {
+        SCOPED_TRACE(row.name);
+        EventCase c;
+        const std::vector<std::uint64_t> before = c.View();
+        row.set(c);
+        c.rig.ClearMessage();
+        EXPECT_EQ(c.Send(), row.expected);
+        EXPECT_EQ(c.View() != before, row.view == View::Changes);
+        c.rig.host().In().instance_data = c.instance;  // a row may have hidden it
+        c.rig.ExpectNothingLeftByCommand();
+        c.rig.ExpectCleanTeardown();
     }
 }
 
