@@ -88,7 +88,8 @@ bool HasEveryParam(ParamDef* const* params) {
 }
 
 double ReadParam(const RenderContext& ctx, std::uint16_t index) {
-    if (index >= PARAM_COUNT) return 0.0;
+    // Markers, the layer and bad indices give 0 without reading the parameter list at all.
+    if (index >= PARAM_COUNT || kValueKinds[index] == ValueKind::None) return 0.0;
     const ParamValue& v = ctx.params[index]->u;
     switch (kValueKinds[index]) {
         case ValueKind::Popup:

@@ -230,9 +230,12 @@ Err RenderFrame(InData* in, OutData* out, ParamDef** params, World* output) noex
     }
 
     // Every pass reads the layer and writes the output at the same positions, and the
-    // temporary images are the output's size: the area stays inside all of them.
-    const Rect area = Intersect(Intersect(output->extent, Bounds(*output)), Bounds(layer));
-    if (area.left >= area.right || area.top >= area.bottom) return Err::None;
+    // temporary images are the output's size: the area stays inside all of them. An empty
+    // area is still rendered, suite, images and cross-hair included; the passes just visit
+    // nothing. One that clipping turned inside out is collapsed so the host sees it empty.
+    Rect area = Intersect(Intersect(output->extent, Bounds(*output)), Bounds(layer));
+    area.left = std::min(area.left, area.right);
+    area.top = std::min(area.top, area.bottom);
 
     FirstError err;
     Renderer renderer(in, out, params, output, area, err);

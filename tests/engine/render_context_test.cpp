@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -195,8 +197,19 @@ TEST(RenderContext, AnglesAreNormalized) {
 
 TEST(RenderContext, ReadParamOfMarkersAndBadIndicesIsZero) {
     FixtureHost f;
-    const RenderContext ctx = Build(f);
-    for (std::uint16_t i : {0, 3, 8, 9, 14, 15, 18, 19, 27, 28, 31, 32, 999}) {
+    RenderContext ctx = Build(f);
+    // Markers and the layer are answered without reading the parameter list: their entries
+    // may be anything, here null.
+    const std::uint16_t markers[] = {0, 3, 8, 9, 14, 15, 18, 19, 27, 28, 31};
+    std::array<ParamDef*, PARAM_COUNT> list;
+    std::copy_n(f.params(), PARAM_COUNT, list.begin());
+    for (std::uint16_t i : markers) list[i] = nullptr;
+    ctx.params = list.data();
+    for (std::uint16_t i : markers) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ReadParam(ctx, i), 0.0);
+    }
+    for (std::uint16_t i : {32, 999}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(ReadParam(ctx, i), 0.0);
     }

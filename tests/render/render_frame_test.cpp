@@ -168,14 +168,16 @@ TEST_F(RenderTest, AreaIsClippedToTheImages) {
         const char* name;
         Rect extent;
         bool high;
+        Rect asked;     // the area every pass hands to the host
         Rect rendered;  // what ends up written
     };
+    // Empty areas still run the passes; they visit nothing.
     const Case cases[] = {
-        {"reaches out on every side", {-3, -2, 9, 7}, true, {0, 0, 6, 4}},
-        {"inside", {1, 1, 4, 3}, false, {1, 1, 4, 3}},
-        {"empty", {2, 2, 2, 4}, false, {0, 0, 0, 0}},
-        {"inverted", {5, 3, 1, 1}, false, {0, 0, 0, 0}},
-        {"entirely outside", {10, 10, 20, 20}, false, {0, 0, 0, 0}},
+        {"reaches out on every side", {-3, -2, 9, 7}, true, {0, 0, 6, 4}, {0, 0, 6, 4}},
+        {"inside", {1, 1, 4, 3}, false, {1, 1, 4, 3}, {1, 1, 4, 3}},
+        {"empty", {2, 2, 2, 4}, false, {2, 2, 2, 4}, {0, 0, 0, 0}},
+        {"inverted", {5, 3, 1, 1}, false, {1, 1, 1, 1}, {0, 0, 0, 0}},
+        {"entirely outside", {10, 10, 20, 20}, false, {6, 4, 6, 4}, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,11 +186,12 @@ TEST_F(RenderTest, AreaIsClippedToTheImages) {
         host.In().quality = c.high ? kQualityHigh : 0;
         host.Output().extent = c.extent;
         EXPECT_EQ(Render(), 0);
-        const bool empty = c.rendered.left >= c.rendered.right;
-        EXPECT_EQ(Passes().empty(), empty);
+        EXPECT_EQ(Passes().size(), c.high ? 2u : 1u);
         for (const auto& call : Passes()) {
-            EXPECT_EQ(call.area.left, c.rendered.left);
-            EXPECT_EQ(call.area.bottom, c.rendered.bottom);
+            EXPECT_EQ(call.area.left, c.asked.left);
+            EXPECT_EQ(call.area.top, c.asked.top);
+            EXPECT_EQ(call.area.right, c.asked.right);
+            EXPECT_EQ(call.area.bottom, c.asked.bottom);
         }
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 6; ++x) {
@@ -203,6 +206,27 @@ TEST_F(RenderTest, AreaIsClippedToTheImages) {
             }
         }
     }
+}
+
+// An empty area renders nothing, but the render's other steps still happen: the 16-bit colour
+// suite is asked for, and the cross-hair is drawn over the whole output image.
+TEST_F(RenderTest, EmptyAreaStillRunsEveryOtherStep) {
+    Frame(16, 12, false);
+    SetCheckbox(PARAM_OVERLAY, true);
+    host.Output().extent = {3, 3, 3, 9};
+    EXPECT_EQ(Render(), 0);
+    EXPECT_EQ(Passes().size(), 3u);  // overlay, main, composite
+    for (const auto& call : Passes()) EXPECT_EQ(call.progress_total, 3 * 6);
+    EXPECT_EQ(At8(8, 6), (Pixel8{255, 0, 0, 0}));  // black bar through the centre (8, 6)
+    EXPECT_EQ(At8(7, 5), (Pixel8{255, 255, 255, 255}));
+    EXPECT_EQ(At8(0, 0), (Pixel8{0, 0, 0, 0}));
+
+    Frame(4, 4, true);
+    host.Output().extent = {1, 1, 1, 1};
+    host.Suites().Withhold(kColor16SuiteName, kColor16SuiteVersion);
+    EXPECT_EQ(Render(), kSuiteError);
+    EXPECT_STREQ(host.Out().message, "Couldn\xE2\x80\x99t load App suite.");
+    host.Suites().Withhold(kColor16SuiteName, kColor16SuiteVersion, false);
 }
 
 TEST_F(RenderTest, ImagesThatCannotBeRenderedTogether) {
