@@ -80,11 +80,19 @@ struct RenderCase {
 
 enum class Writes { All, None };
 
+void ExpectMessage(Rig& rig, const char* message) {
+    EXPECT_EQ(rig.MessageFlag(), message != nullptr);
+    if (message != nullptr) {
+        EXPECT_EQ(rig.Message(), message);
+    }
+}
+
 struct RenderRow {
     const char* name;
     std::function<void(RenderCase&)> set;
     ErrCode expected;
     Writes writes;
+    const char* message = nullptr;  // the text announced with the message flag, if any
 };
 
 void Slider(RenderCase& c, std::uint16_t i, double v) { c.rig.Slider(i, v); }
@@ -106,7 +114,7 @@ const RenderRow kRenderRows[] = {
          c.rig.host().OfferSuites(false);
          c.rig.Checkbox(PARAM_OVERLAY, true);
      },
-     kSuite, Writes::All},
+     kSuite, Writes::All, "Not able to acquire KZFX Suite."},
     {"empty extent",
      [](RenderCase& c) {
          c.output.world().extent = {1, 1, 1, 1};
@@ -238,6 +246,7 @@ TEST(HostileInput, RenderEitherWorksOrEndsWithAClearCode) {
         EXPECT_EQ(c.Render(), row.expected);
         const int pixels = c.width * c.height;
         EXPECT_EQ(c.Written(), row.writes == Writes::All ? pixels : 0);
+        ExpectMessage(c.rig, row.message);
         c.rig.ExpectNothingLeftByCommand();
         c.rig.ExpectCleanTeardown();
     }
@@ -335,6 +344,7 @@ struct EventRow {
     std::function<void(EventCase&)> set;  // begins the event and spoils it
     ErrCode expected;
     View view;
+    const char* message = nullptr;  // the text announced with the message flag, if any
 };
 
 // Starts an orbit preview at (x, y) and sends the draw event that follows it.
@@ -351,6 +361,18 @@ const EventRow kEventRows[] = {
          c.no_event = true;
      },
      0, View::Stays},
+    {"no suite services, zoom click",
+     [](EventCase& c) {
+         c.Begin(EventKind::Click, Tool::Zoom);
+         c.rig.host().OfferSuites(false);
+     },
+     kSuite, View::Stays, "Couldn\u2019t load App suite."},
+    {"no suite services, key",
+     [](EventCase& c) {
+         c.Begin(EventKind::Key, Tool::Zoom).key_code = 0x8000002E;
+         c.rig.host().OfferSuites(false);
+     },
+     0, View::Changes},
     {"no parameter list",
      [](EventCase& c) {
          c.Begin(EventKind::Click, Tool::Zoom);
@@ -467,6 +489,7 @@ TEST(HostileInput, EventEitherWorksOrEndsWithAClearCode) {
         c.rig.ClearMessage();
         EXPECT_EQ(c.Send(), row.expected);
         EXPECT_EQ(c.View() != before, row.view == View::Changes);
+        ExpectMessage(c.rig, row.message);
         c.rig.host().In().instance_data = c.instance;  // a row may have hidden it
         c.rig.ExpectNothingLeftByCommand();
         c.rig.ExpectCleanTeardown();
