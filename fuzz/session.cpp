@@ -16,6 +16,7 @@
 #include "host/event_services.h"
 #include "host/host_errors.h"
 #include "host/image_services.h"
+#include "host/inkvane.h"
 #include "host/sim_host.h"
 #include "host/suites.h"
 
@@ -103,6 +104,21 @@ constexpr std::int64_t kCarries[] = {0, 200, -1, 0x100000000LL,
                                      std::numeric_limits<std::int64_t>::min()};
 constexpr double kScales[] = {1.0, 2.0, 0.5, 0.0, -1.0, 1e-9, 1e9, kNaN, kInf};
 constexpr double kOffsets[] = {0.0, 10.5, -100.0, 1e12, kNaN};
+struct SuiteId {
+    const char* name;
+    std::int32_t version;
+};
+constexpr SuiteId kSuites[] = {
+    {kColor16SuiteName, kColor16SuiteVersion},
+    {kFillMatteSuiteName, kFillMatteSuiteVersion},
+    {kCustomUISuiteName, kCustomUISuiteVersion},
+    {kOverlayThemeSuiteName, kOverlayThemeSuiteVersion},
+    {kHelperSuiteName, kHelperSuiteVersion},
+    {kInkvaneDrawSuiteName, kInkvaneDrawSuiteVersion},
+    {kInkvaneSupplierSuiteName, kInkvaneSupplierSuiteVersion},
+    {kInkvaneSurfaceSuiteName, kInkvaneSurfaceSuiteVersion},
+    {kInkvanePathSuiteName, kInkvanePathSuiteVersion},
+};
 constexpr ErrCode kFaultCodes[] = {sim::kHostErrInjected, 1, -1, 4, 0x204, kMin32};
 
 // Full sizes of the layer relative to the frame: the frame itself, or values no frame has.
@@ -408,6 +424,17 @@ private:
         Window().SetWindowKind(in_.Byte() % 4 == 3 ? in_.Raw<std::int32_t>() : 0);
     }
 
+    // No suite services at all, or one suite withheld (or offered again).
+    void OfferSuites() {
+        const std::uint8_t how = in_.Byte();
+        if ((how & 1) != 0) {
+            host_.OfferSuites((how & 2) != 0);
+            return;
+        }
+        const SuiteId& suite = in_.Pick(kSuites);
+        host_.Suites().Withhold(suite.name, suite.version, (how & 2) != 0);
+    }
+
     void PlanFault() {
         const auto kind = static_cast<HostCall>(in_.Byte() % sim::kHostCallKinds);
         const std::int64_t n = host_.Faults().Count(kind) + 1 + in_.Byte() % 16;
@@ -415,7 +442,8 @@ private:
     }
 
     void Step() {
-        switch (in_.Byte() % 11) {
+        // Sixteen opcodes, so that new steps take free ones and earlier inputs keep their meaning.
+        switch (in_.Byte() % 16) {
             case 0:
                 Command(in_.Pick(kCommands));
                 break;
@@ -429,7 +457,7 @@ private:
                 PlanFault();
                 break;
             case 4:
-                host_.OfferSuites((in_.Byte() & 1) != 0);
+                OfferSuites();
                 break;
             case 5:
                 HostileCommand();
@@ -450,6 +478,8 @@ private:
                 break;
             case 10:
                 SetWindow();
+                break;
+            default:  // free
                 break;
         }
     }
