@@ -39,46 +39,15 @@ constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 constexpr double kIterationBudget = 2e7;
 
 // Notable values per kind, then any bit pattern (Reader::PickOrRaw).
-constexpr double kSliderValues[] = {kNaN,
-                                    -kNaN,
-                                    kInf,
-                                    -kInf,
-                                    0.0,
-                                    -0.0,
-                                    1e300,
-                                    -1e300,
-                                    std::numeric_limits<double>::max(),
-                                    std::numeric_limits<double>::denorm_min(),
-                                    1.0,
-                                    -1.0,
-                                    0.5,
-                                    1.5,
-                                    2.0,
-                                    3.0,
-                                    4.0,
-                                    16.0,
-                                    17.0,
-                                    29.0,
-                                    30.0,
-                                    100.0,
-                                    101.0,
-                                    -29.0,
-                                    -30.0,
-                                    299.5,
-                                    1000.0,
-                                    1e6,
-                                    1e6 + 1,
-                                    1e7,
-                                    32768.0,
-                                    32769.0,
-                                    2147483647.5,
-                                    4294967296.0,
-                                    -2147483649.0,
-                                    1e-300,
-                                    -0.703,
-                                    2.0000000001,
-                                    1000.0,
-                                    1e15};
+// clang-format off
+constexpr double kSliderValues[] = {
+    kNaN, -kNaN, kInf, -kInf, 0.0, -0.0, 1e300, -1e300,
+    std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(), 1e-300,
+    1.0, -1.0, 0.5, 1.5, 2.0, 3.0, 4.0, 16.0, 17.0,                  // factors, limits, popups
+    29.0, 30.0, 100.0, 101.0, -29.0, -30.0,                           // magnification edges
+    299.5, 1000.0, 1e6, 1e6 + 1, 1e7, 32768.0, 32769.0,               // escape limit, cycle steps
+    2147483647.5, 4294967296.0, -2147483649.0, 1e15, -0.703, 2.0000000001};
+// clang-format on
 constexpr std::int32_t kIntValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, -1, kMin32, kMax32, 255, 256};
 constexpr Fixed kAngleValues[] = {0,  360 << 16, -(90 << 16), kMin32,    kMax32,
                                   -1, 1,         180 << 16,   720 << 16, -(360 << 16)};
