@@ -17,6 +17,7 @@
 #include "kel_report.h"
 #include "module_option.h"
 #include "orbit_lines.h"
+#include "png_reader.h"
 #include "png_writer.h"
 #include "render_options.h"
 #include "subcommand.h"
@@ -29,6 +30,15 @@ constexpr int kExitModule = 1;
 const std::vector<OptionRow>& InteractOptionRows() {
     static const std::vector<OptionRow> specs = [] {
         std::vector<OptionRow> s(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
+        // Two render rows read differently here: nothing is rendered without -o, and the
+        // --param details are in render's help.
+        for (OptionRow& row : s) {
+            if (std::string(row.name) == "output") {
+                row.help = "render the result to a .png or .argb file (default: no render)";
+            } else if (std::string(row.name) == "param") {
+                row.help = "set a parameter; repeatable (see 'zelvane render --help')";
+            }
+        }
         s.push_back({"script", OptionKind::Text, "FILE", "the event script; - reads stdin"});
         s.push_back(
             {"window-scale", OptionKind::Number, "F", "window pixels per layer pixel (default 1)"});
@@ -201,6 +211,10 @@ int RunInteract(const Subcommand& self, const Options& options) {
     if (!options.Has("script")) return UsageError(self, "--script FILE (or -) is required");
     // The whole script is read before the module sees any event.
     if (!ReadScript(options.Text("script", "-"), &events, &error)) return UsageError(self, error);
+    AlphaPlane layer_alpha;
+    if (!o.layer_png.empty() && !ReadPngAlpha(o.layer_png, &layer_alpha, &error)) {
+        return Failure(error);
+    }
 
     sim::SimHost host;
     if (!LoadModule(self, options, host)) return kExitModule;
@@ -226,6 +240,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
         return Failure("the host cannot make a " + std::to_string(width) + "x" +
                        std::to_string(height) + " image");
     }
+    if (!o.layer_png.empty()) FillLayerAlpha(host.Param(0).u.layer, layer_alpha);
 
     sim::EventWindow& window = sim::EventServicesOf(host).window;
     window.SetTransform(transform);
@@ -250,8 +265,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
     host.ClearOut();
     failed |= ModuleFailed(host, host.TearDownAll(), "teardown");
     if (render && frame.width > 0) {
-        const bool argb = o.output.size() > 5 && o.output.substr(o.output.size() - 5) == ".argb";
-        if (!(argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error))) {
+        if (!(o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error))) {
             return Failure(error);
         }
     }

@@ -56,25 +56,6 @@ bool SetParams(sim::SimHost& host, const RenderOptions& o, std::string* error) {
     return true;
 }
 
-// The PNG's alpha, scaled to the layer by nearest pixel, in the layer's depth.
-void FillLayerAlpha(World& layer, const AlphaPlane& plane) {
-    const bool deep = sim::IsDeepWorld(layer);
-    for (std::int32_t y = 0; y < layer.height; ++y) {
-        const std::uint64_t sy = static_cast<std::uint64_t>(y) * plane.height / layer.height;
-        for (std::int32_t x = 0; x < layer.width; ++x) {
-            const std::uint64_t sx = static_cast<std::uint64_t>(x) * plane.width / layer.width;
-            const std::uint32_t a = plane.alpha[sy * plane.width + sx];
-            if (deep) {
-                sim::PixelOf<Pixel16>(layer, x, y)->alpha =
-                    static_cast<std::uint16_t>((a * 32768u + 32767u) / 65535u);
-            } else {
-                sim::PixelOf<Pixel8>(layer, x, y)->alpha =
-                    static_cast<std::uint8_t>((a * 255u + 32767u) / 65535u);
-            }
-        }
-    }
-}
-
 ArgbImage CopyOutput(const World& output) {
     ArgbImage image;
     image.width = output.width;

@@ -9,6 +9,7 @@
 #include "host/param_def.h"
 #include "host/types.h"
 #include "options.h"
+#include "png_reader.h"
 
 namespace zv::tools {
 
@@ -51,5 +52,8 @@ const char* ParamNameOf(std::uint16_t index);
 
 // Sets the value of *param (as parameter setup registered it) from text. False with a reason.
 bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error);
+
+// --layer: the PNG's alpha, scaled to the layer by nearest pixel, in the layer's depth.
+void FillLayerAlpha(World& layer, const AlphaPlane& plane);
 
 }  // namespace zv::tools

@@ -106,8 +106,8 @@ void AddPolyline(const RenderContext& ctx, const OrbitEntry* orbit, std::uint32_
 void DrawOrbit(RenderContext& ctx, std::int32_t x, std::int32_t y, const InkvaneSuites& suites,
                INKVANE_DrawRef draw_ref) {
     const InData& in = *ctx.host;
-    // The group's escape limit as the context holds it, brought into its valid range: the
-    // buffer, the recording and the polyline must agree on it whatever the host stored.
+    // The active group's escape limit as the context brought it into range: the evaluation
+    // records by it and the context's buffer is sized by it, so the polyline must not read past.
     const std::uint32_t n = ctx.escape_limit;
 
     INKVANE_SupplierRef supplier = nullptr;

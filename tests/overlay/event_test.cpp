@@ -156,6 +156,7 @@ TEST_F(EventTest, KeysPanAndZoom) {
         {45, 0x200, PARAM_MANDEL_Y, 1 * PixelHeight(0)},
         // The other group moves by the active group's measure.
         {42, 0x100, PARAM_JULIA_X, -10 * PixelWidth(0)},
+        {45, 0x300, PARAM_JULIA_Y, 1 * PixelHeight(0)},  // each bit counts on its own
         {kKeyZoomIn, 0x100, PARAM_MANDEL_MAGNIFICATION, 2},
         {kKeyZoomOut, 0, PARAM_MANDEL_MAGNIFICATION, -2},
     };

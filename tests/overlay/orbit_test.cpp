@@ -81,6 +81,16 @@ TEST_F(OrbitTest, OrbitOfOneIsTheMoveAndThreeLines) {
     EXPECT_EQ(Drawing().release_calls(), 1);
 }
 
+// The same orbit with the layer 300 window pixels further right: c = 2 lands at window x of
+// about -0.7, which is pixel -1 (toward negative infinity), not 0.
+TEST_F(OrbitTest, WindowPixelsLeftOfTheOriginRoundDown) {
+    Slider(PARAM_MANDEL_X, 1.0);
+    Window().SetTransform({1.0, -300.0, 0.0});
+    ShowOrbitAt(-100, 150);
+    ASSERT_EQ(Draw(), 0);
+    ExpectPath({{'M', -100, 150}, {'L', -100, 150}, {'L', -1, 150}, {'L', ColumnOf(5) - 300, 150}});
+}
+
 TEST_F(OrbitTest, EscapeAnglePaletteRecordsInTheContextsBuffer) {
     Slider(PARAM_MANDEL_X, 1.0);
     Popup(PARAM_PALETTE, 5);
@@ -107,6 +117,60 @@ TEST_F(OrbitTest, EscapeLimitOneStrokesTheMoveAlone) {
     ShowOrbitAt(123, 45);
     ASSERT_EQ(Draw(), 0);
     ExpectPath({{'M', 123, 45}});
+}
+
+// A host value outside the escape limit's valid range draws the orbit of the limit the image is
+// rendered with (brought into 1 to 1,000,000, NaN the default 300), never past the buffer.
+TEST_F(OrbitTest, EscapeLimitOutsideItsRangeDrawsTheRenderedLimit) {
+    struct Case {
+        const char* name;
+        double limit;
+        std::int32_t palette;
+        std::size_t segments;
+    };
+    const Case cases[] = {
+        {"negative, Escape Angle buffer", -3.0, 5, 1},
+        {"negative, own buffer", -3.0, 3, 1},
+        {"not a number", std::nan(""), 3, 4},
+    };
+    Slider(PARAM_MANDEL_X, 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Slider(PARAM_MANDEL_ESCAPE_LIMIT, c.limit);
+        Popup(PARAM_PALETTE, c.palette);
+        Window().ClearStroked();
+        ShowOrbitAt(200, 150);
+        ASSERT_EQ(Draw(), 0);
+        EXPECT_EQ(OnlyPath().size(), c.segments);
+    }
+}
+
+// The line's length from the loop's two ends: the previous pixel starts as (0, 0), so an orbit
+// starting there stops at once; the 2-cycle of c = -1 never repeats a pixel and gets N - 1 lines.
+TEST_F(OrbitTest, PolylineEnds) {
+    struct Case {
+        const char* name;
+        double x;
+        std::int32_t mouse_x;
+        std::int32_t mouse_y;
+        std::size_t segments;
+    };
+    const Case cases[] = {
+        {"first iterate on pixel (0, 0)", -0.5, 0, 0, 1},
+        {"cycle of c = -1, limit 300", -1.0, 200, 150, 1 + 299},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Slider(PARAM_MANDEL_X, c.x);
+        Window().ClearStroked();
+        ShowOrbitAt(c.mouse_x, c.mouse_y);
+        ASSERT_EQ(Draw(), 0);
+        const std::vector<Seg> path = OnlyPath();
+        EXPECT_EQ(path.size(), c.segments);
+        if (!path.empty()) {
+            EXPECT_EQ(path.back().y, static_cast<float>(c.mouse_y));
+        }
+    }
 }
 
 TEST_F(OrbitTest, SettlingOrbitStopsAtTheFirstRepeatedPixel) {
