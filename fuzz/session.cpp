@@ -32,11 +32,14 @@ constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
-// The only ceiling the session sets: a render whose worst case (every sample inside the set at
-// the largest oversampling) would exceed this many iterations gets its escape limits lowered to
-// fit. The module bounds the limit at 1,000,000 itself; the bound here keeps each input quick.
-// The extreme limits still reach the module on frames small enough to afford them.
-constexpr double kIterationBudget = 2e7;
+// The only ceiling the session sets is on work: a render or event whose worst case (every
+// sample inside the set at the largest oversampling, or an orbit of the whole escape limit)
+// would exceed what is left of these budgets gets its escape limits lowered to fit, and is
+// skipped when not even a limit of 1 fits. The module bounds the limit at 1,000,000 itself; the
+// budgets keep each input quick, however many commands it holds. The extreme limits still reach
+// the module on frames and in events small enough to afford them.
+constexpr double kCommandBudget = 2e7;  // iterations per command
+constexpr double kSessionBudget = 6e7;  // iterations per input
 
 // Notable values per kind, then any bit pattern (Reader::PickOrRaw).
 // clang-format off
@@ -240,26 +243,34 @@ private:
 
     double Slider(std::uint16_t index) { return host_.Param(index).u.slider.value; }
 
-    // See kIterationBudget. Mirrors only the valid ranges, not the module's arithmetic.
-    void BoundWork() {
-        if (!FullList()) return;
-        const double pixels = static_cast<double>(width_ > 0 ? width_ : 0) *
-                              static_cast<double>(height_ > 0 ? height_ : 0);
-        const bool second_pass = host_.In().quality == kQualityHigh ||
-                                 host_.Param(PARAM_EDGE_HIGHLIGHT).u.checkbox.value != 0;
-        const double per_pixel = (second_pass ? 256.0 : 1.0) *
-                                 (host_.Param(PARAM_OVERLAY).u.checkbox.value != 0 ? 2.0 : 1.0);
+    // See kCommandBudget. Mirrors only the valid ranges, not the module's arithmetic. False
+    // when the command is to be skipped.
+    bool BoundWork(std::int32_t command) {
+        if (!FullList()) return true;
+        double per_limit = 1;  // iterations per unit of escape limit: one orbit for an event
+        if (command == static_cast<std::int32_t>(Command::Render)) {
+            const double pixels = static_cast<double>(width_ > 0 ? width_ : 0) *
+                                  static_cast<double>(height_ > 0 ? height_ : 0);
+            const bool second_pass = host_.In().quality == kQualityHigh ||
+                                     host_.Param(PARAM_EDGE_HIGHLIGHT).u.checkbox.value != 0;
+            per_limit = pixels * (second_pass ? 256.0 : 1.0) *
+                        (host_.Param(PARAM_OVERLAY).u.checkbox.value != 0 ? 2.0 : 1.0);
+        }
         const auto limit = [&](std::uint16_t i) {
             const double v = Slider(i);
             if (std::isnan(v)) return 300.0;
             return v < 1 ? 1.0 : (v > 1e6 ? 1e6 : v);
         };
-        const double worst =
-            std::max(limit(PARAM_MANDEL_ESCAPE_LIMIT), limit(PARAM_JULIA_ESCAPE_LIMIT));
-        if (pixels * per_pixel * worst <= kIterationBudget) return;
-        const double fit = std::floor(kIterationBudget / (pixels * per_pixel));
-        host_.Param(PARAM_MANDEL_ESCAPE_LIMIT).u.slider.value = fit;
-        host_.Param(PARAM_JULIA_ESCAPE_LIMIT).u.slider.value = fit;
+        double worst = std::max(limit(PARAM_MANDEL_ESCAPE_LIMIT), limit(PARAM_JULIA_ESCAPE_LIMIT));
+        const double left = std::min(kCommandBudget, kSessionBudget - spent_);
+        if (per_limit > left) return false;
+        if (per_limit * worst > left) {
+            worst = std::floor(left / per_limit);
+            host_.Param(PARAM_MANDEL_ESCAPE_LIMIT).u.slider.value = worst;
+            host_.Param(PARAM_JULIA_ESCAPE_LIMIT).u.slider.value = worst;
+        }
+        spent_ += per_limit * worst;
+        return true;
     }
 
     // Render and event commands read all 31 parameters; a host sends them only with the full
@@ -272,8 +283,7 @@ private:
     bool FullList() { return host_.Registry().ListSize() == PARAM_COUNT; }
 
     ErrCode Command(std::int32_t command, void* extra = nullptr) {
-        if (NeedsFullList(command) && !FullList()) return 0;
-        if (command == static_cast<std::int32_t>(Command::Render)) BoundWork();
+        if (NeedsFullList(command) && (!FullList() || !BoundWork(command))) return 0;
         host_.Out().flags &= ~kOutFlagMessage;
         const ErrCode e = host_.Run(command, extra);
         ++commands_;
@@ -282,8 +292,12 @@ private:
         return e;
     }
 
-    // The host keeps every handle the module put into its slots.
+    // The host keeps every handle the module put into its slots. One that has been disposed of
+    // is forgotten at once: the host may hand its address out again.
     void AfterCommand() {
+        const auto dead = [&](HostHandle h) { return !host_.Handles().IsLive(h); };
+        std::erase_if(globals_, dead);
+        std::erase_if(instances_, dead);
         const OutData& out = host_.Out();
         if (out.global_data != nullptr) globals_.insert(out.global_data);
         if (out.instance_data != nullptr) instances_.insert(out.instance_data);
@@ -315,9 +329,9 @@ private:
         }
         const std::uint16_t gone = in_.Byte() % PARAM_COUNT;
         ParamDef* const kept = (missing & 128) && FullList() ? host_.Params()[gone] : nullptr;
-        if (command == static_cast<std::int32_t>(Command::Render)) BoundWork();
+        const bool run = !NeedsFullList(command) || BoundWork(command);
         if (kept != nullptr) host_.Params()[gone] = nullptr;
-        (void)host_.RunWith(command, in, out, params, output, extra);
+        if (run) (void)host_.RunWith(command, in, out, params, output, extra);
         ++commands_;
         if (kept != nullptr) host_.Params()[gone] = kept;
         host_.In().utils = utils;
@@ -458,12 +472,13 @@ private:
     Outcome Finish() {
         host_.Faults().Reset();
         host_.OfferSuites(true);
-        for (const HostHandle h : instances_) {
+        // Copies: each release makes the session forget the handle it released.
+        for (const HostHandle h : std::set<HostHandle>(instances_)) {
             if (!host_.Handles().IsLive(h)) continue;
             host_.In().instance_data = h;
             Command(static_cast<std::int32_t>(Command::SequenceTeardown));
         }
-        for (const HostHandle h : globals_) {
+        for (const HostHandle h : std::set<HostHandle>(globals_)) {
             if (!host_.Handles().IsLive(h)) continue;
             host_.In().global_data = h;
             Command(static_cast<std::int32_t>(Command::GlobalTeardown));
@@ -497,6 +512,7 @@ private:
     std::set<HostHandle> globals_;
     std::set<HostHandle> instances_;
     std::int64_t commands_ = 0;
+    double spent_ = 0;  // iterations the session's commands may have cost so far
     Outcome outcome_;
 };
 
