@@ -17,14 +17,14 @@ std::vector<std::filesystem::path> InputsIn(const char* dir) {
     std::vector<std::filesystem::path> files;
     const std::filesystem::path root = std::filesystem::path(ZELVANE_FUZZ_INPUTS) / dir;
     for (const auto& entry : std::filesystem::directory_iterator(root)) {
-        const bool hidden = entry.path().filename().string().starts_with(".");
-        if (entry.is_regular_file() && !hidden) files.push_back(entry.path());
+        if (entry.is_regular_file()) files.push_back(entry.path());
     }
     return files;
 }
 
 void ReplayAll(const char* dir) {
     const auto files = InputsIn(dir);
+    ASSERT_FALSE(files.empty()) << "no inputs in " << dir;
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
         std::ifstream stream(file, std::ios::binary);
@@ -35,10 +35,7 @@ void ReplayAll(const char* dir) {
     }
 }
 
-TEST(FuzzInputs, SeedCorpusRunsClean) {
-    ASSERT_FALSE(InputsIn("corpus").empty());
-    ReplayAll("corpus");
-}
+TEST(FuzzInputs, SeedCorpusRunsClean) { ReplayAll("corpus"); }
 
 TEST(FuzzInputs, EveryInputThatFoundAFaultRunsClean) { ReplayAll("regressions"); }
 

@@ -1,6 +1,7 @@
 // Host input no sane host sends: missing records, degenerate images and geometry, parameter
-// values outside every range. Each row either renders (every pixel of the area written) or
-// ends with a clear code and an untouched output; none may crash, hang or leave anything.
+// values outside every range, window positions past the 32-bit limits. Each row either works (a
+// render writes every pixel of its area) or ends with a clear code and changes nothing; none
+// may crash, hang or leave anything behind.
 #include <gtest/gtest.h>
 
 #include <cstdint>
