@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build render test test-sanitize fuzz clean
+.PHONY: all deps configure build render test test-sanitize fuzz bench clean
 
 all: build
 
@@ -40,6 +40,18 @@ fuzz:
 	@mkdir -p fuzz-out/corpus
 	$(FUZZ_BUILD)/fuzz/zelvane_fuzz fuzz-out/corpus fuzz/corpus -max_total_time=$(FUZZ_SECONDS) \
 		-timeout=10 -rss_limit_mb=4096 -artifact_prefix=fuzz-out/ -print_final_stats=1
+
+# Benchmarks, each pinned to one core: the kernels, whole frames (fast and reference module; the
+# peak memory of a 3840 x 2160 render in a process of its own), then the whole zelvane render
+# process against ffmpeg's Mandelbrot source.
+BENCH_CORE ?= 2
+bench: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	taskset -c $(BENCH_CORE) $(BUILD)/bench/kernel_bench
+	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench --benchmark_filter=peak_memory
+	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench --benchmark_filter=-peak_memory
+	BUILD=$(abspath $(BUILD)) bench/compare-ffmpeg.sh 7 $(BENCH_CORE)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

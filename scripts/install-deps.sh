@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ binutils pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# The frei0r plug-in's header, and the two hosts its tests run it in.
+packages+=(frei0r-plugins-dev ffmpeg melt)
 # make fuzz: clang with its sanitizer and libFuzzer runtimes.
 if [ "${1:-}" = "--fuzz" ]; then
     shift

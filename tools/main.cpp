@@ -13,6 +13,7 @@ namespace {
 const Subcommand* const kSubcommands[] = {
     &kInfoCommand,
     &kRenderCommand,
+    &kAnimateCommand,
     &kInteractCommand,
 };
 

@@ -19,6 +19,7 @@ struct Subcommand {
 
 extern const Subcommand kInfoCommand;
 extern const Subcommand kRenderCommand;
+extern const Subcommand kAnimateCommand;
 extern const Subcommand kInteractCommand;
 
 }  // namespace zv::tools

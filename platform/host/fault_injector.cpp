@@ -66,8 +66,7 @@ void FaultInjector::FailNth(HostCall kind, std::int64_t n, ErrCode code) {
 
 void FaultInjector::FailNext(HostCall kind, ErrCode code) { FailNth(kind, Count(kind) + 1, code); }
 
-std::optional<ErrCode> FaultInjector::Take(HostCall kind) {
-    const std::int64_t n = ++counts_[Slot(kind)];
+std::optional<ErrCode> FaultInjector::TakePlanned(HostCall kind, std::int64_t n) {
     const auto it = std::find_if(plans_.begin(), plans_.end(),
                                  [&](const Plan& p) { return p.kind == kind && p.n == n; });
     if (it == plans_.end()) return std::nullopt;

@@ -74,7 +74,11 @@ public:
     // The next call of kind fails with code.
     void FailNext(HostCall kind, ErrCode code);
     // Counts the call; the planned code when this call is to fail.
-    std::optional<ErrCode> Take(HostCall kind);
+    std::optional<ErrCode> Take(HostCall kind) {
+        const std::int64_t n = ++counts_[Slot(kind)];
+        if (plans_.empty()) return std::nullopt;  // the common case: every pixel asks
+        return TakePlanned(kind, n);
+    }
 
     std::int64_t Count(HostCall kind) const { return counts_[Slot(kind)]; }
     std::int64_t Injected() const { return injected_; }  // faults that fired
@@ -87,6 +91,7 @@ private:
         std::int64_t n;
         ErrCode code;
     };
+    std::optional<ErrCode> TakePlanned(HostCall kind, std::int64_t n);
     static std::size_t Slot(HostCall kind) { return static_cast<std::size_t>(kind); }
 
     std::array<std::int64_t, kHostCallKinds> counts_{};

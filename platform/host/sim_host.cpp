@@ -1,6 +1,7 @@
 // The simulated host's records, its command runner and the list of services it installs.
 #include "host/sim_host.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,11 @@ SimHost::SimHost() : previous_(g_current) {
 
 SimHost::~SimHost() { g_current = previous_; }
 
+std::size_t SimHost::NextExtensionId() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
 SimHost& SimHost::Current() {
     if (g_current == nullptr) {
         std::fputs("simulated host: a host callback ran with no current SimHost\n", stderr);
@@ -42,6 +48,10 @@ SimHost& SimHost::Current() {
     }
     return *g_current;
 }
+
+SimHost::CurrentScope::CurrentScope(SimHost* host) : saved_(g_current) { g_current = host; }
+
+SimHost::CurrentScope::~CurrentScope() { g_current = saved_; }
 
 void SimHost::InstallServices() {
     in_.utils = &utils_;

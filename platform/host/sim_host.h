@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 #include "host/effect_registry.h"
 #include "host/entry.h"
@@ -31,6 +32,21 @@ public:
 
     // The host whose callbacks run now. Aborts when there is none (a callback outside any host).
     static SimHost& Current();
+
+    // Makes one host (or, with null, none) current for a while and then restores the one before,
+    // for a process that keeps several hosts alive at once and calls them in turn, never two at
+    // the same time. A host built inside a null scope has no host before it to return to, so
+    // hosts can then be destroyed in any order.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(SimHost* host);
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+        ~CurrentScope();
+
+    private:
+        SimHost* saved_;
+    };
 
     // Loads the module and finds its three exports; false with a reason in *error.
     bool Load(const std::string& path, std::string* error);
@@ -89,7 +105,9 @@ public:
     // service needs no member here: Extension<WorldStore>().
     template <typename T>
     T& Extension() {
-        auto& slot = extensions_[std::type_index(typeid(T))];
+        const std::size_t id = ExtensionId<T>();
+        if (id >= extensions_.size()) extensions_.resize(id + 1);
+        auto& slot = extensions_[id];
         if (!slot) slot = std::make_unique<Holder<T>>();
         return static_cast<Holder<T>&>(*slot).value;
     }
@@ -97,8 +115,9 @@ public:
     // The extension of type T if one was made, else null.
     template <typename T>
     const T* FindExtension() const {
-        const auto it = extensions_.find(std::type_index(typeid(T)));
-        return it == extensions_.end() ? nullptr : &static_cast<const Holder<T>&>(*it->second).value;
+        const std::size_t id = ExtensionId<T>();
+        if (id >= extensions_.size() || !extensions_[id]) return nullptr;
+        return &static_cast<const Holder<T>&>(*extensions_[id]).value;
     }
 
     // Nothing left behind: no live handle, cache or image, every suite given back, no bad call.
@@ -108,6 +127,12 @@ private:
     struct HolderBase {
         virtual ~HolderBase() = default;
     };
+    static std::size_t NextExtensionId();
+    template <typename T>
+    static std::size_t ExtensionId() {
+        static const std::size_t id = NextExtensionId();
+        return id;
+    }
     template <typename T>
     struct Holder final : HolderBase {
         T value;
@@ -134,7 +159,8 @@ private:
     InData in_{};
     OutData out_{};
     World output_{};
-    std::map<std::type_index, std::unique_ptr<HolderBase>> extensions_;
+    // By extension id: a lookup per pixel (the colour conversion) must cost an index, not a search.
+    std::vector<std::unique_ptr<HolderBase>> extensions_;
 };
 
 }  // namespace zv::sim

@@ -7,15 +7,11 @@
 #include "engine/iterate.h"
 #include "engine/module_state.h"
 #include "engine/palette.h"
+#include "engine/sample_start.h"
 #include "frame/param_index.h"
 
 namespace zv {
 namespace {
-
-struct Start {
-    PlanePoint z0;
-    PlanePoint c;
-};
 
 // 1/(re + i im) plus the post-inversion offset; the origin maps to the offset itself.
 PlanePoint Invert(const RenderContext& ctx, PlanePoint p) {
@@ -38,32 +34,34 @@ PlanePoint MandelCentre(const RenderContext& ctx) {
     return {ReadParam(ctx, PARAM_MANDEL_X), ReadParam(ctx, PARAM_MANDEL_Y)};
 }
 
-using StartRule = Start (*)(const RenderContext&, PlanePoint);
+using StartRule = SampleStart (*)(const RenderContext&, PlanePoint);
 
 // By set choice 1 to 6.
 constexpr std::array<StartRule, 6> kSetChoices = {
     [](const RenderContext&, PlanePoint p) {
-        return Start{{0, 0}, p};
+        return SampleStart{{0, 0}, p};
     },
     [](const RenderContext& ctx, PlanePoint p) {
-        return Start{{0, 0}, Invert(ctx, p)};
+        return SampleStart{{0, 0}, Invert(ctx, p)};
     },
     [](const RenderContext& ctx, PlanePoint p) {
-        return Start{JuliaCentre(ctx), p};
+        return SampleStart{JuliaCentre(ctx), p};
     },
     [](const RenderContext& ctx, PlanePoint p) {
-        return Start{JuliaCentre(ctx), Invert(ctx, p)};
+        return SampleStart{JuliaCentre(ctx), Invert(ctx, p)};
     },
     [](const RenderContext& ctx, PlanePoint p) {
-        return Start{p, MandelCentre(ctx)};
+        return SampleStart{p, MandelCentre(ctx)};
     },
     [](const RenderContext& ctx, PlanePoint p) {
-        return Start{Invert(ctx, p), MandelCentre(ctx)};
+        return SampleStart{Invert(ctx, p), MandelCentre(ctx)};
     },
 };
 
 constexpr std::int32_t kMandelbrot = 1;
 constexpr std::int32_t kJulia = 5;
+
+}  // namespace
 
 // The set choice in 1 to 6; a value outside takes the nearest choice, which uses the same
 // parameter group that BuildRenderContext selected for it. The overlay draws the companion
@@ -76,6 +74,12 @@ std::int32_t SetChoice(const RenderContext& ctx) {
     return s;
 }
 
+SampleStart StartOf(const RenderContext& ctx, std::int32_t choice, PlanePoint p) {
+    return kSetChoices[static_cast<std::size_t>(choice - 1)](ctx, p);
+}
+
+namespace {
+
 template <typename Pixel>
 bool ClearColour(void* pixel) {
     Pixel* px = static_cast<Pixel*>(pixel);
@@ -87,13 +91,15 @@ bool ClearColour(void* pixel) {
 
 }  // namespace
 
+bool ClearSampleColour(const RenderContext& ctx, void* pixel) {
+    return (ctx.layer_world->flags & kWorldFlagDeep) != 0 ? ClearColour<Pixel16>(pixel)
+                                                          : ClearColour<Pixel8>(pixel);
+}
+
 Err EvaluatePoint(RenderContext& ctx, double re, double im, void* pixel) {
-    const bool visible = (ctx.layer_world->flags & kWorldFlagDeep) != 0
-                             ? ClearColour<Pixel16>(pixel)
-                             : ClearColour<Pixel8>(pixel);
-    if (!visible) return Err::None;
+    if (!ClearSampleColour(ctx, pixel)) return Err::None;
     const std::uint32_t limit = ctx.escape_limit;
-    const Start start = kSetChoices[static_cast<std::size_t>(SetChoice(ctx) - 1)](ctx, {re, im});
+    const SampleStart start = StartOf(ctx, SetChoice(ctx), {re, im});
     const std::uint32_t n =
         IterateEquation(ctx, start.z0.re, start.z0.im, start.c.re, start.c.im, limit, ctx.orbit);
     return ApplyPalette(ctx, n, pixel);

@@ -6,52 +6,18 @@
 #include <array>
 
 #include "engine/convert.h"
+#include "engine/equations.h"
+#include "engine/fast_paths.h"
+#include "engine/periodic.h"
 #include "frame/param_index.h"
 
 namespace zv {
 namespace {
 
-// Each Step forms the powers by repeated multiplication, computes the new z from the old one
-// in the written order (products before sums, both left to right) and returns the squared
-// modulus of the old z, which is what the escape test reads.
-struct Pow2 {
-    static double Step(double x, double y, double cr, double ci, double& nx, double& ny) {
-        const double x2 = x * x, y2 = y * y;
-        nx = x2 - y2 + cr;
-        ny = (x + x) * y + ci;
-        return x2 + y2;
-    }
-};
-
-struct Pow3 {
-    static double Step(double x, double y, double cr, double ci, double& nx, double& ny) {
-        const double x2 = x * x, x3 = x2 * x;
-        const double y2 = y * y, y3 = y2 * y;
-        nx = x3 - x * 3 * y2 + cr;
-        ny = x2 * 3 * y - y3 + ci;
-        return x2 + y2;
-    }
-};
-
-struct Pow5 {
-    static double Step(double x, double y, double cr, double ci, double& nx, double& ny) {
-        const double x2 = x * x, x3 = x2 * x, x4 = x3 * x, x5 = x4 * x;
-        const double y2 = y * y, y3 = y2 * y, y4 = y3 * y, y5 = y4 * y;
-        nx = x5 - x3 * 10 * y2 + x * 5 * y4 + cr;
-        ny = x4 * 5 * y - x2 * 10 * y3 + y5 + ci;
-        return x2 + y2;
-    }
-};
-
-struct Pow7 {
-    static double Step(double x, double y, double cr, double ci, double& nx, double& ny) {
-        const double x2 = x * x, x3 = x2 * x, x4 = x3 * x, x5 = x4 * x, x6 = x5 * x, x7 = x6 * x;
-        const double y2 = y * y, y3 = y2 * y, y4 = y3 * y, y5 = y4 * y, y6 = y5 * y, y7 = y6 * y;
-        nx = x7 - x5 * 21 * y2 + x3 * 35 * y4 - x * 7 * y6 + cr;
-        ny = x6 * 7 * y - x4 * 35 * y3 + x2 * 21 * y5 - y7 + ci;
-        return x2 + y2;
-    }
-};
+using equations::Pow2;
+using equations::Pow3;
+using equations::Pow5;
+using equations::Pow7;
 
 // The update that starts from the escaping iterate is still made, so z0 = 2 counts 1.
 // Without recording the result is min(e + 1, L + 1); with recording min(e + 1, L - 1) for
@@ -98,15 +64,25 @@ constexpr std::array<KernelPair, 4> kKernels = {PairOf<Pow2>(), PairOf<Pow3>(), 
 
 }  // namespace
 
-std::uint32_t IterateEquation(const RenderContext& ctx, double z0_re, double z0_im, double c_re,
-                              double c_im, std::uint32_t limit, OrbitEntry* orbit) {
+std::uint32_t EquationRow(const RenderContext& ctx) {
     // An equation value outside 1 to 4 takes the nearest row.
     std::int32_t eq = TruncTo<std::int32_t>(ReadParam(ctx, PARAM_EQUATION));
     if (eq < 1) eq = 1;
     if (eq > 4) eq = 4;
-    const KernelPair& pair = kKernels[static_cast<std::size_t>(eq - 1)];
-    return orbit != nullptr ? pair.recording(z0_re, z0_im, c_re, c_im, limit, orbit)
-                            : pair.plain(z0_re, z0_im, c_re, c_im, limit, nullptr);
+    return static_cast<std::uint32_t>(eq - 1);
+}
+
+std::uint32_t IterateReference(std::uint32_t row, double z0_re, double z0_im, double c_re,
+                               double c_im, std::uint32_t limit) {
+    return kKernels[row].plain(z0_re, z0_im, c_re, c_im, limit, nullptr);
+}
+
+std::uint32_t IterateEquation(const RenderContext& ctx, double z0_re, double z0_im, double c_re,
+                              double c_im, std::uint32_t limit, OrbitEntry* orbit) {
+    const std::uint32_t row = EquationRow(ctx);
+    if (orbit != nullptr) return kKernels[row].recording(z0_re, z0_im, c_re, c_im, limit, orbit);
+    if (FastPathsEnabled()) return IteratePeriodic(row, z0_re, z0_im, c_re, c_im, limit);
+    return IterateReference(row, z0_re, z0_im, c_re, c_im, limit);
 }
 
 }  // namespace zv

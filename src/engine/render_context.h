@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/row_batch.h"
 #include "host/err.h"
 #include "host/event.h"
 #include "host/param_def.h"
@@ -49,6 +50,8 @@ struct RenderContext {
     double hue = 0;
     double cycle_offset = 0;
     World* layer_world = nullptr;
+    // Counts the plain pass made ahead of its calls; see engine/sample_batch.h.
+    RowBatch row_batch;
 };
 
 // Fills ctx; always returns Err::None. ctx.orbit_handle and ctx.orbit must be none beforehand.

@@ -5,6 +5,7 @@
 #include "engine/evaluate.h"
 #include "engine/module_state.h"
 #include "engine/render_context.h"
+#include "engine/sample_batch.h"
 #include "frame/param_index.h"
 #include "render/depth.h"
 
@@ -17,9 +18,8 @@ template <typename D>
 ErrCode Plain(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
               typename D::Pixel* out) {
     RenderContext& ctx = ContextOf(refcon);
-    const PlanePoint p = PixelToPlane(ctx, x, y, 0.0, 0.0);
     *out = *in;
-    return ToHost(EvaluatePoint(ctx, p.re, p.im, out));
+    return ToHost(EvaluatePixel(ctx, x, y, out));
 }
 
 template <typename D>
@@ -37,24 +37,28 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
     double sum_a = first.alpha, sum_r = first.red, sum_g = first.green, sum_b = first.blue;
     const std::int32_t n = ctx.oversample_factor;
     const double step = ctx.oversample_step;
+    // The positions first, so that the samples can be iterated together; then each sample is
+    // coloured and summed in the same order.
+    SampleSet samples;
     double dy = 0.0;
     for (std::int32_t j = 0; j < n; ++j) {
         double dx = 0.0;
         for (std::int32_t i = 0; i < n; ++i) {
-            if (i != 0 || j != 0) {
-                const PlanePoint p = PixelToPlane(ctx, x, y, dx, dy);
-                *out = first;
-                out->alpha = alpha;
-                const Err e = EvaluatePoint(ctx, p.re, p.im, out);
-                if (e != Err::None) return ToHost(e);
-                sum_a += out->alpha;
-                sum_r += out->red;
-                sum_g += out->green;
-                sum_b += out->blue;
-            }
+            if (i != 0 || j != 0) samples.Add(PixelToPlane(ctx, x, y, dx, dy));
             dx += step;
         }
         dy += step;
+    }
+    samples.Prepare(ctx);
+    for (std::size_t k = 0; k < samples.Size(); ++k) {
+        *out = first;
+        out->alpha = alpha;
+        const Err e = samples.Evaluate(ctx, k, out);
+        if (e != Err::None) return ToHost(e);
+        sum_a += out->alpha;
+        sum_r += out->red;
+        sum_g += out->green;
+        sum_b += out->blue;
     }
     // Every sample is at most the channel's maximum, so the truncated mean fits the channel.
     const auto mean = [&ctx](double sum) {

@@ -1,0 +1,175 @@
+// The frei0r view of the effect's parameters: names, explanations, value mapping, settings.
+#include "frei0r_params.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace zv::frei0r {
+namespace {
+
+std::string Number(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+std::string Short(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+std::string Trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool Exposed(ParamKind kind) {
+    return kind == ParamKind::FloatSlider || kind == ParamKind::Popup ||
+           kind == ParamKind::Checkbox || kind == ParamKind::Angle;
+}
+
+std::string Explain(const ParamDef& def, std::uint16_t index) {
+    const std::string name = std::string(tools::ParamNameOf(index)) + ": ";
+    switch (def.kind) {
+        case ParamKind::FloatSlider:
+            return name + "0 to 1 maps linearly onto " + Short(def.u.slider.slider_min) + " to " +
+                   Short(def.u.slider.slider_max) + "; the settings string reaches " +
+                   Short(def.u.slider.valid_min) + " to " + Short(def.u.slider.valid_max);
+        case ParamKind::Popup:
+            return name + "0 to 1 split evenly into the items " +
+                   std::string(def.u.popup.items != nullptr ? def.u.popup.items : "");
+        case ParamKind::Checkbox:
+            return name + "on from 0.5";
+        case ParamKind::Angle:
+            return name + "0 to 1 is 0 to 360 degrees";
+        default:
+            return name;
+    }
+}
+
+double DefaultValue(const ParamDef& def) {
+    switch (def.kind) {
+        case ParamKind::FloatSlider: {
+            const double lo = def.u.slider.slider_min;
+            const double hi = def.u.slider.slider_max;
+            return (def.u.slider.value - lo) / (hi - lo);
+        }
+        case ParamKind::Popup:
+            return (def.u.popup.value - 0.5) / def.u.popup.count;
+        case ParamKind::Checkbox:
+            return def.u.checkbox.value != 0 ? 1 : 0;
+        case ParamKind::Angle:
+            return def.u.angle.value / 65536.0 / 360.0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::vector<PluginParam> PluginParams(const std::vector<ParamDef>& defs) {
+    std::vector<PluginParam> params;
+    std::vector<std::string> groups;  // the group label of each parameter
+    std::map<std::string, int> uses;  // how often each label appears
+    std::string group;
+    for (std::size_t n = 0; n < defs.size(); ++n) {
+        const ParamDef& def = defs[n];
+        if (def.kind == ParamKind::GroupStart) group = def.name;
+        if (def.kind == ParamKind::GroupEnd) group.clear();
+        if (!Exposed(def.kind)) continue;
+        PluginParam p;
+        p.index = static_cast<std::uint16_t>(n + 1);
+        p.kind = def.kind;
+        p.name = def.name;
+        p.explanation = Explain(def, p.index);
+        if (def.kind == ParamKind::FloatSlider) {
+            p.slider_min = def.u.slider.slider_min;
+            p.slider_max = def.u.slider.slider_max;
+        }
+        if (def.kind == ParamKind::Popup) p.items = def.u.popup.count;
+        p.dflt = DefaultValue(def);
+        ++uses[p.name];
+        groups.push_back(group);
+        params.push_back(p);
+    }
+    // "X (Real)" appears in three groups and frei0r hosts find parameters by name.
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (uses[params[i].name] > 1 && !groups[i].empty()) {
+            params[i].name = groups[i] + " " + params[i].name;
+        }
+    }
+    PluginParam settings;
+    settings.name = "Settings";
+    settings.explanation =
+        "NAME=VALUE items separated by ';' that set parameters exactly, over the values above, "
+        "e.g. mandel_x=-0.743643887;mandel_magnification=30 (names as zelvane render --param; "
+        "NAME:VALUE in MLT, which reads '=' as keyframes); quality=high renders at high quality";
+    params.push_back(settings);
+    return params;
+}
+
+std::optional<std::string> SettingValue(const PluginParam& p, double v) {
+    if (std::isnan(v)) return std::nullopt;
+    v = v < 0 ? 0 : (v > 1 ? 1 : v);
+    switch (p.kind) {
+        case ParamKind::FloatSlider: {
+            const double lo = p.slider_min;
+            const double hi = p.slider_max;
+            return Number(lo + v * (hi - lo));
+        }
+        case ParamKind::Popup: {
+            const double item = 1 + std::floor(v * p.items);
+            return std::to_string(item > p.items ? p.items : static_cast<int>(item));
+        }
+        case ParamKind::Checkbox:
+            return v >= 0.5 ? "1" : "0";
+        case ParamKind::Angle:
+            return Number(v * 360);
+        default:
+            return std::nullopt;
+    }
+}
+
+bool ParseSettings(const std::string& text, Settings* settings, std::string* error) {
+    *settings = Settings{};
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(';', start), text.size());
+        const std::string item = Trim(text.substr(start, end - start));
+        start = end + 1;
+        if (item.empty()) continue;
+        const std::size_t eq = item.find_first_of("=:");
+        const std::string name = eq == std::string::npos ? "" : Lower(Trim(item.substr(0, eq)));
+        if (name.empty()) {
+            *error = "'" + item + "' is not NAME=VALUE or NAME:VALUE";
+            return false;
+        }
+        const std::string value = Trim(item.substr(eq + 1));
+        if (name == "quality") {
+            const std::string q = Lower(value);
+            if (q != "high" && q != "low") {
+                *error = "quality takes high or low, not '" + value + "'";
+                return false;
+            }
+            settings->high_quality = q == "high";
+        } else if (tools::ParamIndexOf(name) == 0) {
+            *error = "no parameter named '" + name + "'";
+            return false;
+        } else {
+            settings->params.push_back({name, value});
+        }
+    }
+    return true;
+}
+
+}  // namespace zv::frei0r

@@ -1,0 +1,180 @@
+// Whole renders through FilterMain on the dynamically loaded module, with the simulated host:
+// the module with its fast paths and the reference build without them, on the frames that
+// matter for speed. Counters: ms per frame (the time column), iterations per second where the
+// frame is one plain pass or a brute-force pass (iterations as the plain loop counts them,
+// including those a detected cycle saves), and the peak memory of a 3840 x 2160 render.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/iterate_simd.h"
+#include "engine/render_context.h"
+#include "engine/sample_start.h"
+#include "module_render.h"
+#include "support/fixture_host.h"
+
+namespace zv {
+namespace {
+
+using test::FrameSetup;
+using test::ModuleRender;
+
+struct Frame {
+    const char* name;
+    FrameSetup setup;
+    bool count_iterations;  // one plain pass, or a brute-force pass after it
+};
+
+FrameSetup Sized(std::int32_t w, std::int32_t h,
+                 std::vector<std::pair<std::uint16_t, double>> params, bool high = false,
+                 bool deep = false) {
+    FrameSetup f;
+    f.width = w;
+    f.height = h;
+    f.deep = deep;
+    f.high_quality = high;
+    f.params = std::move(params);
+    return f;
+}
+
+const std::vector<Frame>& Frames() {
+    static const std::vector<Frame> frames = {
+        {"default_limit300", Sized(1920, 1080, {}), true},
+        {"default_limit1000", Sized(1920, 1080, {{PARAM_MANDEL_ESCAPE_LIMIT, 1000}}), true},
+        {"inside_heavy_limit10000",
+         Sized(640, 360,
+               {{PARAM_MANDEL_X, -0.5},
+                {PARAM_MANDEL_Y, 0},
+                {PARAM_MANDEL_MAGNIFICATION, 0},
+                {PARAM_MANDEL_ESCAPE_LIMIT, 10000}}),
+         true},
+        {"zoomed_boundary_limit1000",
+         Sized(1920, 1080,
+               {{PARAM_MANDEL_X, -0.743643887037151},
+                {PARAM_MANDEL_Y, 0.13182590420533},
+                {PARAM_MANDEL_MAGNIFICATION, 30},
+                {PARAM_MANDEL_ESCAPE_LIMIT, 1000}}),
+         true},
+        {"high_edge_detect", Sized(1920, 1080, {{PARAM_OVERSAMPLE_METHOD, 1}}, true), false},
+        {"high_brute_force4",
+         Sized(1920, 1080, {{PARAM_OVERSAMPLE_METHOD, 2}, {PARAM_OVERSAMPLE_FACTOR, 4}}, true),
+         true},
+        {"default_16bit", Sized(1920, 1080, {}, false, true), true},
+        {"escape_angle", Sized(1920, 1080, {{PARAM_PALETTE, 5}}), false},
+    };
+    return frames;
+}
+
+// The iterations the plain loop makes for a frame: every pixel once, and the N x N - 1
+// sub-samples of each at high quality with Brute Force. Counted in process with the engine's
+// own mapping and the lanes, whose counts are the plain loop's.
+std::int64_t PlainIterations(const FrameSetup& setup) {
+    test::FixtureHost f;
+    f.SetLayer(setup.width, setup.height, setup.deep);
+    for (const auto& [index, value] : setup.params) {
+        if (index == PARAM_OVERSAMPLE_METHOD) {
+            f.SetPopup(index, static_cast<std::int32_t>(value));
+        } else {
+            f.SetSlider(index, value);
+        }
+    }
+    RenderContext ctx;
+    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &ctx);
+    const bool brute = setup.high_quality && ReadParam(ctx, PARAM_OVERSAMPLE_METHOD) == 2;
+    const std::int32_t n = brute ? ctx.oversample_factor : 1;
+    std::vector<double> zr, zi, cr, ci;
+    for (std::int32_t y = 0; y < setup.height; ++y) {
+        for (std::int32_t x = 0; x < setup.width; ++x) {
+            double dy = 0;
+            for (std::int32_t j = 0; j < n; ++j) {
+                double dx = 0;
+                for (std::int32_t i = 0; i < n; ++i) {
+                    const SampleStart s =
+                        StartOf(ctx, SetChoice(ctx), PixelToPlane(ctx, x, y, dx, dy));
+                    zr.push_back(s.z0.re);
+                    zi.push_back(s.z0.im);
+                    cr.push_back(s.c.re);
+                    ci.push_back(s.c.im);
+                    dx += ctx.oversample_step;
+                }
+                dy += ctx.oversample_step;
+            }
+        }
+    }
+    std::vector<std::uint32_t> counts(zr.size());
+    IterateBatch(0, {zr.data(), zi.data(), cr.data(), ci.data()}, zr.size(), ctx.escape_limit,
+                 counts.data());
+    std::int64_t sum = 0;
+    for (const std::uint32_t c : counts) sum += c;
+    return sum;
+}
+
+void RenderFrame(benchmark::State& state, const char* module, const Frame& frame) {
+    ModuleRender r(module);
+    if (!r.Ok()) {
+        state.SkipWithError(r.Error().c_str());
+        return;
+    }
+    std::vector<std::uint8_t> bytes;
+    for (auto _ : state) {
+        if (r.Render(frame.setup, &bytes) != 0) {
+            state.SkipWithError("render failed");
+            return;
+        }
+    }
+    if (frame.count_iterations) {
+        const double per_frame = static_cast<double>(PlainIterations(frame.setup));
+        state.counters["iterations_per_s"] = benchmark::Counter(
+            per_frame * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
+}
+
+// Peak resident memory of a 3840 x 2160 render: the high-water mark is reset before it and
+// read after it (VmHWM), so what earlier benchmarks used does not count.
+double PeakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+void PeakMemory4k(benchmark::State& state, const char* module) {
+    ModuleRender r(module);
+    double peak = 0;
+    for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        (void)r.Render(Sized(3840, 2160, {}), nullptr);
+        peak = PeakMiB();
+    }
+    state.counters["peak_rss_MiB"] = peak;
+}
+
+const bool kRegistered = [] {
+    for (const Frame& f : Frames()) {
+        benchmark::RegisterBenchmark((std::string("Frame/fast/") + f.name).c_str(), RenderFrame,
+                                     ZELVANE_MODULE_PATH, f)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+    }
+    for (const Frame& f : Frames()) {
+        benchmark::RegisterBenchmark((std::string("Frame/plain/") + f.name).c_str(), RenderFrame,
+                                     ZELVANE_REFERENCE_MODULE_PATH, f)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    benchmark::RegisterBenchmark("Frame/fast/peak_memory_3840x2160", PeakMemory4k,
+                                 ZELVANE_MODULE_PATH)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    return true;
+}();
+
+}  // namespace
+}  // namespace zv
+
+BENCHMARK_MAIN();

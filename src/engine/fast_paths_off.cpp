@@ -1,0 +1,8 @@
+// Links the fast paths out: every sample takes the plain loop, one at a time.
+#include "engine/fast_paths.h"
+
+namespace zv {
+
+bool FastPathsEnabled() noexcept { return false; }
+
+}  // namespace zv

@@ -1,0 +1,64 @@
+// The AVX2 lanes (four doubles a vector). This file alone is compiled with AVX2: it holds
+// nothing but its own lane type's instantiations and one entry, so no code shared with the
+// rest of the module is ever emitted with AVX2 instructions.
+#include "engine/iterate_avx2.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+#include "engine/equations.h"
+#include "engine/lanes.h"
+
+#if defined(__FMA__)
+#error "the lanes must not be compiled with fused multiply-add"
+#endif
+
+namespace zv {
+namespace {
+
+struct Avx2 {
+    typedef double V __attribute__((vector_size(32)));
+    typedef long long M __attribute__((vector_size(32)));
+    static constexpr int kWidth = 4;
+    static constexpr int kVectors = 4;
+    static unsigned MoveMask(M m) {
+        return static_cast<unsigned>(_mm256_movemask_pd(__builtin_bit_cast(__m256d, m)));
+    }
+    static bool AllZero(M m) {
+        const __m256i i = __builtin_bit_cast(__m256i, m);
+        return _mm256_testz_si256(i, i) != 0;
+    }
+    static bool AnyFailed(M passed, M alive) {
+        return _mm256_movemask_pd(__builtin_bit_cast(__m256d, alive & ~passed)) != 0;
+    }
+    static V Load(const double* p) { return __builtin_bit_cast(V, _mm256_loadu_pd(p)); }
+};
+
+}  // namespace
+
+// The multipliers have room to spare in the z^2 update; the adders do not.
+template <>
+struct equations::Doubling<Avx2::V> {
+    static Avx2::V Twice(Avx2::V x) { return x * 2.0; }
+};
+
+namespace {
+
+using Avx2Table =
+    lanes::Table<Avx2, equations::Pow2, equations::Pow3, equations::Pow5, equations::Pow7>;
+
+}  // namespace
+
+const BatchKernel* Avx2BatchKernels() noexcept { return Avx2Table::kKernels; }
+
+}  // namespace zv
+
+#else
+
+namespace zv {
+
+const BatchKernel* Avx2BatchKernels() noexcept { return nullptr; }
+
+}  // namespace zv
+
+#endif

@@ -1,0 +1,72 @@
+// The SSE2 lanes (two doubles a vector), which every x86-64 processor has, and the choice of
+// the lane set at run time. Elsewhere the same two-lane vectors are compiled for whatever the
+// target offers.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/equations.h"
+#include "engine/iterate_avx2.h"
+#include "engine/iterate_simd.h"
+#include "engine/lanes.h"
+
+namespace zv {
+namespace {
+
+struct Sse2 {
+    typedef double V __attribute__((vector_size(16)));
+    typedef long long M __attribute__((vector_size(16)));
+    static constexpr int kWidth = 2;
+    static constexpr int kVectors = 4;
+#if defined(__SSE2__)
+    static unsigned MoveMask(M m) {
+        return static_cast<unsigned>(_mm_movemask_pd(__builtin_bit_cast(__m128d, m)));
+    }
+    static bool AllZero(M m) { return MoveMask(m) == 0; }
+    static bool AnyFailed(M passed, M alive) {
+        return _mm_movemask_pd(__builtin_bit_cast(__m128d, alive & ~passed)) != 0;
+    }
+    static V Load(const double* p) { return __builtin_bit_cast(V, _mm_loadu_pd(p)); }
+#else
+    static unsigned MoveMask(M m) { return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u); }
+    static bool AllZero(M m) { return (m[0] | m[1]) == 0; }
+    static bool AnyFailed(M passed, M alive) { return !AllZero(alive & ~passed); }
+    static V Load(const double* p) { return V{p[0], p[1]}; }
+#endif
+};
+
+using Sse2Table =
+    lanes::Table<Sse2, equations::Pow2, equations::Pow3, equations::Pow5, equations::Pow7>;
+
+const BatchKernel* KernelsOf(LaneSet set) {
+    if (set == LaneSet::Avx2) return Avx2BatchKernels();
+    return Sse2Table::kKernels;
+}
+
+}  // namespace
+
+bool LaneSetAvailable(LaneSet set) noexcept {
+    if (set == LaneSet::Sse2) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    // The processor's features are read here rather than trusted to a load-time constructor,
+    // which a DLL linking the compiler's runtime statically may not have run yet.
+    __builtin_cpu_init();
+    return Avx2BatchKernels() != nullptr && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+void IterateBatchWith(LaneSet set, std::uint32_t row, const BatchSamples& samples, std::size_t n,
+                      std::uint32_t limit, std::uint32_t* counts) noexcept {
+    KernelsOf(set)[row](samples, n, limit, counts);
+}
+
+void IterateBatch(std::uint32_t row, const BatchSamples& samples, std::size_t n,
+                  std::uint32_t limit, std::uint32_t* counts) noexcept {
+    static const BatchKernel* const kBest =
+        KernelsOf(LaneSetAvailable(LaneSet::Avx2) ? LaneSet::Avx2 : LaneSet::Sse2);
+    kBest[row](samples, n, limit, counts);
+}
+
+}  // namespace zv

@@ -1,0 +1,237 @@
+// The skeleton of the SIMD kernels. Included by one translation unit per instruction set, each
+// with its own vector width: a vector width must belong to exactly one of them, so that no
+// template entity compiled for one set is shared with another.
+//
+// A group of kVectors streams, each a vector of kWidth lanes, takes the samples in chunks of
+// kWidth neighbours (neighbouring pixels tend to escape together). Every lane runs the plain
+// loop's update and escape test. The update that starts from a failing iterate gives that
+// lane's count at once (its number within the chunk) and the lane stops counting: the steps
+// its vector still makes cannot change the count. A stream loads the next chunk when every
+// lane has its count or the chunk has made L + 1 updates (the lanes left get L + 1).
+//
+// Cycles (Brent's scheme): each lane keeps an iterate at growing ages and, every kLookEvery
+// steps, compares its current iterate with it bit for bit. A repeat is a cycle of iterates that
+// all passed the test, so the lane never escapes and gets L + 1 at once. Looking only now and
+// then delays a detection and never makes one up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "engine/iterate_simd.h"
+
+namespace zv::lanes {
+
+// Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors,
+// static bool AllZero(M), static bool AnyFailed(M passed, M alive) (a lane alive and not
+// passed), static unsigned MoveMask(M) (bit j for lane j) and static V Load(const double*)
+// (unaligned).
+template <typename Isa, typename P>
+class Group {
+public:
+    using V = typename Isa::V;
+    using M = typename Isa::M;
+    static constexpr int kW = Isa::kWidth;
+    static constexpr int kU = Isa::kVectors;
+    static constexpr std::int64_t kLookEvery = 32;  // steps between cycle looks (a power of 2)
+    static constexpr std::int64_t kFirstKeep = 32;  // age of the first kept iterate after z0
+
+    static void Run(const BatchSamples& s, std::size_t n, std::uint32_t limit,
+                    std::uint32_t* counts) {
+        Group g(s, n, limit, counts);
+        g.Loop(std::make_integer_sequence<int, kU>{});
+    }
+
+private:
+    struct Stream {
+        V x, y;
+        M alive;
+        V cr, ci, kept_x, kept_y;
+        std::int64_t start;      // the group's step count when the chunk was taken
+        std::int64_t next_keep;  // age at which the kept iterate is renewed
+        std::size_t first;       // index of the chunk's first sample
+        int lanes;               // samples in the chunk; 0: the stream is idle
+    };
+
+    Group(const BatchSamples& s, std::size_t n, std::uint32_t limit, std::uint32_t* counts)
+        : s_(s), n_(n), counts_(counts), lp1_(static_cast<std::int64_t>(limit) + 1) {}
+
+    static M Bits(V v) { return __builtin_bit_cast(M, v); }
+
+    // Loads the next chunk into `st` at step `steps`, or makes the stream idle. Inline in the
+    // loop: a call there would spill every vector register.
+    [[gnu::always_inline]] void Take(Stream& st, std::int64_t steps) {
+        st.start = steps;
+        st.next_keep = kFirstKeep;
+        if (next_ >= n_) {
+            if (st.lanes != 0) --busy_;
+            st.lanes = 0;
+            st.alive = M{};
+            return;
+        }
+        if (st.lanes == 0) ++busy_;
+        st.first = next_;
+        const std::size_t left = n_ - next_;
+        st.lanes = left < static_cast<std::size_t>(kW) ? static_cast<int>(left) : kW;
+        next_ += static_cast<std::size_t>(st.lanes);
+        if (st.lanes == kW) {
+            st.x = Isa::Load(s_.z0_re + st.first);
+            st.y = Isa::Load(s_.z0_im + st.first);
+            st.cr = Isa::Load(s_.c_re + st.first);
+            st.ci = Isa::Load(s_.c_im + st.first);
+            st.alive = M{} - 1;
+        } else {
+            // A short last chunk: the missing lanes iterate zeros and never count.
+            st.x = st.y = st.cr = st.ci = V{};
+            st.alive = M{};
+            for (int j = 0; j < st.lanes; ++j) {
+                const std::size_t i = st.first + static_cast<std::size_t>(j);
+                st.x[j] = s_.z0_re[i];
+                st.y[j] = s_.z0_im[i];
+                st.cr[j] = s_.c_re[i];
+                st.ci[j] = s_.c_im[i];
+                st.alive[j] = -1;
+            }
+        }
+        st.kept_x = st.x;
+        st.kept_y = st.y;
+    }
+
+    // Lanes still alive made L + 1 updates, or closed a cycle: they never escape.
+    [[gnu::noinline]] void Hand(const Stream& st, M lanes) {
+        for (int j = 0; j < st.lanes; ++j) {
+            if (lanes[j] != 0) {
+                counts_[st.first + static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(lp1_);
+            }
+        }
+    }
+
+    // The state that every step touches, kept apart from the streams so that it can live in
+    // registers: its address never leaves the loop.
+    struct Hot {
+        V x[kU], y[kU];
+        M alive[kU];
+    };
+
+    template <int u>
+    [[gnu::always_inline]] static void Fetch(Hot& h, const Stream* st) {
+        h.x[u] = st[u].x;
+        h.y[u] = st[u].y;
+        h.alive[u] = st[u].alive;
+    }
+
+    template <int u>
+    [[gnu::always_inline]] static void Stash(const Hot& h, Stream* st) {
+        st[u].x = h.x[u];
+        st[u].y = h.y[u];
+        st[u].alive = h.alive[u];
+    }
+
+    // One update of every lane of stream u. A lane that fails the test gets its count at once:
+    // the number of this update within its chunk.
+    template <int u>
+    [[gnu::always_inline]] void StepOne(Hot& h, Stream* st, V four, std::int64_t steps) {
+        V nx;
+        V ny;
+        const V r2 = P::Step(h.x[u], h.y[u], st[u].cr, st[u].ci, nx, ny);
+        h.x[u] = nx;
+        h.y[u] = ny;
+        const M passed = r2 < four;  // false for NaN: escaped
+        if (Isa::AnyFailed(passed, h.alive[u])) [[unlikely]] {
+            h.alive[u] = Failed(st[u], h.alive[u], passed, steps + 1);
+            if (Isa::AllZero(h.alive[u])) {
+                Stash<u>(h, st);
+                Take(st[u], steps + 1);
+                Fetch<u>(h, st);
+                // The new chunk ends last of all, unless the limit is nearer than a look.
+                if (st[u].lanes != 0 && steps + 1 + lp1_ < next_event_) {
+                    next_event_ = steps + 1 + lp1_;
+                }
+            }
+        }
+    }
+
+    // Counts of the lanes alive before this update that failed its test; the lanes still alive.
+    [[gnu::always_inline]] M Failed(const Stream& st, M alive, M passed, std::int64_t steps) {
+        const auto count = static_cast<std::uint32_t>(steps - st.start);
+        for (unsigned bits = Isa::MoveMask(alive & ~passed); bits != 0; bits &= bits - 1) {
+            counts_[st.first + static_cast<std::size_t>(__builtin_ctz(bits))] = count;
+        }
+        return alive & passed;
+    }
+
+    // The first step at which a chunk reaches L + 1 updates, or the next cycle look.
+    std::int64_t NextEvent(const Stream* st, std::int64_t steps) const {
+        std::int64_t next = (steps | (kLookEvery - 1)) + 1;
+        for (int u = 0; u < kU; ++u) {
+            if (st[u].lanes != 0 && st[u].start + lp1_ < next) next = st[u].start + lp1_;
+        }
+        return next;
+    }
+
+    // Stream u at an event: the cycle look on every kLookEvery-th step, and the chunk's end
+    // when it has made L + 1 updates or every lane has its count.
+    template <int u>
+    [[gnu::always_inline]] void EventOne(Hot& h, Stream* st, std::int64_t steps) {
+        Stream& s = st[u];
+        if (s.lanes == 0) return;
+        const std::int64_t age = steps - s.start;
+        // A chunk taken on this very step still holds the iterate it keeps.
+        if ((steps & (kLookEvery - 1)) == 0 && age > 0) {
+            const M cycle =
+                h.alive[u] & (Bits(h.x[u]) == Bits(s.kept_x)) & (Bits(h.y[u]) == Bits(s.kept_y));
+            if (!Isa::AllZero(cycle)) [[unlikely]] {
+                Hand(s, cycle);
+                h.alive[u] &= ~cycle;
+            }
+            if (age >= s.next_keep) {
+                s.kept_x = h.x[u];
+                s.kept_y = h.y[u];
+                s.next_keep *= 2;
+            }
+        }
+        if (age == lp1_ || Isa::AllZero(h.alive[u])) [[unlikely]] {
+            if (age == lp1_) Hand(s, h.alive[u]);
+            Stash<u>(h, st);
+            Take(s, steps);
+            Fetch<u>(h, st);
+        }
+    }
+
+    template <int... u>
+    void Loop(std::integer_sequence<int, u...>) {
+        Stream st[kU] = {};
+        for (Stream& s : st) Take(s, 0);
+        Hot h;
+        (Fetch<u>(h, st), ...);
+        const V four = V{} + 4.0;
+        std::int64_t steps = 0;
+        next_event_ = NextEvent(st, 0);
+        while (busy_ != 0) {
+            (StepOne<u>(h, st, four, steps), ...);
+            ++steps;
+            if (steps == next_event_) {
+                (EventOne<u>(h, st, steps), ...);
+                next_event_ = NextEvent(st, steps);
+            }
+        }
+    }
+
+    const BatchSamples& s_;
+    const std::size_t n_;
+    std::uint32_t* const counts_;
+    const std::int64_t lp1_;
+    std::size_t next_ = 0;
+    int busy_ = 0;
+    std::int64_t next_event_ = 0;  // the step of the next cycle look or chunk limit
+};
+
+// The batch kernels of one instruction set, by equation row.
+template <typename Isa, typename... Pows>
+struct Table {
+    using Kernel = void (*)(const BatchSamples&, std::size_t, std::uint32_t, std::uint32_t*);
+    static constexpr Kernel kKernels[sizeof...(Pows)] = {&Group<Isa, Pows>::Run...};
+};
+
+}  // namespace zv::lanes

@@ -1,0 +1,25 @@
+// The steps of EvaluatePoint before the iteration, for the paths that evaluate many samples
+// together: the colour cleared, and z0 and c from the set choice.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/render_context.h"
+
+namespace zv {
+
+struct SampleStart {
+    PlanePoint z0;
+    PlanePoint c;
+};
+
+// The set choice of the context's parameters, 1 to 6, as the overlay pass sees it.
+std::int32_t SetChoice(const RenderContext& ctx);
+
+// z0 and c of the point p under set choice `choice` (1 to 6), reading the parameters anew.
+SampleStart StartOf(const RenderContext& ctx, std::int32_t choice, PlanePoint p);
+
+// Sets the sample's red, green and blue to 0; whether its alpha asks for an evaluation.
+bool ClearSampleColour(const RenderContext& ctx, void* pixel);
+
+}  // namespace zv

@@ -1,0 +1,273 @@
+// `zelvane animate`: a frame sequence from keyframes, rendered with one module load and one
+// effect instance, written as numbered PNG or .argb files or as raw video on standard output.
+#include <chrono>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "argb_writer.h"
+#include "keyframes.h"
+#include "module_option.h"
+#include "png_reader.h"
+#include "png_writer.h"
+#include "progress_bar.h"
+#include "render_options.h"
+#include "render_session.h"
+#include "subcommand.h"
+
+namespace zv::tools {
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr long long kMaxFrames = 1000000;  // keeps the overall progress count in 32 bits
+constexpr std::int32_t kProgressPerFrame = 1000;
+
+const OptionRow kAnimateOnly[] = {
+    {"frames", OptionKind::Integer, "N", "number of frames, 1 to 1000000 (required)"},
+    {"key", OptionKind::Text, "FRAME:NAME=VALUE",
+     "the value of parameter NAME at FRAME (from 0); repeatable (see below)"},
+    {"raw-video", OptionKind::Flag, "",
+     "write raw RGBA frames to standard output instead of files"},
+};
+
+// The options of `zelvane render` (its -o default aside), then the animation's own.
+const std::vector<OptionRow> kAnimateOptions = [] {
+    std::vector<OptionRow> rows(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
+    for (OptionRow& row : rows) {
+        if (std::string(row.name) == "output") {
+            row.value_name = "PATTERN";
+            row.help =
+                "file names with one %d for the frame number, .png or .argb "
+                "(default frame_%05d.png)";
+        }
+    }
+    rows.insert(rows.end(), std::begin(kAnimateOnly), std::end(kAnimateOnly));
+    return rows;
+}();
+
+const char kAnimateDetails[] =
+    R"(The options before --frames are those of `zelvane render` and mean the same (its --help lists
+the --param names and values); --param values hold for every frame that no key of the same
+parameter covers.
+
+--key FRAME:NAME=VALUE takes NAME and VALUE as --param does. Between two keys of a slider or an
+angle the value moves linearly: (1 - t) x A + t x B, t the frame's share of the way from key A
+to key B; a key frame gets its key's value exactly. Magnification is logarithmic already, so a
+linear magnification zooms at a steady rate. Popups and checkboxes keep a key's value until the
+next key. Before the first key of a parameter it has the first key's value, after the last key
+the last one's.
+
+-o PATTERN names each frame's file: the first %d (with an optional zero flag and width, e.g.
+%05d) becomes the frame number from 0; %% is a '%'. With more than one frame the pattern must
+have a %d.
+
+--raw-video writes every frame to standard output, rows top to bottom, channels red, green, blue,
+alpha: 8 bits each (FFmpeg's rgba), or at --depth 16 16 bits little-endian (rgba64le) scaled as
+in the PNG files. An encoder turns it into a video, e.g. for a 1280x720 zoom at 25 frames per
+second:
+
+  zelvane animate --size 1280x720 --frames 250 --key 0:mandel_x=-0.743643887 \
+      --key 0:mandel_y=0.131825904 --key 0:mandel_magnification=0 \
+      --key 249:mandel_magnification=16 --raw-video |
+    ffmpeg -f rawvideo -pix_fmt rgba -video_size 1280x720 -framerate 25 -i - \
+      -c:v libx264 -pix_fmt yuv420p zoom.mp4
+
+A progress bar for the whole sequence is shown on stderr when it is a terminal. The last line
+gives the frames, the size, the seconds and the frames per second (on stderr with --raw-video).
+)";
+
+int Failure(const std::string& error) {
+    std::fprintf(stderr, "zelvane animate: %s\n", error.c_str());
+    return kExitFailure;
+}
+
+// A file-name pattern with at most one frame number in it.
+struct FramePattern {
+    std::string before, after;
+    bool numbered = false;
+    bool zero = false;
+    int width = 0;
+
+    std::string Name(std::int64_t frame) const {
+        if (!numbered) return before;
+        std::string digits = std::to_string(frame);
+        if (static_cast<int>(digits.size()) < width) {
+            digits.insert(0, static_cast<std::size_t>(width) - digits.size(), zero ? '0' : ' ');
+        }
+        return before + digits + after;
+    }
+};
+
+bool ParsePattern(const std::string& text, FramePattern* p, std::string* error) {
+    std::string* part = &p->before;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            *part += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            *part += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        const bool zero = j < text.size() && text[j] == '0';
+        if (zero) ++j;
+        int width = 0;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9' && width < 100) {
+            width = width * 10 + (text[j++] - '0');
+        }
+        if (p->numbered || j >= text.size() || text[j] != 'd' || width > 20) {
+            *error =
+                "-o takes a pattern with at most one %d (e.g. frame_%05d.png), not '" + text + "'";
+            return false;
+        }
+        p->numbered = true;
+        p->zero = zero;
+        p->width = width;
+        part = &p->after;
+        i = j;
+    }
+    return true;
+}
+
+// The frame as raw RGBA samples: bytes at depth 8, 16-bit little-endian PNG samples at depth 16.
+std::vector<unsigned char> RawFrame(const ArgbImage& image) {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(image.argb.size() * (image.deep ? 2 : 1));
+    for (std::size_t i = 0; i < image.argb.size(); i += 4) {
+        for (const std::size_t channel : {1, 2, 3, 0}) {
+            const std::uint16_t v = image.argb[i + channel];
+            if (image.deep) {
+                const std::uint16_t s = PngSample16(v);
+                bytes.push_back(static_cast<unsigned char>(s & 0xFF));
+                bytes.push_back(static_cast<unsigned char>(s >> 8));
+            } else {
+                bytes.push_back(static_cast<unsigned char>(v));
+            }
+        }
+    }
+    return bytes;
+}
+
+int RunAnimate(const Subcommand& self, const Options& options) {
+    RenderOptions o;
+    o.output = "frame_%05d.png";
+    std::string error;
+    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    if (!options.Has("frames")) return UsageError(self, "--frames N is required");
+    const long long frames = options.Integer("frames", 0);
+    if (frames < 1 || frames > kMaxFrames) {
+        return UsageError(self, "--frames takes 1 to 1000000, not " + std::to_string(frames));
+    }
+    const bool raw = options.Has("raw-video");
+    if (raw && options.Has("output")) return UsageError(self, "give -o or --raw-video, not both");
+    if (raw && IsTerminal(stdout)) {
+        return UsageError(self,
+                          "--raw-video writes binary frames; send standard output to a "
+                          "pipe or a file");
+    }
+    FramePattern pattern;
+    if (!raw && !ParsePattern(o.output, &pattern, &error)) return UsageError(self, error);
+    if (!raw && frames > 1 && !pattern.numbered) {
+        return UsageError(self, "-o needs a %d for the frame number when there are several frames");
+    }
+    std::vector<Key> keys;
+    for (const std::string& text : options.All("key")) {
+        Key key;
+        if (!ParseKey(text, &key, &error)) return UsageError(self, error);
+        if (ParamIndexOf(key.name) == 0)
+            return UsageError(self, "no parameter named '" + key.name + "'");
+        if (key.frame >= frames) {
+            return UsageError(
+                self, "--key " + text + ": the frames are 0 to " + std::to_string(frames - 1));
+        }
+        keys.push_back(key);
+    }
+    AlphaPlane layer_alpha;
+    if (!o.layer_png.empty() && !ReadPngAlpha(o.layer_png, &layer_alpha, &error)) {
+        return Failure(error);
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    RenderSession session;
+    if (!session.Open(options.Text(kModuleOption.name, DefaultModulePath()), o,
+                      o.layer_png.empty() ? nullptr : &layer_alpha, &error)) {
+        return Failure(error);
+    }
+    // One track per keyed parameter; its motion follows the kind the module registered.
+    std::map<std::string, Track> tracks;
+    for (const Key& key : keys) {
+        ParamDef& param = session.Param(ParamIndexOf(key.name));
+        const bool linear = param.kind == ParamKind::FloatSlider || param.kind == ParamKind::Angle;
+        auto [track, added] =
+            tracks.try_emplace(key.name, key.name, linear ? Motion::Linear : Motion::Hold);
+        ParamDef trial = param;
+        std::string why;
+        if (!ApplyParamValue(key.value, &trial, &why)) {
+            return UsageError(self,
+                              "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
+        }
+        if (!track->second.Add(key, &error)) return UsageError(self, error);
+    }
+    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+
+    ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
+    std::int64_t frame = 0;
+    session.SetProgressListener([&](std::int32_t done, std::int32_t total) {
+        const std::int64_t part = total > 0 ? done * std::int64_t{kProgressPerFrame} / total : 0;
+        bar.Update(static_cast<std::int32_t>(frame * kProgressPerFrame + part),
+                   static_cast<std::int32_t>(frames * kProgressPerFrame));
+    });
+    ArgbImage image;
+    for (; frame < frames; ++frame) {
+        std::vector<ParamSetting> values = o.params;
+        for (const auto& [name, track] : tracks) values.push_back({name, track.ValueAt(frame)});
+        session.ResetParams();
+        if (!session.SetParams(values, &error) || !session.Render(&error)) {
+            bar.Finish();
+            return Failure("frame " + std::to_string(frame) + ": " + error);
+        }
+        image = session.CopyOutput();
+        if (raw) {
+            const std::vector<unsigned char> bytes = RawFrame(image);
+            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+                std::fflush(stdout) != 0) {
+                bar.Finish();
+                return Failure("cannot write frame " + std::to_string(frame) +
+                               " to standard output");
+            }
+            continue;
+        }
+        const std::string name = pattern.Name(frame);
+        const bool written =
+            o.argb ? WriteArgb(name, image, &error) : WritePng(name, image, &error);
+        if (!written) {
+            bar.Finish();
+            return Failure(error);
+        }
+    }
+    bar.Finish();
+    if (!session.Close(&error)) return Failure(error);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(raw ? stderr : stdout, "%lld frames, %dx%d, %.2f s, %.2f frames per second\n",
+                 frames, image.width, image.height, seconds, frames / seconds);
+    return 0;
+}
+
+}  // namespace
+
+const Subcommand kAnimateCommand = {
+    "animate",
+    "render a frame sequence from keyframes into numbered images or raw video",
+    "--frames N [--key FRAME:NAME=VALUE ...] [OPTIONS]",
+    kAnimateOptions.data(),
+    static_cast<int>(kAnimateOptions.size()),
+    RunAnimate,
+    kAnimateDetails,
+};
+
+}  // namespace zv::tools

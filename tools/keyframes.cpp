@@ -1,0 +1,80 @@
+// Parsing keyframes and interpolating between them.
+#include "keyframes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zv::tools {
+namespace {
+
+bool ParseNumber(const std::string& text, double* value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+}  // namespace
+
+bool ParseKey(const std::string& text, Key* key, std::string* error) {
+    const std::size_t colon = text.find(':');
+    const std::size_t eq = text.find('=', colon == std::string::npos ? 0 : colon);
+    const std::string frame = text.substr(0, colon);
+    const bool digits = !frame.empty() && frame.size() <= 9 &&
+                        std::all_of(frame.begin(), frame.end(),
+                                    [](unsigned char c) { return std::isdigit(c) != 0; });
+    if (colon == std::string::npos || eq == std::string::npos || !digits || eq == colon + 1 ||
+        eq + 1 == text.size()) {
+        *error =
+            "--key takes FRAME:NAME=VALUE with FRAME a whole number from 0, not '" + text + "'";
+        return false;
+    }
+    key->frame = std::stoll(frame);
+    key->name = text.substr(colon + 1, eq - colon - 1);
+    for (char& c : key->name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    key->value = text.substr(eq + 1);
+    return true;
+}
+
+bool Track::Add(const Key& key, std::string* error) {
+    double number = 0;
+    if (motion_ == Motion::Linear && !ParseNumber(key.value, &number)) {
+        *error = "--key " + std::to_string(key.frame) + ":" + name_ + ": '" + key.value +
+                 "' is not a number";
+        return false;
+    }
+    const auto at = std::lower_bound(points_.begin(), points_.end(), key.frame,
+                                     [](const Point& p, std::int64_t f) { return p.frame < f; });
+    if (at != points_.end() && at->frame == key.frame) {
+        *error = "two keys for " + name_ + " at frame " + std::to_string(key.frame);
+        return false;
+    }
+    points_.insert(at, Point{key.frame, key.value, number});
+    return true;
+}
+
+std::string Track::ValueAt(std::int64_t frame) const {
+    const auto next = std::upper_bound(points_.begin(), points_.end(), frame,
+                                       [](std::int64_t f, const Point& p) { return f < p.frame; });
+    if (next == points_.begin()) return points_.front().text;
+    const Point& a = *(next - 1);
+    if (a.frame == frame || next == points_.end() || motion_ == Motion::Hold) return a.text;
+    const Point& b = *next;
+    const double t = static_cast<double>(frame - a.frame) / static_cast<double>(b.frame - a.frame);
+    // Rounding can take the sum an ulp past both keys (two equal keys at a range's end), where
+    // the parameter would refuse it; it never leaves the span of the two keys.
+    const double v = std::clamp((1 - t) * a.number + t * b.number, std::min(a.number, b.number),
+                                std::max(a.number, b.number));
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+}  // namespace zv::tools

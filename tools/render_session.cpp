@@ -1,0 +1,157 @@
+// The shared render plumbing: host geometry, setup, parameters, frame images and the render.
+#include "render_session.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "host/image_services.h"
+
+namespace zv::tools {
+namespace {
+
+// Gives back whatever setup made, as a host does when it is done with the module.
+ErrCode TearDown(sim::SimHost& host) {
+    ErrCode first = 0;
+    const auto run = [&](Command c) {
+        const ErrCode e = host.Run(c);
+        if (first == 0) first = e;
+    };
+    if (host.In().instance_data != nullptr) run(Command::SequenceTeardown);
+    if (host.In().global_data != nullptr) run(Command::GlobalTeardown);
+    return first;
+}
+
+}  // namespace
+
+std::string ModuleError(sim::SimHost& host, ErrCode code, const char* step) {
+    const OutData& out = host.Out();
+    const bool message = (out.flags & kOutFlagMessage) != 0;
+    if (code == 0 && !message) return {};
+    char text[96];
+    std::snprintf(text, sizeof text, "%s failed with code %" PRId32 " (0x%" PRIX32 ")", step, code,
+                  static_cast<std::uint32_t>(code));
+    std::string error = text;
+    if (message) error += ": " + std::string(out.message, strnlen(out.message, kMessageSize));
+    return error;
+}
+
+RenderSession::~RenderSession() {
+    std::string ignored;
+    (void)Close(&ignored);
+}
+
+bool RenderSession::Open(const std::string& module_path, const RenderOptions& o,
+                         const AlphaPlane* layer_alpha, std::string* error) {
+    if (!host_.Load(module_path, error)) {
+        *error = "cannot load module: " + *error;
+        return false;
+    }
+    InData& in = host_.In();
+    in.origin_x = 0;
+    in.origin_y = 0;
+    in.width = o.width;
+    in.height = o.height;
+    in.downsample_x = o.downsample;
+    in.downsample_y = o.downsample;
+    in.pixel_aspect = o.pixel_aspect;
+    SetHighQuality(o.high_quality);
+
+    host_.ClearOut();
+    set_up_ = true;  // from here on, Close gives back whatever setup made
+    if (*error = ModuleError(host_, host_.SetUpAll(), "setup"); !error->empty()) return false;
+    registered_.clear();
+    for (std::size_t i = 1; i < host_.Registry().ListSize(); ++i) {
+        registered_.push_back(host_.Param(i));
+    }
+
+    const std::int32_t width = DownsampledSide(o.width, o.downsample);
+    const std::int32_t height = DownsampledSide(o.height, o.downsample);
+    const std::uint32_t full = o.deep ? 32768 : 255;
+    if (sim::MakeFrameImages(host_, width, height, o.deep, o.alpha_given ? o.alpha : full) != 0) {
+        *error = "the host cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
+                 " image";
+        return false;
+    }
+    if (layer_alpha != nullptr) FillLayerAlpha(host_.Param(0).u.layer, *layer_alpha);
+    return true;
+}
+
+void RenderSession::ResetParams() {
+    for (std::size_t i = 0; i < registered_.size(); ++i) host_.Param(i + 1) = registered_[i];
+}
+
+bool RenderSession::SetParams(const std::vector<ParamSetting>& settings, std::string* error) {
+    for (const ParamSetting& p : settings) {
+        const std::uint16_t index = ParamIndexOf(p.name);
+        if (index == 0 || index >= host_.Registry().ListSize()) {
+            *error = "the module registered no parameter " + p.name;
+            return false;
+        }
+        std::string why;
+        if (!ApplyParamValue(p.value, &host_.Param(index), &why)) {
+            *error = p.name + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+void RenderSession::SetHighQuality(bool high) { host_.In().quality = high ? kQualityHigh : 0; }
+
+bool RenderSession::Render(std::string* error) {
+    World& output = host_.Output();
+    const std::int32_t row = output.width * sim::PixelBytes(output);
+    for (std::int32_t y = 0; y < output.height; ++y) {
+        std::memset(sim::PixelOf<Pixel8>(output, 0, y), 0, static_cast<std::size_t>(row));
+    }
+    sim::Images(host_).iteration.ClearCalls();
+    host_.ClearOut();
+    *error = ModuleError(host_, host_.Run(Command::Render), "render");
+    return error->empty();
+}
+
+ArgbImage RenderSession::CopyOutput() {
+    const World& output = host_.Output();
+    ArgbImage image;
+    image.width = output.width;
+    image.height = output.height;
+    image.deep = sim::IsDeepWorld(output);
+    image.argb.reserve(static_cast<std::size_t>(output.width) * output.height * 4);
+    for (std::int32_t y = 0; y < output.height; ++y) {
+        for (std::int32_t x = 0; x < output.width; ++x) {
+            if (image.deep) {
+                const Pixel16 p = *sim::PixelOf<Pixel16>(output, x, y);
+                image.argb.insert(image.argb.end(), {p.alpha, p.red, p.green, p.blue});
+            } else {
+                const Pixel8 p = *sim::PixelOf<Pixel8>(output, x, y);
+                image.argb.insert(image.argb.end(), {p.alpha, p.red, p.green, p.blue});
+            }
+        }
+    }
+    return image;
+}
+
+std::size_t RenderSession::PassCount() { return sim::Images(host_).iteration.Calls().size(); }
+
+void RenderSession::SetProgressListener(
+    std::function<void(std::int32_t done, std::int32_t total)> listener) {
+    sim::Images(host_).iteration.SetProgressSink(std::move(listener));
+}
+
+bool RenderSession::Close(std::string* error) {
+    sim::Images(host_).iteration.SetProgressSink(nullptr);
+    sim::DisposeFrameImages(host_);
+    if (!set_up_) return true;
+    set_up_ = false;
+    host_.ClearOut();
+    *error = ModuleError(host_, TearDown(host_), "teardown");
+    return error->empty();
+}
+
+std::string RenderSession::Leftovers() const {
+    std::string why;
+    return host_.Clean(&why) ? std::string() : why;
+}
+
+}  // namespace zv::tools
