@@ -2,9 +2,11 @@
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 WIN_BUILD ?= build-windows
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build render test test-sanitize test-windows bench clean
+.PHONY: all deps configure build render test test-sanitize test-windows fuzz bench clean
 
 all: build
 
@@ -33,6 +35,17 @@ test-sanitize: deps
 test-windows:
 	@JOBS=$(JOBS) LINUX_BUILD=$(BUILD) scripts/test-windows.sh $(WIN_BUILD)
 
+# libFuzzer on the module for FUZZ_SECONDS seconds, from the seed corpus in fuzz/corpus; new
+# inputs go to fuzz-out/corpus, anything that fails to fuzz-out/ (crash-*, leak-*, timeout-*).
+fuzz:
+	@scripts/install-deps.sh --fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DZELVANE_SANITIZE=ON -DZELVANE_FUZZ=ON -DZELVANE_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zelvane_fuzz
+	@mkdir -p fuzz-out/corpus
+	$(FUZZ_BUILD)/fuzz/zelvane_fuzz fuzz-out/corpus fuzz/corpus -max_total_time=$(FUZZ_SECONDS) \
+		-timeout=10 -rss_limit_mb=4096 -artifact_prefix=fuzz-out/ -print_final_stats=1
+
 # Benchmarks, each pinned to one core: the kernels, whole frames (fast and reference module; the
 # peak memory of a 3840 x 2160 render in a process of its own), then the whole zelvane render
 # process against ffmpeg's Mandelbrot source.
@@ -46,4 +59,4 @@ bench: deps
 	BUILD=$(abspath $(BUILD)) bench/compare-ffmpeg.sh 7 $(BENCH_CORE)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)
