@@ -2,6 +2,7 @@
 #include "engine/evaluate.h"
 
 #include <array>
+#include <utility>
 
 #include "engine/convert.h"
 #include "engine/iterate.h"
@@ -58,6 +59,31 @@ constexpr std::array<StartRule, 6> kSetChoices = {
     },
 };
 
+// One rule over many points, written straight into the lanes' arrays: the rule is inlined, so
+// no start is handed back through memory.
+template <StartRule Rule>
+void FillStarts(const RenderContext& ctx, const PlanePoint* points, std::size_t n,
+                const StartArrays& out) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const SampleStart s = Rule(ctx, points[i]);
+        out.z0_re[i] = s.z0.re;
+        out.z0_im[i] = s.z0.im;
+        out.c_re[i] = s.c.re;
+        out.c_im[i] = s.c.im;
+    }
+}
+
+using StartsRule = void (*)(const RenderContext&, const PlanePoint*, std::size_t,
+                            const StartArrays&);
+
+template <std::size_t... I>
+constexpr std::array<StartsRule, sizeof...(I)> ManyRules(std::index_sequence<I...>) {
+    return {&FillStarts<kSetChoices[I]>...};
+}
+
+constexpr std::array<StartsRule, 6> kSetChoicesMany =
+    ManyRules(std::make_index_sequence<kSetChoices.size()>{});
+
 constexpr std::int32_t kMandelbrot = 1;
 constexpr std::int32_t kJulia = 5;
 
@@ -76,6 +102,11 @@ std::int32_t SetChoice(const RenderContext& ctx) {
 
 SampleStart StartOf(const RenderContext& ctx, std::int32_t choice, PlanePoint p) {
     return kSetChoices[static_cast<std::size_t>(choice - 1)](ctx, p);
+}
+
+void StartsOf(const RenderContext& ctx, std::int32_t choice, const PlanePoint* points,
+              std::size_t n, const StartArrays& out) {
+    kSetChoicesMany[static_cast<std::size_t>(choice - 1)](ctx, points, n, out);
 }
 
 namespace {
