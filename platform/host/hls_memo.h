@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "host/hls_convert.h"
 
@@ -21,11 +23,17 @@ public:
 private:
     static constexpr int kSlotBits = 11;
 
-    // Every slot always holds a true pair: the slots start as the conversion of {0, 0, 0}.
+    template <typename Pixel>
+    using Word = std::conditional_t<sizeof(Pixel) == 4, std::uint32_t, std::uint64_t>;
+
+    // Every slot always holds a true pair: the slots start as the conversion of {0, 0, 0}. The
+    // colour is kept as the pixel's bits with alpha 0, to be stored with one write of the
+    // whole pixel: the module's host reads the pixel whole right after, and a whole read of a
+    // pixel written channel by channel waits until those narrow writes reach the cache.
     template <typename Pixel>
     struct Entry {
         HlsColor key;
-        decltype(Pixel::red) red, green, blue;
+        Word<Pixel> colour;
     };
     template <typename Pixel>
     using Table = std::array<Entry<Pixel>, std::size_t{1} << kSlotBits>;
@@ -47,24 +55,27 @@ private:
     }
 
     template <typename Pixel>
+    static Entry<Pixel> Made(const HlsColor& hls) {
+        Pixel p{};
+        Convert(hls, &p);
+        return {hls, std::bit_cast<Word<Pixel>>(p)};
+    }
+
+    template <typename Pixel>
     static void Look(Table<Pixel>& table, const HlsColor& hls, Pixel* pixel) {
         Entry<Pixel>& e = table[Slot(hls)];
         if (e.key.hue != hls.hue || e.key.lightness != hls.lightness ||
             e.key.saturation != hls.saturation) {
-            Pixel p{};
-            Convert(hls, &p);
-            e = {hls, p.red, p.green, p.blue};
+            e = Made<Pixel>(hls);
         }
-        pixel->red = e.red;
-        pixel->green = e.green;
-        pixel->blue = e.blue;
+        constexpr Word<Pixel> kAlpha = std::bit_cast<Word<Pixel>>(
+            Pixel{static_cast<decltype(Pixel::alpha)>(~0u), 0, 0, 0});
+        *pixel = std::bit_cast<Pixel>((std::bit_cast<Word<Pixel>>(*pixel) & kAlpha) | e.colour);
     }
 
     template <typename Pixel>
     static void Start(Table<Pixel>& table) {
-        Pixel p{};
-        Convert(HlsColor{0, 0, 0}, &p);
-        table.fill({{0, 0, 0}, p.red, p.green, p.blue});
+        table.fill(Made<Pixel>(HlsColor{0, 0, 0}));
     }
 
     Table<Pixel8> table8_;

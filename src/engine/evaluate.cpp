@@ -8,6 +8,7 @@
 #include "engine/iterate.h"
 #include "engine/module_state.h"
 #include "engine/palette.h"
+#include "engine/pixel_colour.h"
 #include "engine/sample_start.h"
 #include "frame/param_index.h"
 
@@ -114,9 +115,7 @@ namespace {
 template <typename Pixel>
 bool ClearColour(void* pixel) {
     Pixel* px = static_cast<Pixel*>(pixel);
-    px->red = 0;
-    px->green = 0;
-    px->blue = 0;
+    SetColour(px, 0, 0, 0);
     return px->alpha != 0;
 }
 

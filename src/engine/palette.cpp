@@ -4,6 +4,7 @@
 
 #include "engine/convert.h"
 #include "engine/module_state.h"
+#include "engine/pixel_colour.h"
 #include "host/host_calls.h"
 
 namespace zv {
@@ -82,9 +83,7 @@ std::uint32_t CycleModulus(double steps) {
 
 template <typename D>
 void SetGrey(typename D::Pixel* px, typename D::Channel v) {
-    px->red = v;
-    px->green = v;
-    px->blue = v;
+    SetColour(px, v, v, v);
 }
 
 template <typename D>
@@ -158,9 +157,7 @@ template <typename D>
 Err Apple(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
     const std::uint32_t off = OffsetTerm((ctx.cycle_offset / 360) * 15);
     const Pixel16& c = AppleColorTable[static_cast<std::uint32_t>(off + 13 + n) % 15];
-    px->red = D::Apple(c.red);
-    px->green = D::Apple(c.green);
-    px->blue = D::Apple(c.blue);
+    SetColour(px, D::Apple(c.red), D::Apple(c.green), D::Apple(c.blue));
     return Err::None;
 }
 
