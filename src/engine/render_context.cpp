@@ -135,6 +135,7 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
 
     c.hue = ReadParam(c, PARAM_HUE);
     c.cycle_offset = ReadParam(c, PARAM_CYCLE_OFFSET);
+    c.palette_terms = MakePaletteTerms(c.cycle_steps, c.cycle_offset);
 
     if (ReadParam(c, PARAM_PALETTE) == kEscapeAnglePalette && c.orbit_handle == nullptr) {
         const std::uint64_t entries =

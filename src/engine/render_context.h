@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/palette_terms.h"
 #include "engine/row_batch.h"
 #include "host/err.h"
 #include "host/event.h"
@@ -52,6 +53,8 @@ struct RenderContext {
     World* layer_world = nullptr;
     // Counts the plain pass made ahead of its calls; see engine/sample_batch.h.
     RowBatch row_batch;
+    // The palettes' terms for cycle_steps and cycle_offset; see engine/palette_terms.h.
+    PaletteTerms palette_terms;
 };
 
 // Fills ctx; always returns Err::None. ctx.orbit_handle and ctx.orbit must be none beforehand.
