@@ -14,7 +14,7 @@ class SimHost;
 
 // The colour services' state in a host: host.Extension<ColorState>().
 struct ColorState {
-    bool record = false;               // off by default: a frame converts millions of triples
+    bool record = false;  // off by default: a frame converts millions of triples
     std::vector<HlsColor> triples;
     HlsMemo memo;
 };

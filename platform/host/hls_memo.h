@@ -68,8 +68,8 @@ private:
             e.key.saturation != hls.saturation) {
             e = Made<Pixel>(hls);
         }
-        constexpr Word<Pixel> kAlpha = std::bit_cast<Word<Pixel>>(
-            Pixel{static_cast<decltype(Pixel::alpha)>(~0u), 0, 0, 0});
+        constexpr Word<Pixel> kAlpha =
+            std::bit_cast<Word<Pixel>>(Pixel{static_cast<decltype(Pixel::alpha)>(~0u), 0, 0, 0});
         *pixel = std::bit_cast<Pixel>((std::bit_cast<Word<Pixel>>(*pixel) & kAlpha) | e.colour);
     }
 

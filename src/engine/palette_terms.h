@@ -10,7 +10,7 @@ namespace zv {
 
 struct PaletteTerms {
     bool made = false;
-    double cycle_steps = 0;   // the values they were made from
+    double cycle_steps = 0;  // the values they were made from
     double cycle_offset = 0;
     std::uint32_t gradient_offset = 0;  // Lightness Gradient: the offset in counts
     std::uint32_t wheel_offset = 0;     // Hue Wheel and Grayscale: the offset in counts

@@ -20,8 +20,7 @@ inline void SetColour(Pixel* px, ChannelOf<Pixel> red, ChannelOf<Pixel> green,
     using Word = std::conditional_t<sizeof(Pixel) == 4, std::uint32_t, std::uint64_t>;
     static_assert(sizeof(Pixel) == sizeof(Word));
     // Masks built from the pixel type itself, so the channel order in memory does not matter.
-    constexpr Word kAlpha =
-        std::bit_cast<Word>(Pixel{static_cast<ChannelOf<Pixel>>(~0u), 0, 0, 0});
+    constexpr Word kAlpha = std::bit_cast<Word>(Pixel{static_cast<ChannelOf<Pixel>>(~0u), 0, 0, 0});
     const Word colour = std::bit_cast<Word>(Pixel{0, red, green, blue});
     *px = std::bit_cast<Pixel>((std::bit_cast<Word>(*px) & kAlpha) | colour);
 }

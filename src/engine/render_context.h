@@ -80,8 +80,8 @@ inline double PixelSpan(std::int32_t origin, std::int32_t limit) {
 }
 
 // Inline, so that the loops over many samples keep it in their own code.
-inline PlanePoint PixelToPlane(const RenderContext& ctx, std::int32_t x, std::int32_t y,
-                               double dx, double dy) {
+inline PlanePoint PixelToPlane(const RenderContext& ctx, std::int32_t x, std::int32_t y, double dx,
+                               double dy) {
     const double re = (((x + dx) - ctx.origin_x) / PixelSpan(ctx.origin_x, ctx.limit_x)) *
                           (ctx.view_re_max - ctx.view_re_min) +
                       ctx.view_re_min;

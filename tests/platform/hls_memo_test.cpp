@@ -31,9 +31,8 @@ TEST(HlsMemo, GivesTheConversionsBitsThroughEveryEviction) {
         HlsToPixel16(hls, &want16);
         memo.ToPixel16(hls, &got16);
         ASSERT_TRUE(got8.alpha == 77 && got8.red == want8.red && got8.green == want8.green &&
-                    got8.blue == want8.blue && got16.alpha == 1234 &&
-                    got16.red == want16.red && got16.green == want16.green &&
-                    got16.blue == want16.blue)
+                    got8.blue == want8.blue && got16.alpha == 1234 && got16.red == want16.red &&
+                    got16.green == want16.green && got16.blue == want16.blue)
             << "hue " << hls.hue << " lightness " << hls.lightness << " saturation "
             << hls.saturation << " at lookup " << i;
     }
