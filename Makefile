@@ -1,9 +1,11 @@
 # Thin wrapper over CMake. `make render` and `make test` are the two entry points.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build render test test-sanitize bench clean
+.PHONY: all deps configure build render test test-sanitize fuzz bench clean
 
 all: build
 
@@ -28,6 +30,17 @@ test-sanitize: deps
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
+# libFuzzer on the module for FUZZ_SECONDS seconds, from the seed corpus in fuzz/corpus; new
+# inputs go to fuzz-out/corpus, anything that fails to fuzz-out/ (crash-*, leak-*, timeout-*).
+fuzz:
+	@scripts/install-deps.sh --fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DZELVANE_SANITIZE=ON -DZELVANE_FUZZ=ON -DZELVANE_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zelvane_fuzz
+	@mkdir -p fuzz-out/corpus
+	$(FUZZ_BUILD)/fuzz/zelvane_fuzz fuzz-out/corpus fuzz/corpus -max_total_time=$(FUZZ_SECONDS) \
+		-timeout=10 -rss_limit_mb=4096 -artifact_prefix=fuzz-out/ -print_final_stats=1
+
 # Benchmarks, each pinned to one core: the kernels, whole frames (fast and reference module; the
 # peak memory of a 3840 x 2160 render in a process of its own), then the whole zelvane render
 # process against ffmpeg's Mandelbrot source.
@@ -41,4 +54,4 @@ bench: deps
 	BUILD=$(abspath $(BUILD)) bench/compare-ffmpeg.sh 7 $(BENCH_CORE)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -74,6 +74,14 @@ std::int32_t RoundHalfUp(double x) {
     return TruncTo<std::int32_t>(x - 0.5);
 }
 
+bool HasEveryParam(ParamDef* const* params) {
+    if (params == nullptr) return false;
+    for (std::uint16_t i = PARAM_INPUT; i < PARAM_COUNT; ++i) {
+        if (params[i] == nullptr) return false;
+    }
+    return true;
+}
+
 double ReadParam(const RenderContext& ctx, std::uint16_t index) {
     // Markers, the layer and bad indices give 0 without reading the parameter list at all.
     if (index >= PARAM_COUNT || kValueKinds[index] == ValueKind::None) return 0.0;
@@ -143,6 +151,12 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
         c.orbit_handle = host::NewHandle(*in, entries * sizeof(OrbitEntry));
         if (c.orbit_handle != nullptr) {
             c.orbit = static_cast<OrbitEntry*>(host::LockHandle(*in, c.orbit_handle));
+            // A buffer that cannot be locked is no buffer; it was never locked, so it is given
+            // back without an unlock.
+            if (c.orbit == nullptr) {
+                host::DisposeHandle(*in, c.orbit_handle);
+                c.orbit_handle = nullptr;
+            }
         }
     }
 

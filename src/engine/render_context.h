@@ -61,12 +61,17 @@ struct RenderContext {
 // Host values outside their parameter's range are brought into it: escape limit 1 to
 // 1,000,000, cycle steps 1 to 32768, oversample factor 2 to 16 (NaN takes the default),
 // palette 1 to 7, transparent 0 or 1. The OrbitBuffer (Escape Angle only) holds
-// max(escape_limit, 2) entries; if the host has no memory for it, orbit stays none.
+// max(escape_limit, 2) entries; if the host has no memory for it or cannot lock it, orbit and
+// orbit_handle stay none.
 Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool other_group,
                        RenderContext* ctx);
 
 // Unlocks and disposes of the context's OrbitBuffer, if it has one; whoever built it calls this.
 void ReleaseOrbitBuffer(RenderContext* ctx);
+
+// Whether the host's list holds every entry, the layer and the 31 parameters, that contexts
+// and ReadParam read; a command given a list with a gap must not build a context from it.
+bool HasEveryParam(ParamDef* const* params);
 
 // Current value of parameter `index` as a double; 0.0 for group markers and bad indices.
 double ReadParam(const RenderContext& ctx, std::uint16_t index);

@@ -16,13 +16,16 @@ enum class Err : std::int32_t {
     // Commands 0, 4, 11 and 15 before a successful module setup, or 15 before instance
     // setup: the module has no cache or state to work with and touches nothing.
     NotSetUp = 0x205,
-    // A render handed images it cannot use safely: a missing image record, a layer and an
-    // output image of different pixel depths, rows shorter than their pixels, or 16-bit rows
-    // off even addresses.
+    // A render handed records it cannot use safely: a missing image record or parameter
+    // entry, a layer and an output image of different pixel depths, rows shorter than their
+    // pixels, or 16-bit rows off even addresses.
     BadRenderInput = 0x206,
     // A window position outside -32768 to 32767: it has no 16.16 point for the coordinate
     // callbacks, so the event maps nothing and changes no parameter.
     BadWindowPoint = 0x207,
+    // An event handed a parameter list with a missing entry (or none), or an event record
+    // without a coordinate callback it needs: the event changes nothing it cannot compute.
+    BadEventInput = 0x208,
 };
 
 inline Err FromHost(ErrCode code) { return static_cast<Err>(code); }

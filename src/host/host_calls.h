@@ -110,21 +110,26 @@ inline void ReleaseSuite(const InData& in, const char* name, std::int32_t versio
     return FromHost(suite.ThemeStrokePath(draw_ref, path, 1));
 }
 
-// Coordinate callbacks of the event record; the point is converted in place.
+// Coordinate callbacks of the event record; the point is converted in place. A record that
+// lacks the callback gives Err::BadEventInput.
 [[nodiscard]] inline Err WindowToComposition(const EventRecord& ev, FixedPoint* p) {
+    if (ev.WindowToComposition == nullptr) return Err::BadEventInput;
     return FromHost(ev.WindowToComposition(ev.callback_ref, ev.event_context, p));
 }
 [[nodiscard]] inline Err CompositionToLayer(const InData& in, const EventRecord& ev,
                                             FixedPoint* p) {
+    if (ev.CompositionToLayer == nullptr) return Err::BadEventInput;
     return FromHost(
         ev.CompositionToLayer(ev.callback_ref, ev.event_context, in.current_time, in.time_scale, p));
 }
 [[nodiscard]] inline Err LayerToComposition(const InData& in, const EventRecord& ev,
                                             FixedPoint* p) {
+    if (ev.LayerToComposition == nullptr) return Err::BadEventInput;
     return FromHost(
         ev.LayerToComposition(ev.callback_ref, ev.event_context, in.current_time, in.time_scale, p));
 }
 [[nodiscard]] inline Err CompositionToWindow(const EventRecord& ev, FixedPoint* p) {
+    if (ev.CompositionToWindow == nullptr) return Err::BadEventInput;
     return FromHost(ev.CompositionToWindow(ev.callback_ref, ev.event_context, p));
 }
 

@@ -24,7 +24,12 @@ class OwnOrbitBuffer {
 public:
     OwnOrbitBuffer(const InData& in, std::uint64_t entries) noexcept : in_(in) {
         handle_ = host::NewHandle(in, entries * sizeof(OrbitEntry));
-        if (handle_ != nullptr) entries_ = static_cast<OrbitEntry*>(host::LockHandle(in, handle_));
+        if (handle_ == nullptr) return;
+        entries_ = static_cast<OrbitEntry*>(host::LockHandle(in, handle_));
+        if (entries_ == nullptr) {  // never locked, so given back without an unlock
+            host::DisposeHandle(in, handle_);
+            handle_ = nullptr;
+        }
     }
     ~OwnOrbitBuffer() { Dispose(); }
     OwnOrbitBuffer(const OwnOrbitBuffer&) = delete;

@@ -86,6 +86,7 @@ Err Dispatch(InData* in, OutData* out, ParamDef** params, World* output, EventRe
 Err HandleEvent(InData* in, OutData* out, ParamDef** params, World* output,
                 EventRecord* event) noexcept {
     if (event == nullptr) return Err::None;
+    if (!HasEveryParam(params)) return Err::BadEventInput;
     if (in->instance_data == nullptr) return Err::NotSetUp;
     auto* state = static_cast<InteractionState*>(host::LockHandle(*in, in->instance_data));
     if (state == nullptr) return Err::NotSetUp;

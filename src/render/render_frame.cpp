@@ -220,8 +220,7 @@ Err RenderDeep(Renderer& renderer, InData* in, OutData* out, FirstError& err) {
 }  // namespace
 
 Err RenderFrame(InData* in, OutData* out, ParamDef** params, World* output) noexcept {
-    if (in == nullptr || out == nullptr || params == nullptr || params[PARAM_INPUT] == nullptr ||
-        output == nullptr) {
+    if (in == nullptr || out == nullptr || !HasEveryParam(params) || output == nullptr) {
         return Err::BadRenderInput;
     }
     const World& layer = params[PARAM_INPUT]->u.layer;
