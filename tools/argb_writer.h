@@ -9,7 +9,6 @@
 
 namespace zv::tools {
 
-std::vector<unsigned char> EncodeArgb(const ArgbImage& image);
 bool WriteArgb(const std::string& path, const ArgbImage& image, std::string* error);
 
 }  // namespace zv::tools

@@ -136,10 +136,11 @@ bool ParsePattern(const std::string& text, FramePattern* p, std::string* error) 
 // The frame as raw RGBA samples: bytes at depth 8, 16-bit little-endian PNG samples at depth 16.
 std::vector<unsigned char> RawFrame(const ArgbImage& image) {
     std::vector<unsigned char> bytes;
-    bytes.reserve(image.argb.size() * (image.deep ? 2 : 1));
-    for (std::size_t i = 0; i < image.argb.size(); i += 4) {
-        for (const std::size_t channel : {1, 2, 3, 0}) {
-            const std::uint16_t v = image.argb[i + channel];
+    bytes.reserve(image.bytes.size());
+    const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        for (const int channel : {1, 2, 3, 0}) {
+            const std::uint16_t v = image.Get(i, channel);
             if (image.deep) {
                 const std::uint16_t s = PngSample16(v);
                 bytes.push_back(static_cast<unsigned char>(s & 0xFF));

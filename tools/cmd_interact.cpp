@@ -20,6 +20,7 @@
 #include "png_reader.h"
 #include "png_writer.h"
 #include "render_options.h"
+#include "render_session.h"
 #include "subcommand.h"
 
 namespace zv::tools {
@@ -180,25 +181,6 @@ void PrintPaths(const std::vector<sim::StrokedPath>& paths) {
     }
 }
 
-ArgbImage CopyFrame(const World& output) {
-    ArgbImage image;
-    image.width = output.width;
-    image.height = output.height;
-    image.deep = sim::IsDeepWorld(output);
-    for (std::int32_t y = 0; y < output.height; ++y) {
-        for (std::int32_t x = 0; x < output.width; ++x) {
-            if (image.deep) {
-                const Pixel16 p = *sim::PixelOf<Pixel16>(output, x, y);
-                image.argb.insert(image.argb.end(), {p.alpha, p.red, p.green, p.blue});
-            } else {
-                const Pixel8 p = *sim::PixelOf<Pixel8>(output, x, y);
-                image.argb.insert(image.argb.end(), {p.alpha, p.red, p.green, p.blue});
-            }
-        }
-    }
-    return image;
-}
-
 int RunInteract(const Subcommand& self, const Options& options) {
     RenderOptions o;
     sim::WindowTransform transform;
@@ -257,7 +239,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
         if (ModuleFailed(host, host.Run(Command::Render), "render")) {
             failed = true;
         } else {
-            frame = CopyFrame(host.Output());
+            frame = CopyImage(host.Output());
             DrawPathsOver(&frame, window.stroked(), transform, o.downsample);
         }
     }

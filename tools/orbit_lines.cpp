@@ -10,13 +10,15 @@ namespace {
 
 void Plot(ArgbImage* image, long x, long y) {
     if (x < 0 || y < 0 || x >= image->width || y >= image->height) return;
-    std::uint16_t* px = &image->argb[(static_cast<std::size_t>(y) * image->width + x) * 4];
+    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(image->width) +
+                          static_cast<std::size_t>(x);
     const double full = image->deep ? 32768.0 : 255.0;
     // Rec. 601 luma of the pixel beneath: dark pixels get white, light ones black.
-    const double luma = (0.299 * px[1] + 0.587 * px[2] + 0.114 * px[3]) / full;
+    const double luma =
+        (0.299 * image->Get(i, 1) + 0.587 * image->Get(i, 2) + 0.114 * image->Get(i, 3)) / full;
     const std::uint16_t v = luma < 0.5 ? static_cast<std::uint16_t>(full) : 0;
-    px[0] = static_cast<std::uint16_t>(full);
-    px[1] = px[2] = px[3] = v;
+    image->Set(i, 0, static_cast<std::uint16_t>(full));
+    for (const int c : {1, 2, 3}) image->Set(i, c, v);
 }
 
 // Bresenham from (x0, y0) to (x1, y1), both ends included.

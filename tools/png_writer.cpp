@@ -21,24 +21,22 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
-// One PNG row of RGBA samples, big-endian for 16 bits as PNG stores them.
-std::vector<unsigned char> PngRow(const ArgbImage& image, std::int32_t y) {
-    std::vector<unsigned char> row;
-    row.reserve(static_cast<std::size_t>(image.width) * (image.deep ? 8 : 4));
-    const std::uint16_t* p = image.argb.data() + static_cast<std::size_t>(y) * image.width * 4;
-    for (std::int32_t x = 0; x < image.width; ++x, p += 4) {
-        const std::uint16_t rgba[4] = {p[1], p[2], p[3], p[0]};
-        for (const std::uint16_t v : rgba) {
+// Row y as PNG's RGBA samples, big-endian for 16 bits as PNG stores them, into `row`, which
+// holds a row.
+void PngRow(const ArgbImage& image, std::int32_t y, unsigned char* row) {
+    const std::size_t first = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+    for (std::size_t i = first; i < first + static_cast<std::size_t>(image.width); ++i) {
+        for (const int c : {1, 2, 3, 0}) {
+            const std::uint16_t v = image.Get(i, c);
             if (image.deep) {
                 const std::uint16_t s = PngSample16(v);
-                row.push_back(static_cast<unsigned char>(s >> 8));
-                row.push_back(static_cast<unsigned char>(s & 0xFF));
+                *row++ = static_cast<unsigned char>(s >> 8);
+                *row++ = static_cast<unsigned char>(s & 0xFF);
             } else {
-                row.push_back(static_cast<unsigned char>(v));
+                *row++ = static_cast<unsigned char>(v);
             }
         }
     }
-    return row;
 }
 
 }  // namespace
@@ -51,12 +49,10 @@ bool EncodePng(const ArgbImage& image, std::vector<unsigned char>* bytes, std::s
         *error = "cannot start the PNG encoder";
         return false;
     }
-    // Rows are built before the jump point, so no C++ object is live across a longjmp.
-    std::vector<std::vector<unsigned char>> rows;
-    rows.reserve(static_cast<std::size_t>(image.height));
-    for (std::int32_t y = 0; y < image.height; ++y) rows.push_back(PngRow(image, y));
-    std::vector<png_bytep> row_pointers;
-    for (auto& r : rows) row_pointers.push_back(r.data());
+    // One row's buffer, made before the jump point so that no C++ object is made or changed
+    // between it and a longjmp; each row is built into it and handed over.
+    std::vector<unsigned char> row(static_cast<std::size_t>(image.width) * (image.deep ? 8 : 4));
+    unsigned char* const samples = row.data();
 
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
@@ -69,7 +65,10 @@ bool EncodePng(const ArgbImage& image, std::vector<unsigned char>* bytes, std::s
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    png_write_image(png, row_pointers.data());
+    for (std::int32_t y = 0; y < image.height; ++y) {
+        PngRow(image, y, samples);
+        png_write_row(png, samples);
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;

@@ -1,6 +1,7 @@
 // The shared render plumbing: host geometry, setup, parameters, frame images and the render.
 #include "render_session.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -111,26 +112,33 @@ bool RenderSession::Render(std::string* error) {
     return error->empty();
 }
 
-ArgbImage RenderSession::CopyOutput() {
-    const World& output = host_.Output();
+ArgbImage CopyImage(const World& world) {
     ArgbImage image;
-    image.width = output.width;
-    image.height = output.height;
-    image.deep = sim::IsDeepWorld(output);
-    image.argb.reserve(static_cast<std::size_t>(output.width) * output.height * 4);
-    for (std::int32_t y = 0; y < output.height; ++y) {
-        for (std::int32_t x = 0; x < output.width; ++x) {
-            if (image.deep) {
-                const Pixel16 p = *sim::PixelOf<Pixel16>(output, x, y);
-                image.argb.insert(image.argb.end(), {p.alpha, p.red, p.green, p.blue});
-            } else {
-                const Pixel8 p = *sim::PixelOf<Pixel8>(output, x, y);
-                image.argb.insert(image.argb.end(), {p.alpha, p.red, p.green, p.blue});
+    image.width = world.width;
+    image.height = world.height;
+    image.deep = sim::IsDeepWorld(world);
+    const std::size_t row = static_cast<std::size_t>(world.width) * (image.deep ? 8 : 4);
+    image.bytes.reserve(row * static_cast<std::size_t>(world.height));
+    for (std::int32_t y = 0; y < world.height; ++y) {
+        // Pixels are alpha, red, green, blue, as the file is; 16-bit channels are stored in the
+        // machine's byte order, so they are copied as they are only where that is little-endian.
+        const auto* p = reinterpret_cast<const unsigned char*>(sim::PixelOf<Pixel8>(world, 0, y));
+        if (!image.deep || std::endian::native == std::endian::little) {
+            image.bytes.insert(image.bytes.end(), p, p + row);
+            continue;
+        }
+        const Pixel16* q = sim::PixelOf<Pixel16>(world, 0, y);
+        for (std::int32_t x = 0; x < world.width; ++x, ++q) {
+            for (const std::uint16_t v : {q->alpha, q->red, q->green, q->blue}) {
+                image.bytes.push_back(static_cast<unsigned char>(v & 0xFF));
+                image.bytes.push_back(static_cast<unsigned char>(v >> 8));
             }
         }
     }
     return image;
 }
+
+ArgbImage RenderSession::CopyOutput() { return CopyImage(host_.Output()); }
 
 std::size_t RenderSession::PassCount() { return sim::Images(host_).iteration.Calls().size(); }
 

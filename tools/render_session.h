@@ -67,6 +67,9 @@ private:
     std::vector<ParamDef> registered_;  // entries 1.. of the list after parameter setup
 };
 
+// The pixels of an image of the simulated host, rows top to bottom.
+ArgbImage CopyImage(const World& world);
+
 // "what failed with code N (0xN): the module's message" for a module error, or empty when the
 // code is 0 and the module left no message.
 std::string ModuleError(sim::SimHost& host, ErrCode code, const char* step);

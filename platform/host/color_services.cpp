@@ -1,7 +1,6 @@
 // Colour conversion services of the simulated host.
 #include "host/color_services.h"
 
-#include "host/hls_convert.h"
 #include "host/host_errors.h"
 #include "host/sim_host.h"
 #include "host/suites.h"
@@ -14,12 +13,12 @@ ErrCode Convert(HostCall kind, const HlsColor* hls, Pixel* pixel) {
     SimHost& h = SimHost::Current();
     if (const auto code = h.Faults().Take(kind)) return *code;
     if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
-    HlsLog& log = h.Extension<HlsLog>();
-    if (log.record) log.triples.push_back(*hls);
+    ColorState& state = h.Extension<ColorState>();
+    if (state.record) state.triples.push_back(*hls);
     if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
-        HlsToPixel8(*hls, pixel);
+        state.memo.ToPixel8(*hls, pixel);
     } else {
-        HlsToPixel16(*hls, pixel);
+        state.memo.ToPixel16(*hls, pixel);
     }
     return 0;
 }

@@ -5,15 +5,18 @@
 
 #include <vector>
 
+#include "host/hls_memo.h"
 #include "host/types.h"
 
 namespace zv::sim {
 
 class SimHost;
 
-struct HlsLog {
-    bool record = false;               // off by default: a frame converts millions of triples
+// The colour services' state in a host: host.Extension<ColorState>().
+struct ColorState {
+    bool record = false;  // off by default: a frame converts millions of triples
     std::vector<HlsColor> triples;
+    HlsMemo memo;
 };
 
 // Points the utility slot at the conversion and registers the suite; called by SimHost.

@@ -2,11 +2,13 @@
 #include "engine/evaluate.h"
 
 #include <array>
+#include <utility>
 
 #include "engine/convert.h"
 #include "engine/iterate.h"
 #include "engine/module_state.h"
 #include "engine/palette.h"
+#include "engine/pixel_colour.h"
 #include "engine/sample_start.h"
 #include "frame/param_index.h"
 
@@ -58,6 +60,31 @@ constexpr std::array<StartRule, 6> kSetChoices = {
     },
 };
 
+// One rule over many points, written straight into the lanes' arrays: the rule is inlined, so
+// no start is handed back through memory.
+template <StartRule Rule>
+void FillStarts(const RenderContext& ctx, const PlanePoint* points, std::size_t n,
+                const StartArrays& out) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const SampleStart s = Rule(ctx, points[i]);
+        out.z0_re[i] = s.z0.re;
+        out.z0_im[i] = s.z0.im;
+        out.c_re[i] = s.c.re;
+        out.c_im[i] = s.c.im;
+    }
+}
+
+using StartsRule = void (*)(const RenderContext&, const PlanePoint*, std::size_t,
+                            const StartArrays&);
+
+template <std::size_t... I>
+constexpr std::array<StartsRule, sizeof...(I)> ManyRules(std::index_sequence<I...>) {
+    return {&FillStarts<kSetChoices[I]>...};
+}
+
+constexpr std::array<StartsRule, 6> kSetChoicesMany =
+    ManyRules(std::make_index_sequence<kSetChoices.size()>{});
+
 constexpr std::int32_t kMandelbrot = 1;
 constexpr std::int32_t kJulia = 5;
 
@@ -78,14 +105,17 @@ SampleStart StartOf(const RenderContext& ctx, std::int32_t choice, PlanePoint p)
     return kSetChoices[static_cast<std::size_t>(choice - 1)](ctx, p);
 }
 
+void StartsOf(const RenderContext& ctx, std::int32_t choice, const PlanePoint* points,
+              std::size_t n, const StartArrays& out) {
+    kSetChoicesMany[static_cast<std::size_t>(choice - 1)](ctx, points, n, out);
+}
+
 namespace {
 
 template <typename Pixel>
 bool ClearColour(void* pixel) {
     Pixel* px = static_cast<Pixel*>(pixel);
-    px->red = 0;
-    px->green = 0;
-    px->blue = 0;
+    SetColour(px, 0, 0, 0);
     return px->alpha != 0;
 }
 

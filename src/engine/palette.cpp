@@ -2,8 +2,11 @@
 // OverlayPass and the OrbitBuffer; never the parameters.
 #include "engine/palette.h"
 
+#include <bit>
+
 #include "engine/convert.h"
 #include "engine/module_state.h"
+#include "engine/pixel_colour.h"
 #include "host/host_calls.h"
 
 namespace zv {
@@ -66,7 +69,7 @@ struct Depth16 {
 };
 
 // 16.16 with halves away from zero (not RoundHalfUp).
-Fixed ToFixed(double v) {
+inline Fixed ToFixed(double v) {
     return v >= 0 ? TruncTo<Fixed>(v * 65536 + 0.5) : TruncTo<Fixed>(v * 65536 - 0.5);
 }
 
@@ -80,18 +83,30 @@ std::uint32_t CycleModulus(double steps) {
     return m < 1 ? 1 : static_cast<std::uint32_t>(m);
 }
 
+// One of the palette terms: the context's own when they were made from its present values,
+// else made now.
+inline std::uint32_t Term(const RenderContext& ctx, std::uint32_t PaletteTerms::*term) {
+    const PaletteTerms& t = ctx.palette_terms;
+    if (t.made &&
+        std::bit_cast<std::uint64_t>(t.cycle_steps) ==
+            std::bit_cast<std::uint64_t>(ctx.cycle_steps) &&
+        std::bit_cast<std::uint64_t>(t.cycle_offset) ==
+            std::bit_cast<std::uint64_t>(ctx.cycle_offset)) {
+        return t.*term;
+    }
+    return MakePaletteTerms(ctx.cycle_steps, ctx.cycle_offset).*term;
+}
+
 template <typename D>
 void SetGrey(typename D::Pixel* px, typename D::Channel v) {
-    px->red = v;
-    px->green = v;
-    px->blue = v;
+    SetColour(px, v, v, v);
 }
 
 template <typename D>
 Err LightnessGradient(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
     const InData& in = *ctx.host;
+    const std::uint32_t off = Term(ctx, &PaletteTerms::gradient_offset);
     const double s1 = ctx.cycle_steps + 1;
-    const std::uint32_t off = OffsetTerm((ctx.cycle_offset / 360) * (s1 * 8));
     const double t = static_cast<std::uint32_t>(off + n);
     double h = host::Fmod(in, ((t / s1) * 45 + 337.5) + ctx.hue, 360);
     if (h == 360) h = 0;
@@ -103,8 +118,8 @@ template <typename D>
 Err HueWheel(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
     const InData& in = *ctx.host;
     const double s = ctx.cycle_steps;
-    const std::uint32_t m = CycleModulus(s);
-    const std::uint32_t off = OffsetTerm((ctx.cycle_offset / 360) * s);
+    const std::uint32_t m = Term(ctx, &PaletteTerms::modulus);
+    const std::uint32_t off = Term(ctx, &PaletteTerms::wheel_offset);
     const double r = static_cast<std::uint32_t>(off + n) % m;
     double h = host::Fmod(in, (360 - (r / s) * 360) + (360 - ctx.hue), 360);
     if (h == 360) h = 0;
@@ -113,8 +128,7 @@ Err HueWheel(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
 
 template <typename D>
 Err BlackAndWhite(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    // The offset counts whole degrees here, not turns.
-    if (static_cast<std::uint32_t>(OffsetTerm(ctx.cycle_offset) + n) % 2 == 1) {
+    if (static_cast<std::uint32_t>(Term(ctx, &PaletteTerms::whole_offset) + n) % 2 == 1) {
         SetGrey<D>(px, static_cast<typename D::Channel>(D::kFull));
     }
     return Err::None;
@@ -147,8 +161,8 @@ Err EscapeAngle(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px
 template <typename D>
 Err Grayscale(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
     const double s = ctx.cycle_steps;
-    const std::uint32_t m = CycleModulus(s);
-    const std::uint32_t off = OffsetTerm((ctx.cycle_offset / 360) * s);
+    const std::uint32_t m = Term(ctx, &PaletteTerms::modulus);
+    const std::uint32_t off = Term(ctx, &PaletteTerms::wheel_offset);
     const double r = static_cast<std::uint32_t>(off + n) % m;
     SetGrey<D>(px, TruncTo<typename D::Channel>((r / s) * D::kFull));
     return Err::None;
@@ -156,11 +170,9 @@ Err Grayscale(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) 
 
 template <typename D>
 Err Apple(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    const std::uint32_t off = OffsetTerm((ctx.cycle_offset / 360) * 15);
+    const std::uint32_t off = Term(ctx, &PaletteTerms::apple_offset);
     const Pixel16& c = AppleColorTable[static_cast<std::uint32_t>(off + 13 + n) % 15];
-    px->red = D::Apple(c.red);
-    px->green = D::Apple(c.green);
-    px->blue = D::Apple(c.blue);
+    SetColour(px, D::Apple(c.red), D::Apple(c.green), D::Apple(c.blue));
     return Err::None;
 }
 
@@ -189,6 +201,21 @@ Err Apply(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
 }
 
 }  // namespace
+
+PaletteTerms MakePaletteTerms(double cycle_steps, double cycle_offset) {
+    PaletteTerms t;
+    t.made = true;
+    t.cycle_steps = cycle_steps;
+    t.cycle_offset = cycle_offset;
+    const double s1 = cycle_steps + 1;
+    t.gradient_offset = OffsetTerm((cycle_offset / 360) * (s1 * 8));
+    t.wheel_offset = OffsetTerm((cycle_offset / 360) * cycle_steps);
+    t.modulus = CycleModulus(cycle_steps);
+    t.apple_offset = OffsetTerm((cycle_offset / 360) * 15);
+    // The offset counts whole degrees here, not turns.
+    t.whole_offset = OffsetTerm(cycle_offset);
+    return t;
+}
 
 Err ApplyPalette(const RenderContext& ctx, std::uint32_t n, void* pixel) {
     if ((ctx.layer_world->flags & kWorldFlagDeep) != 0) {

@@ -65,11 +65,6 @@ std::int32_t AddSaturated(std::int32_t origin, std::int32_t extent) {
 
 double Ratio(const Rational& r) { return static_cast<double>(r.num) / static_cast<double>(r.den); }
 
-// The 32-bit pixel difference as a double, without overflowing for extreme origins.
-double PixelSpan(std::int32_t origin, std::int32_t limit) {
-    return static_cast<double>(static_cast<std::int64_t>(limit) - origin);
-}
-
 }  // namespace
 
 std::int32_t RoundHalfUp(double x) {
@@ -148,6 +143,7 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
 
     c.hue = ReadParam(c, PARAM_HUE);
     c.cycle_offset = ReadParam(c, PARAM_CYCLE_OFFSET);
+    c.palette_terms = MakePaletteTerms(c.cycle_steps, c.cycle_offset);
 
     if (ReadParam(c, PARAM_PALETTE) == kEscapeAnglePalette && c.orbit_handle == nullptr) {
         const std::uint64_t entries =
@@ -196,17 +192,6 @@ void ReleaseOrbitBuffer(RenderContext* ctx) {
     host::DisposeHandle(*ctx->host, ctx->orbit_handle);
     ctx->orbit_handle = nullptr;
     ctx->orbit = nullptr;
-}
-
-PlanePoint PixelToPlane(const RenderContext& ctx, std::int32_t x, std::int32_t y, double dx,
-                        double dy) {
-    const double re = (((x + dx) - ctx.origin_x) / PixelSpan(ctx.origin_x, ctx.limit_x)) *
-                          (ctx.view_re_max - ctx.view_re_min) +
-                      ctx.view_re_min;
-    const double im = (((y + dy) - ctx.origin_y) / PixelSpan(ctx.origin_y, ctx.limit_y)) *
-                          (ctx.view_im_max - ctx.view_im_min) +
-                      ctx.view_im_min;
-    return {re, im};
 }
 
 PlanePoint LayerToPlane(const RenderContext& ctx, double u, double v) {

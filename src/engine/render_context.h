@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/palette_terms.h"
 #include "engine/row_batch.h"
 #include "host/err.h"
 #include "host/event.h"
@@ -52,6 +53,8 @@ struct RenderContext {
     World* layer_world = nullptr;
     // Counts the plain pass made ahead of its calls; see engine/sample_batch.h.
     RowBatch row_batch;
+    // The palettes' terms for cycle_steps and cycle_offset; see engine/palette_terms.h.
+    PaletteTerms palette_terms;
 };
 
 // Fills ctx; always returns Err::None. ctx.orbit_handle and ctx.orbit must be none beforehand.
@@ -76,8 +79,22 @@ double ReadParam(const RenderContext& ctx, std::uint16_t index);
 // Nearest integer, halves toward positive infinity.
 std::int32_t RoundHalfUp(double x);
 
-PlanePoint PixelToPlane(const RenderContext& ctx, std::int32_t x, std::int32_t y, double dx,
-                        double dy);
+// The 32-bit pixel difference as a double, without overflowing for extreme origins.
+inline double PixelSpan(std::int32_t origin, std::int32_t limit) {
+    return static_cast<double>(static_cast<std::int64_t>(limit) - origin);
+}
+
+// Inline, so that the loops over many samples keep it in their own code.
+inline PlanePoint PixelToPlane(const RenderContext& ctx, std::int32_t x, std::int32_t y, double dx,
+                               double dy) {
+    const double re = (((x + dx) - ctx.origin_x) / PixelSpan(ctx.origin_x, ctx.limit_x)) *
+                          (ctx.view_re_max - ctx.view_re_min) +
+                      ctx.view_re_min;
+    const double im = (((y + dy) - ctx.origin_y) / PixelSpan(ctx.origin_y, ctx.limit_y)) *
+                          (ctx.view_im_max - ctx.view_im_min) +
+                      ctx.view_im_min;
+    return {re, im};
+}
 PlanePoint LayerToPlane(const RenderContext& ctx, double u, double v);
 void PlaneToLayer(const RenderContext& ctx, double re, double im, double* u, double* v);
 

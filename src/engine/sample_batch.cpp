@@ -22,12 +22,8 @@ bool Batchable(const RenderContext& ctx) { return ctx.orbit == nullptr && FastPa
 
 // Starts of n samples, in the four arrays the lanes read.
 struct Starts {
-    explicit Starts(std::size_t n) : n(n) {}
-    void Set(std::size_t i, const SampleStart& s) {
-        zr[i] = s.z0.re;
-        zi[i] = s.z0.im;
-        cr[i] = s.c.re;
-        ci[i] = s.c.im;
+    Starts(const RenderContext& ctx, const PlanePoint* points, std::size_t n) : n(n) {
+        StartsOf(ctx, SetChoice(ctx), points, n, {zr, zi, cr, ci});
     }
     BatchSamples View() const { return {zr, zi, cr, ci}; }
     std::size_t n;
@@ -111,11 +107,9 @@ void FillRow(RenderContext& ctx, std::int32_t x, std::int32_t y) {
         const std::int64_t room = static_cast<std::int64_t>(ctx.limit_x) - x;
         n = room < RowBatch::kCapacity ? static_cast<std::int32_t>(room) : RowBatch::kCapacity;
     }
-    const std::int32_t choice = SetChoice(ctx);
-    Starts s(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) {
-        s.Set(static_cast<std::size_t>(i), StartOf(ctx, choice, PixelToPlane(ctx, x + i, y, 0, 0)));
-    }
+    PlanePoint points[RowBatch::kCapacity];
+    for (std::int32_t i = 0; i < n; ++i) points[i] = PixelToPlane(ctx, x + i, y, 0, 0);
+    const Starts s(ctx, points, static_cast<std::size_t>(n));
     b.valid = false;  // while the counts are made
     Count(ctx, s, b.counts.data());
     b.key = key;
@@ -144,9 +138,7 @@ Err EvaluatePixel(RenderContext& ctx, std::int32_t x, std::int32_t y, void* pixe
 void SampleSet::Prepare(RenderContext& ctx) {
     counted_ = Batchable(ctx);
     if (!counted_) return;
-    const std::int32_t choice = SetChoice(ctx);
-    Starts s(size_);
-    for (std::size_t i = 0; i < size_; ++i) s.Set(i, StartOf(ctx, choice, points_[i]));
+    const Starts s(ctx, points_.data(), size_);
     Count(ctx, s, counts_.data());
 }
 

@@ -2,6 +2,7 @@
 // together: the colour cleared, and z0 and c from the set choice.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/render_context.h"
@@ -18,6 +19,18 @@ std::int32_t SetChoice(const RenderContext& ctx);
 
 // z0 and c of the point p under set choice `choice` (1 to 6), reading the parameters anew.
 SampleStart StartOf(const RenderContext& ctx, std::int32_t choice, PlanePoint p);
+
+// Where StartsOf writes: n entries in each array.
+struct StartArrays {
+    double* z0_re;
+    double* z0_im;
+    double* c_re;
+    double* c_im;
+};
+
+// StartOf of each of the n points, into out.
+void StartsOf(const RenderContext& ctx, std::int32_t choice, const PlanePoint* points,
+              std::size_t n, const StartArrays& out);
 
 // Sets the sample's red, green and blue to 0; whether its alpha asks for an evaluation.
 bool ClearSampleColour(const RenderContext& ctx, void* pixel);

@@ -83,9 +83,8 @@ std::vector<unsigned char> Reference(int w, int h, const std::vector<ParamSettin
     EXPECT_TRUE(session.Render(&error)) << error;
     const zv::tools::ArgbImage image = session.CopyOutput();
     std::vector<unsigned char> rgba;
-    for (std::size_t i = 0; i < image.argb.size(); i += 4) {
-        for (const std::size_t c : {1, 2, 3, 0})
-            rgba.push_back(static_cast<unsigned char>(image.argb[i + c]));
+    for (std::size_t i = 0; i < image.bytes.size(); i += 4) {
+        for (const std::size_t c : {1, 2, 3, 0}) rgba.push_back(image.bytes[i + c]);
     }
     return rgba;
 }

@@ -345,6 +345,36 @@ TEST_F(PaletteTest, CycleStepsBelowOne) {
     EXPECT_EQ(f_.HlsCalls().back(), (HlsColor{0, 32768, 65536}));
 }
 
+// The terms a context keeps for its cycle values serve only those values: a context whose Cycle
+// Offset or Cycle Steps changed after it was built colours by the new ones.
+TEST_F(PaletteTest, ContextChangedAfterBuildingColoursByItsNewCycleValues) {
+    RenderContext ctx = Build({.palette = 1});
+    ctx.cycle_offset = 180;
+    Pixel8 px{255, 0, 0, 0};
+    EXPECT_EQ(ApplyPalette(ctx, 1, &px), Err::None);
+    EXPECT_EQ(f_.HlsCalls().back(), (HlsColor{159 * kDeg, 2185, 65536}));
+
+    ctx.palette = 7;
+    ctx.cycle_offset = 24;  // one step
+    EXPECT_EQ(ApplyPalette(ctx, 1, &px), Err::None);
+    EXPECT_EQ(px.red, 127);
+    EXPECT_EQ(px.blue, 127);
+
+    ctx.palette = 3;
+    ctx.cycle_offset = 1;
+    px = {255, 0, 0, 0};
+    EXPECT_EQ(ApplyPalette(ctx, 2, &px), Err::None);
+    EXPECT_EQ(px.red, 255);
+
+    ctx.palette = 2;  // 9 steps: count 9 is a whole turn
+    ctx.cycle_offset = 0;
+    ctx.cycle_steps = 9;
+    EXPECT_EQ(ApplyPalette(ctx, 1, &px), Err::None);
+    EXPECT_EQ(f_.HlsCalls().back(), (HlsColor{320 * kDeg, 32768, 65536}));
+    EXPECT_EQ(ApplyPalette(ctx, 9, &px), Err::None);
+    EXPECT_EQ(f_.HlsCalls().back(), (HlsColor{0, 32768, 65536}));
+}
+
 // A context filled by hand (not through BuildRenderContext) must not divide by zero either.
 TEST_F(PaletteTest, HandMadeContextWithoutCycleSteps) {
     RenderContext ctx = Build({.palette = 6});

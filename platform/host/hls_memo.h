@@ -1,0 +1,90 @@
+// The host's HLS conversions remembered by their triple: a frame converts millions of triples
+// but only a few hundred distinct ones (one per escape count), so each is computed once and
+// looked up after. Gives exactly what HlsToPixel8 and HlsToPixel16 give; no alpha is touched.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "host/hls_convert.h"
+
+namespace zv::sim {
+
+class HlsMemo {
+public:
+    HlsMemo();
+
+    void ToPixel8(const HlsColor& hls, Pixel8* pixel) { Look(table8_, hls, pixel); }
+    void ToPixel16(const HlsColor& hls, Pixel16* pixel) { Look(table16_, hls, pixel); }
+
+private:
+    static constexpr int kSlotBits = 11;
+
+    template <typename Pixel>
+    using Word = std::conditional_t<sizeof(Pixel) == 4, std::uint32_t, std::uint64_t>;
+
+    // Every slot always holds a true pair: the slots start as the conversion of {0, 0, 0}. The
+    // colour is kept as the pixel's bits with alpha 0, to be stored with one write of the
+    // whole pixel: the module's host reads the pixel whole right after, and a whole read of a
+    // pixel written channel by channel waits until those narrow writes reach the cache.
+    template <typename Pixel>
+    struct Entry {
+        HlsColor key;
+        Word<Pixel> colour;
+    };
+    template <typename Pixel>
+    using Table = std::array<Entry<Pixel>, std::size_t{1} << kSlotBits>;
+
+    static std::size_t Slot(const HlsColor& c) {
+        const std::uint32_t h = static_cast<std::uint32_t>(c.hue) * 0x9E3779B1u ^
+                                static_cast<std::uint32_t>(c.lightness) * 0x85EBCA77u ^
+                                static_cast<std::uint32_t>(c.saturation) * 0xC2B2AE3Du;
+        return h >> (32 - kSlotBits);
+    }
+
+    template <typename Pixel>
+    static void Convert(const HlsColor& hls, Pixel* pixel) {
+        if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
+            HlsToPixel8(hls, pixel);
+        } else {
+            HlsToPixel16(hls, pixel);
+        }
+    }
+
+    template <typename Pixel>
+    static Entry<Pixel> Made(const HlsColor& hls) {
+        Pixel p{};
+        Convert(hls, &p);
+        return {hls, std::bit_cast<Word<Pixel>>(p)};
+    }
+
+    template <typename Pixel>
+    static void Look(Table<Pixel>& table, const HlsColor& hls, Pixel* pixel) {
+        Entry<Pixel>& e = table[Slot(hls)];
+        if (e.key.hue != hls.hue || e.key.lightness != hls.lightness ||
+            e.key.saturation != hls.saturation) {
+            e = Made<Pixel>(hls);
+        }
+        constexpr Word<Pixel> kAlpha =
+            std::bit_cast<Word<Pixel>>(Pixel{static_cast<decltype(Pixel::alpha)>(~0u), 0, 0, 0});
+        *pixel = std::bit_cast<Pixel>((std::bit_cast<Word<Pixel>>(*pixel) & kAlpha) | e.colour);
+    }
+
+    template <typename Pixel>
+    static void Start(Table<Pixel>& table) {
+        table.fill(Made<Pixel>(HlsColor{0, 0, 0}));
+    }
+
+    Table<Pixel8> table8_;
+    Table<Pixel16> table16_;
+};
+
+inline HlsMemo::HlsMemo() {
+    Start(table8_);
+    Start(table16_);
+}
+
+}  // namespace zv::sim
