@@ -2,26 +2,13 @@
 #include "keyframes.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "options.h"
+
 namespace zv::tools {
-namespace {
-
-bool ParseNumber(const std::string& text, double* value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
-
-}  // namespace
 
 bool ParseKey(const std::string& text, Key* key, std::string* error) {
     const std::size_t colon = text.find(':');
@@ -45,7 +32,7 @@ bool ParseKey(const std::string& text, Key* key, std::string* error) {
 
 bool Track::Add(const Key& key, std::string* error) {
     double number = 0;
-    if (motion_ == Motion::Linear && !ParseNumber(key.value, &number)) {
+    if (motion_ == Motion::Linear && !ParseFiniteNumber(key.value, &number)) {
         *error = "--key " + std::to_string(key.frame) + ":" + name_ + ": '" + key.value +
                  "' is not a number";
         return false;

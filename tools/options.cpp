@@ -39,16 +39,6 @@ bool ParseInteger(const std::string& text, long long* value) {
     return true;
 }
 
-bool ParseNumber(const std::string& text, double* value) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
-
 // Empty when the value fits the option's kind; otherwise what is wrong with it.
 std::string CheckValue(const OptionRow& row, const std::string& value) {
     long long i = 0;
@@ -58,7 +48,7 @@ std::string CheckValue(const OptionRow& row, const std::string& value) {
             if (!ParseInteger(value, &i)) return "'" + value + "' is not a whole number";
             break;
         case OptionKind::Number:
-            if (!ParseNumber(value, &d)) return "'" + value + "' is not a finite number";
+            if (!ParseFiniteNumber(value, &d)) return "'" + value + "' is not a finite number";
             break;
         case OptionKind::Text:
         case OptionKind::Flag:
@@ -89,7 +79,7 @@ long long Options::Integer(const std::string& name, long long fallback) const {
 double Options::Number(const std::string& name, double fallback) const {
     double v = fallback;
     const auto it = values_.find(name);
-    if (it != values_.end()) ParseNumber(it->second.back(), &v);  // checked while parsing
+    if (it != values_.end()) ParseFiniteNumber(it->second.back(), &v);  // checked while parsing
     return v;
 }
 
@@ -168,6 +158,16 @@ std::string CommandHelp(const Subcommand& command) {
     }
     text += line("-h, --help", "show this help");
     return command.details != nullptr ? text + "\n" + command.details : text;
+}
+
+bool ParseFiniteNumber(const std::string& text, double* value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
 }
 
 }  // namespace zv::tools

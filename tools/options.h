@@ -50,4 +50,7 @@ int UsageError(const Subcommand& command, const std::string& message);
 // The help text of one subcommand, every option explained.
 std::string CommandHelp(const Subcommand& command);
 
+// A whole decimal number, finite, with nothing before or after it.
+bool ParseFiniteNumber(const std::string& text, double* value);
+
 }  // namespace zv::tools

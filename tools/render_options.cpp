@@ -24,16 +24,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-bool ParseDouble(const std::string& text, double* value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
-
 bool ParseInt(const std::string& text, std::int64_t lo, std::int64_t hi, std::int64_t* value) {
     if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
         return false;
@@ -155,7 +145,7 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
         case ParamKind::Angle: {
             double degrees = 0;
             Fixed fixed = 0;
-            if (!ParseDouble(text, &degrees) || !ToFixed(degrees, &fixed)) {
+            if (!ParseFiniteNumber(text, &degrees) || !ToFixed(degrees, &fixed)) {
                 return Fail(error, "'" + text + "' is not an angle in degrees");
             }
             param->u.angle.value = fixed;
@@ -163,7 +153,7 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
         }
         case ParamKind::FloatSlider: {
             double v = 0;
-            if (!ParseDouble(text, &v)) return Fail(error, "'" + text + "' is not a number");
+            if (!ParseFiniteNumber(text, &v)) return Fail(error, "'" + text + "' is not a number");
             const auto& s = param->u.slider;
             if (v < s.valid_min || v > s.valid_max) {
                 char range[64];
