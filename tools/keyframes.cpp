@@ -2,6 +2,7 @@
 #include "keyframes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
