@@ -9,8 +9,7 @@
 
 #include "argb_writer.h"
 #include "keyframes.h"
-#include "module_option.h"
-#include "png_reader.h"
+#include "open_session.h"
 #include "png_writer.h"
 #include "progress_bar.h"
 #include "render_options.h"
@@ -187,17 +186,9 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         }
         keys.push_back(key);
     }
-    AlphaPlane layer_alpha;
-    if (!o.layer_png.empty() && !ReadPngAlpha(o.layer_png, &layer_alpha, &error)) {
-        return Failure(error);
-    }
-
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
-    if (!session.Open(options.Text(kModuleOption.name, DefaultModulePath()), o,
-                      o.layer_png.empty() ? nullptr : &layer_alpha, &error)) {
-        return Failure(error);
-    }
+    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
     // One track per keyed parameter; its motion follows the kind the module registered.
     std::map<std::string, Track> tracks;
     for (const Key& key : keys) {

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "argb_writer.h"
-#include "module_option.h"
-#include "png_reader.h"
+#include "open_session.h"
 #include "png_writer.h"
 #include "progress_bar.h"
 #include "render_options.h"
@@ -30,17 +29,9 @@ int RunRender(const Subcommand& self, const Options& options) {
     RenderOptions o;
     std::string error;
     if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
-    AlphaPlane layer_alpha;
-    if (!o.layer_png.empty() && !ReadPngAlpha(o.layer_png, &layer_alpha, &error)) {
-        return Failure(error);
-    }
-
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
-    if (!session.Open(options.Text(kModuleOption.name, DefaultModulePath()), o,
-                      o.layer_png.empty() ? nullptr : &layer_alpha, &error)) {
-        return Failure(error);
-    }
+    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
     ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
