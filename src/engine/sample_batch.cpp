@@ -8,6 +8,7 @@
 #include "engine/fast_paths.h"
 #include "engine/iterate.h"
 #include "engine/iterate_simd.h"
+#include "engine/known_inside.h"
 #include "engine/module_state.h"
 #include "engine/palette.h"
 #include "engine/periodic.h"
@@ -37,9 +38,11 @@ void Count(const RenderContext& ctx, const Starts& s, std::uint32_t* counts) {
     const std::uint32_t row = EquationRow(ctx);
     const std::uint32_t limit = ctx.escape_limit;
     if (s.n == 1) {
-        counts[0] = IteratePeriodic(row, s.zr[0], s.zi[0], s.cr[0], s.ci[0], limit);
+        counts[0] = row == 0 && KnownInside(s.zr[0], s.zi[0], s.cr[0], s.ci[0])
+                        ? limit + 1
+                        : IteratePeriodic(row, s.zr[0], s.zi[0], s.cr[0], s.ci[0], limit);
     } else {
-        IterateBatch(row, s.View(), s.n, limit, counts);
+        IterateBatchKnowingInside(row, s.View(), s.n, limit, counts);
     }
 }
 
