@@ -11,9 +11,9 @@ namespace {
 template <typename Pixel>
 ErrCode Convert(HostCall kind, const HlsColor* hls, Pixel* pixel) {
     SimHost& h = SimHost::Current();
-    if (const auto code = h.Faults().Take(kind)) return *code;
+    if (ErrCode code = 0; h.Faults().Take(kind, &code)) return code;
     if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
-    ColorState& state = h.Extension<ColorState>();
+    ColorState& state = h.Colors();
     if (state.record) state.triples.push_back(*hls);
     if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
         state.memo.ToPixel8(*hls, pixel);

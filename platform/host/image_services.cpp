@@ -15,9 +15,9 @@ SimHost& H() { return SimHost::Current(); }
 ErrCode NewWorldCb(EffectRef effect, std::int32_t width, std::int32_t height, std::int32_t flags,
                    World* world) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::NewWorld)) {
+    if (ErrCode code = 0; h.Faults().Take(HostCall::NewWorld, &code)) {
         if (world != nullptr) *world = World{};
-        return *code;
+        return code;
     }
     if (effect != h.Effect()) return kHostErrBadArgument;
     return Images(h).module_worlds.New(width, height, flags, world);
@@ -25,10 +25,10 @@ ErrCode NewWorldCb(EffectRef effect, std::int32_t width, std::int32_t height, st
 
 ErrCode DisposeWorldCb(EffectRef effect, World* world) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::DisposeWorld)) {
+    if (ErrCode code = 0; h.Faults().Take(HostCall::DisposeWorld, &code)) {
         // The image is given back all the same; the host only reports trouble.
         (void)Images(h).module_worlds.Dispose(world);
-        return *code;
+        return code;
     }
     if (effect != h.Effect()) return kHostErrBadArgument;
     return Images(h).module_worlds.Dispose(world);
@@ -37,7 +37,7 @@ ErrCode DisposeWorldCb(EffectRef effect, World* world) {
 ErrCode IteratePixels8Cb(InData* in, std::int32_t base, std::int32_t total, World* src,
                          const Rect* area, void* refcon, PixelFunc8 func, World* dst) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::IteratePixels8)) return *code;
+    if (ErrCode code = 0; h.Faults().Take(HostCall::IteratePixels8, &code)) return code;
     if (in == nullptr) return kHostErrBadArgument;
     return Images(h).iteration.Run8(base, total, src, area, refcon, func, dst);
 }
@@ -45,14 +45,14 @@ ErrCode IteratePixels8Cb(InData* in, std::int32_t base, std::int32_t total, Worl
 ErrCode IteratePixels16Cb(InData* in, std::int32_t base, std::int32_t total, World* src,
                           const Rect* area, void* refcon, PixelFunc16 func, World* dst) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::IteratePixels16)) return *code;
+    if (ErrCode code = 0; h.Faults().Take(HostCall::IteratePixels16, &code)) return code;
     if (in == nullptr) return kHostErrBadArgument;
     return Images(h).iteration.Run16(base, total, src, area, refcon, func, dst);
 }
 
 ErrCode FillRectCb(EffectRef effect, const FloatColor* color, const Rect* rect, World* world) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::FillRect)) return *code;
+    if (ErrCode code = 0; h.Faults().Take(HostCall::FillRect, &code)) return code;
     if (effect != h.Effect() || color == nullptr || rect == nullptr) return kHostErrBadArgument;
     ++Images(h).fills;
     return FillRectInWorld(*color, *rect, world);

@@ -138,20 +138,31 @@ TEST(HandleStoreTest, TracksLiveHandlesAndRefusesStrangers) {
 
 TEST(FaultInjectorTest, FailsExactlyThePlannedCall) {
     FaultInjector faults;
+    // The planned code, or -1 when the call goes through (and leaves the code alone).
+    const auto take = [&](HostCall kind) {
+        ErrCode code = -1;
+        return faults.Take(kind, &code) ? code : (code == -1 ? -1 : -2);
+    };
     faults.FailNth(HostCall::AddParam, 3, 42);
-    faults.FailNth(HostCall::Exp, 1, 9);  // exp has no way to fail: counted only
-    EXPECT_FALSE(faults.Take(HostCall::Exp));
-    EXPECT_FALSE(faults.Take(HostCall::AddParam));
-    EXPECT_FALSE(faults.Take(HostCall::AddParam));
-    EXPECT_EQ(faults.Take(HostCall::AddParam), 42);
-    EXPECT_FALSE(faults.Take(HostCall::AddParam));
+    faults.FailNth(HostCall::Exp, 1, 9);        // exp has no way to fail: counted only
+    faults.FailNth(HostCall::AddParam, 2, 41);  // planned out of order
+    faults.FailNth(HostCall::AddParam, 2, 40);  // a second plan for a call fires never
+    EXPECT_EQ(take(HostCall::Exp), -1);
+    EXPECT_EQ(take(HostCall::AddParam), -1);
+    EXPECT_EQ(take(HostCall::AddParam), 41);
+    EXPECT_EQ(take(HostCall::AddParam), 42);
+    EXPECT_EQ(take(HostCall::AddParam), -1);
+    faults.FailNth(HostCall::AddParam, 2, 7);  // a call already made: never fires
     faults.FailNext(HostCall::AddParam, 43);
-    EXPECT_EQ(faults.Take(HostCall::AddParam), 43);
-    EXPECT_EQ(faults.Count(HostCall::AddParam), 5);
+    EXPECT_EQ(take(HostCall::AddParam), 43);
+    EXPECT_EQ(take(HostCall::AddParam), -1);
+    EXPECT_EQ(faults.Count(HostCall::AddParam), 6);
     EXPECT_EQ(faults.Count(HostCall::Exp), 1);
-    EXPECT_EQ(faults.Injected(), 2);
+    EXPECT_EQ(faults.Injected(), 3);
     faults.Reset();
     EXPECT_EQ(faults.Count(HostCall::AddParam), 0);
+    faults.FailNth(HostCall::AddParam, 1, 44);  // plans made after a reset count from it
+    EXPECT_EQ(take(HostCall::AddParam), 44);
 }
 
 // Calls the host's suite services the way the module does, through the input record.
