@@ -1,8 +1,9 @@
 // Whole renders through FilterMain on the dynamically loaded module, with the simulated host:
 // the module with its fast paths and the reference build without them, on the frames that
-// matter for speed. Counters: ms per frame (the time column), iterations per second where the
-// frame is one plain pass or a brute-force pass (iterations as the plain loop counts them,
-// including those a detected cycle saves), and the peak memory of a 3840 x 2160 render.
+// matter for speed. Counters: ms per frame (the time column: the render command alone, on
+// images made before), iterations per second where the frame is one plain pass or a
+// brute-force pass (iterations as the plain loop counts them, including those a detected cycle
+// saves), and the peak memory of a 3840 x 2160 render.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -118,9 +119,14 @@ void RenderFrame(benchmark::State& state, const char* module, const Frame& frame
         state.SkipWithError(r.Error().c_str());
         return;
     }
-    std::vector<std::uint8_t> bytes;
+    // The frame's images are made once, as a host keeps its buffers between frames: only the
+    // render command is timed, with the module's own temporary images inside it.
+    if (r.Prepare(frame.setup) != 0) {
+        state.SkipWithError("the host cannot make the frame's images");
+        return;
+    }
     for (auto _ : state) {
-        if (r.Render(frame.setup, &bytes) != 0) {
+        if (r.RenderPrepared() != 0) {
             state.SkipWithError("render failed");
             return;
         }

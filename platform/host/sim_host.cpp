@@ -9,8 +9,8 @@
 #include "host/color_services.h"
 #include "host/event_services.h"
 #include "host/fpu_control.h"
-#include "host/image_services.h"
 #include "host/host_errors.h"
+#include "host/image_services.h"
 #include "host/services.h"
 
 namespace zv::sim {

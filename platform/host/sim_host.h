@@ -35,7 +35,8 @@ public:
     // The host whose callbacks run now. Aborts when there is none (a callback outside any host).
     // Inline: every sample's callbacks start here.
     static SimHost& Current() {
-        if (current_ == nullptr) [[unlikely]] NoCurrentHost();
+        if (current_ == nullptr) [[unlikely]]
+            NoCurrentHost();
         return *current_;
     }
 
