@@ -75,6 +75,7 @@ bool RenderSession::Open(const std::string& module_path, const RenderOptions& o,
         return false;
     }
     if (layer_alpha != nullptr) FillLayerAlpha(host_.Param(0).u.layer, *layer_alpha);
+    output_cleared_ = true;  // a new image is all zero
     return true;
 }
 
@@ -103,9 +104,10 @@ void RenderSession::SetHighQuality(bool high) { host_.In().quality = high ? kQua
 bool RenderSession::Render(std::string* error) {
     World& output = host_.Output();
     const std::int32_t row = output.width * sim::PixelBytes(output);
-    for (std::int32_t y = 0; y < output.height; ++y) {
+    for (std::int32_t y = 0; !output_cleared_ && y < output.height; ++y) {
         std::memset(sim::PixelOf<Pixel8>(output, 0, y), 0, static_cast<std::size_t>(row));
     }
+    output_cleared_ = false;
     sim::Images(host_).iteration.ClearCalls();
     host_.ClearOut();
     *error = ModuleError(host_, host_.Run(Command::Render), "render");

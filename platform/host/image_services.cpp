@@ -2,6 +2,8 @@
 // the work is done by Worlds, PixelIteration and FillRectInWorld.
 #include "host/image_services.h"
 
+#include <algorithm>
+
 #include "host/fill_matte.h"
 #include "host/host_errors.h"
 #include "host/sim_host.h"
@@ -84,14 +86,16 @@ ErrCode MakeFrameImages(SimHost& host, std::int32_t width, std::int32_t height, 
         DisposeFrameImages(host);
         return e;
     }
-    for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            if (deep) {
-                PixelOf<Pixel16>(layer, x, y)->alpha = static_cast<std::uint16_t>(alpha);
-            } else {
-                PixelOf<Pixel8>(layer, x, y)->alpha = static_cast<std::uint8_t>(alpha);
-            }
+    // Whole pixels, a row at a time: the layer is fresh, so its colour channels are 0.
+    const auto fill = [&](auto pixel) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::fill_n(PixelOf<decltype(pixel)>(layer, 0, y), width, pixel);
         }
+    };
+    if (deep) {
+        fill(Pixel16{static_cast<std::uint16_t>(alpha), 0, 0, 0});
+    } else {
+        fill(Pixel8{static_cast<std::uint8_t>(alpha), 0, 0, 0});
     }
     return 0;
 }

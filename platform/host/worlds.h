@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -46,8 +47,14 @@ public:
     std::int64_t Made() const { return made_; }
 
 private:
+    // Pixel memory comes from calloc: a large block arrives as zeroed pages when first touched,
+    // so making an image costs no clearing pass of its own.
+    struct FreePixels {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
+
     WorldLayout layout_;
-    std::map<const void*, std::unique_ptr<unsigned char[]>> live_;  // by World::data
+    std::map<const void*, std::unique_ptr<unsigned char, FreePixels>> live_;  // by World::data
     std::int64_t made_ = 0;
 };
 
