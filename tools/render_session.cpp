@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/image_services.h"
+#include "host/worlds.h"
 
 namespace zv::tools {
 namespace {
@@ -121,6 +122,7 @@ ArgbImage CopyImage(const World& world) {
     image.deep = sim::IsDeepWorld(world);
     const std::size_t row = static_cast<std::size_t>(world.width) * (image.deep ? 8 : 4);
     image.bytes.reserve(row * static_cast<std::size_t>(world.height));
+    sim::PreferLargePages(image.bytes.data(), image.bytes.capacity());
     for (std::int32_t y = 0; y < world.height; ++y) {
         // Pixels are alpha, red, green, blue, as the file is; 16-bit channels are stored in the
         // machine's byte order, so they are copied as they are only where that is little-endian.

@@ -16,23 +16,20 @@ namespace {
 
 constexpr ErrCode kOutOfMemory = 4;
 
-// Large images are asked for in 2 MiB pages where the system offers them: an image is touched
-// whole, and in 4 KiB pages that is a page fault every 1024 pixels. Advice only; where it is
-// not taken, nothing changes but the time.
-void PreferLargePages(unsigned char* p, std::size_t bytes) {
+}  // namespace
+
+void PreferLargePages(void* block, std::size_t bytes) {
 #if defined(__linux__)
     constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t begin = (start + kLarge - 1) & ~(kLarge - 1);
     const std::uintptr_t end = (start + bytes) & ~(kLarge - 1);
     if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
-    (void)p;
+    (void)block;
     (void)bytes;
 #endif
 }
-
-}  // namespace
 
 ErrCode Worlds::New(std::int32_t width, std::int32_t height, std::int32_t flags, World* world) {
     if (world == nullptr) return kHostErrBadArgument;
