@@ -86,8 +86,15 @@ std::int64_t PlainIterations(const FrameSetup& setup) {
     (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &ctx);
     const bool brute = setup.high_quality && ReadParam(ctx, PARAM_OVERSAMPLE_METHOD) == 2;
     const std::int32_t n = brute ? ctx.oversample_factor : 1;
+    // A row of samples at a time, so that a brute-force frame needs no gigabyte of starts.
     std::vector<double> zr, zi, cr, ci;
+    std::vector<std::uint32_t> counts;
+    std::int64_t sum = 0;
     for (std::int32_t y = 0; y < setup.height; ++y) {
+        zr.clear();
+        zi.clear();
+        cr.clear();
+        ci.clear();
         for (std::int32_t x = 0; x < setup.width; ++x) {
             double dy = 0;
             for (std::int32_t j = 0; j < n; ++j) {
@@ -104,12 +111,11 @@ std::int64_t PlainIterations(const FrameSetup& setup) {
                 dy += ctx.oversample_step;
             }
         }
+        counts.resize(zr.size());
+        IterateBatch(0, {zr.data(), zi.data(), cr.data(), ci.data()}, zr.size(), ctx.escape_limit,
+                     counts.data());
+        for (const std::uint32_t c : counts) sum += c;
     }
-    std::vector<std::uint32_t> counts(zr.size());
-    IterateBatch(0, {zr.data(), zi.data(), cr.data(), ci.data()}, zr.size(), ctx.escape_limit,
-                 counts.data());
-    std::int64_t sum = 0;
-    for (const std::uint32_t c : counts) sum += c;
     return sum;
 }
 
