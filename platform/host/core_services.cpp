@@ -17,10 +17,7 @@ SimHost& H() { return SimHost::Current(); }
 // Counts the call; true when it is to fail, with the planned code in *code.
 bool Fault(HostCall kind, ErrCode* code) { return H().Faults().Take(kind, code); }
 // Counts a call that fails by its result alone, or cannot fail: whether it is to fail.
-bool Fails(HostCall kind) {
-    ErrCode unused = 0;
-    return Fault(kind, &unused);
-}
+bool Fails(HostCall kind) { return H().Faults().Take(kind); }
 
 // Handles.
 HostHandle NewHandleCb(std::uint64_t size) {

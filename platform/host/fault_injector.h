@@ -82,6 +82,13 @@ public:
         if (++t.count != t.next_planned) return false;
         return TakePlanned(kind, code);
     }
+    // The same for a call that fails by its result alone, or cannot fail.
+    bool Take(HostCall kind) {
+        Tally& t = tallies_[Slot(kind)];
+        if (++t.count != t.next_planned) return false;
+        ErrCode unused = 0;
+        return TakePlanned(kind, &unused);
+    }
 
     std::int64_t Count(HostCall kind) const { return tallies_[Slot(kind)].count; }
     std::int64_t Injected() const { return injected_; }  // faults that fired
