@@ -47,22 +47,6 @@ private:
         return h >> (32 - kSlotBits);
     }
 
-    template <typename Pixel>
-    static void Convert(const HlsColor& hls, Pixel* pixel) {
-        if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
-            HlsToPixel8(hls, pixel);
-        } else {
-            HlsToPixel16(hls, pixel);
-        }
-    }
-
-    template <typename Pixel>
-    static Entry<Pixel> Made(const HlsColor& hls) {
-        Pixel p{};
-        Convert(hls, &p);
-        return {hls, std::bit_cast<Word<Pixel>>(p)};
-    }
-
     // One branch for the three fields, each read at its own width: the triple was just
     // written field by field, and a wider read of it would wait for those writes.
     static bool Same(const HlsColor& a, const HlsColor& b) {
@@ -70,11 +54,34 @@ private:
     }
 
     template <typename Pixel>
+    static Entry<Pixel> Made(const HlsColor& hls) {
+        if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
+            return {hls, std::bit_cast<Word<Pixel>>(HlsPixel8(hls))};
+        } else {
+            return {hls, std::bit_cast<Word<Pixel>>(HlsPixel16(hls))};
+        }
+    }
+
+    // Out of line, and the conversion first: by its end the triple has reached the cache and
+    // may be copied whole. The last entry is written from the values, not read back from the
+    // slot just filled, for the same reason.
+    template <typename Pixel>
+    [[gnu::noinline]] static void Refill(Entry<Pixel>& slot, Entry<Pixel>& last,
+                                         const HlsColor& hls) {
+        const Entry<Pixel> made = Made<Pixel>(hls);
+        slot = made;
+        last = made;
+    }
+
+    template <typename Pixel>
     static void Look(Table<Pixel>& table, Entry<Pixel>& last, const HlsColor& hls, Pixel* pixel) {
         if (!Same(last.key, hls)) {
             Entry<Pixel>& e = table[Slot(hls)];
-            if (!Same(e.key, hls)) e = Made<Pixel>(hls);
-            last = e;
+            if (Same(e.key, hls)) {
+                last = e;
+            } else {
+                Refill(e, last, hls);
+            }
         }
         constexpr Word<Pixel> kAlpha =
             std::bit_cast<Word<Pixel>>(Pixel{static_cast<decltype(Pixel::alpha)>(~0u), 0, 0, 0});
