@@ -171,7 +171,7 @@ private:
     InData in_{};
     OutData out_{};
     World output_{};
-    // By extension id: a lookup per pixel (the colour conversion) must cost an index, not a search.
+    // By extension id: a lookup costs an index, not a search.
     std::vector<std::unique_ptr<HolderBase>> extensions_;
     ColorState* colors_ = nullptr;
 };
