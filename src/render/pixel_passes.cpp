@@ -22,55 +22,6 @@ ErrCode Plain(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pi
     return ToHost(EvaluatePixel(ctx, x, y, out));
 }
 
-template <typename D>
-ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
-                   typename D::Pixel* out) {
-    using Pixel = typename D::Pixel;
-    using Channel = decltype(Pixel::alpha);
-    RenderContext& ctx = ContextOf(refcon);
-    const Channel alpha = PixelAt<Pixel>(*ctx.layer_world, x, y)->alpha;
-    if (alpha == 0) {
-        out->alpha = 0;
-        return 0;
-    }
-    const Pixel first = *in;  // the host may hand the same pixel as source and destination
-    double sum_a = first.alpha, sum_r = first.red, sum_g = first.green, sum_b = first.blue;
-    const std::int32_t n = ctx.oversample_factor;
-    const double step = ctx.oversample_step;
-    // The positions first, so that the samples can be iterated together; then each sample is
-    // coloured and summed in the same order.
-    SampleSet samples;
-    double dy = 0.0;
-    for (std::int32_t j = 0; j < n; ++j) {
-        double dx = 0.0;
-        for (std::int32_t i = 0; i < n; ++i) {
-            if (i != 0 || j != 0) samples.Add(PixelToPlane(ctx, x, y, dx, dy));
-            dx += step;
-        }
-        dy += step;
-    }
-    samples.Prepare(ctx);
-    for (std::size_t k = 0; k < samples.Size(); ++k) {
-        *out = first;
-        out->alpha = alpha;
-        const Err e = samples.Evaluate(ctx, k, out);
-        if (e != Err::None) return ToHost(e);
-        sum_a += out->alpha;
-        sum_r += out->red;
-        sum_g += out->green;
-        sum_b += out->blue;
-    }
-    // Every sample is at most the channel's maximum, so the truncated mean fits the channel.
-    const auto mean = [&ctx](double sum) {
-        return static_cast<Channel>(static_cast<std::uint32_t>(sum / ctx.oversample_factor_sq));
-    };
-    out->alpha = mean(sum_a);
-    out->red = mean(sum_r);
-    out->green = mean(sum_g);
-    out->blue = mean(sum_b);
-    return 0;
-}
-
 template <typename Pixel>
 bool Same(const Pixel& a, const Pixel& b) {
     return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -88,6 +39,76 @@ bool IsEdge(const World& ref, std::int32_t x, std::int32_t y, const Pixel& centr
         }
     }
     return false;
+}
+
+bool Inside(const World& w, std::int32_t x, std::int32_t y) {
+    return x >= 0 && y >= 0 && x < w.width && y < w.height;
+}
+
+// Whether a later call of this pass will oversample (x, y): an opaque layer pixel, and in the
+// edge pass (a reference image is set) an edge that is not highlighted. The edge pass's source
+// is the reference image, so its pixel is the centre the call will compare.
+template <typename D>
+bool WillOversample(const RenderContext& ctx, std::int32_t x, std::int32_t y) {
+    using Pixel = typename D::Pixel;
+    if (!Inside(*ctx.layer_world, x, y) ||
+        PixelAt<const Pixel>(*ctx.layer_world, x, y)->alpha == 0) {
+        return false;
+    }
+    const World* ref = ctx.reference_world;
+    if (ref == nullptr) return true;
+    if (OverlayPass != 0 || !Inside(*ref, x, y)) return false;
+    return IsEdge(*ref, x, y, *PixelAt<const Pixel>(*ref, x, y)) &&
+           ReadParam(ctx, PARAM_EDGE_HIGHLIGHT) == 0.0;
+}
+
+template <typename D>
+ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
+                   typename D::Pixel* out) {
+    using Pixel = typename D::Pixel;
+    using Channel = decltype(Pixel::alpha);
+    RenderContext& ctx = ContextOf(refcon);
+    const Channel alpha = PixelAt<Pixel>(*ctx.layer_world, x, y)->alpha;
+    if (alpha == 0) {
+        out->alpha = 0;
+        return 0;
+    }
+    const Pixel first = *in;  // the host may hand the same pixel as source and destination
+    double sum_a = first.alpha, sum_r = first.red, sum_g = first.green, sum_b = first.blue;
+    Err e = Err::None;
+    // Each sub-sample is coloured and summed in grid order, whether its count was made ahead
+    // or is made by EvaluatePoint now.
+    const auto sample = [&](auto evaluate) {
+        *out = first;
+        out->alpha = alpha;
+        e = evaluate();
+        if (e != Err::None) return false;
+        sum_a += out->alpha;
+        sum_r += out->red;
+        sum_g += out->green;
+        sum_b += out->blue;
+        return true;
+    };
+    if (const std::uint32_t* counts = SubSampleCounts(ctx, x, y, &WillOversample<D>)) {
+        const std::int32_t n = ctx.oversample_factor;
+        for (std::int32_t k = 0; k < n * n - 1; ++k) {
+            if (!sample([&] { return EvaluateCounted(ctx, counts[k], out); })) break;
+        }
+    } else {
+        ForEachSubSample(ctx, x, y, [&](PlanePoint p) {
+            return sample([&] { return EvaluatePoint(ctx, p.re, p.im, out); });
+        });
+    }
+    if (e != Err::None) return ToHost(e);
+    // Every sample is at most the channel's maximum, so the truncated mean fits the channel.
+    const auto mean = [&ctx](double sum) {
+        return static_cast<Channel>(static_cast<std::uint32_t>(sum / ctx.oversample_factor_sq));
+    };
+    out->alpha = mean(sum_a);
+    out->red = mean(sum_r);
+    out->green = mean(sum_g);
+    out->blue = mean(sum_b);
+    return 0;
 }
 
 template <typename D>
