@@ -127,8 +127,19 @@ void FillRow(RenderContext& ctx, std::int32_t x, std::int32_t y) {
     return ApplyPalette(ctx, ctx.row_batch.counts[0], pixel);
 }
 
+// The offsets of ForEachSubSample along one axis: 0, then repeated additions of the step.
+void Offsets(const RenderContext& ctx, double* out) {
+    double d = 0.0;
+    for (std::int32_t i = 0; i < ctx.oversample_factor; ++i) {
+        out[i] = d;
+        d += ctx.oversample_step;
+    }
+}
+
 // The sub-samples of pixel x, then, when the calls walk rightward along row y, those of the
 // pixels ahead that `guess` names, while the buffer has room for all of a pixel's counts.
+// PixelToPlane's real part depends only on the column and dx, its imaginary part only on the
+// row and dy, so the grid's points are made from n real and n imaginary parts per pixel.
 void FillSubSamples(RenderContext& ctx, std::int32_t x, std::int32_t y, OversampleGuess guess) {
     SubSampleBatch& b = ctx.sub_samples;
     const BatchKey key = KeyOf(ctx);
@@ -136,6 +147,10 @@ void FillSubSamples(RenderContext& ctx, std::int32_t x, std::int32_t y, Oversamp
     const std::int32_t n = ctx.oversample_factor;
     const auto per_pixel = static_cast<std::size_t>(n * n - 1);
     const std::int32_t choice = SetChoice(ctx);
+    double offsets[16];
+    Offsets(ctx, offsets);
+    double im[16];
+    for (std::int32_t j = 0; j < n; ++j) im[j] = PixelToPlane(ctx, x, y, 0.0, offsets[j]).im;
     Starts s;
     std::size_t used = 0;
     std::int32_t p = 0;
@@ -147,12 +162,15 @@ void FillSubSamples(RenderContext& ctx, std::int32_t x, std::int32_t y, Oversamp
             b.start[static_cast<std::size_t>(p)] = SubSampleBatch::kNotCounted;
             continue;
         }
+        double re[16];
+        for (std::int32_t i = 0; i < n; ++i) {
+            re[i] = PixelToPlane(ctx, x + p, y, offsets[i], 0.0).re;
+        }
         PlanePoint points[16 * 16 - 1];
         std::size_t k = 0;
-        ForEachSubSample(ctx, x + p, y, [&](PlanePoint q) {
-            points[k++] = q;
-            return true;
-        });
+        for (std::int32_t j = 0; j < n; ++j) {
+            for (std::int32_t i = j == 0 ? 1 : 0; i < n; ++i) points[k++] = {re[i], im[j]};
+        }
         StartsOf(ctx, choice, points, per_pixel, s.At(used));
         b.start[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(used);
         used += per_pixel;
@@ -191,11 +209,6 @@ const std::uint32_t* SubSampleCounts(RenderContext& ctx, std::int32_t x, std::in
     }
     FillSubSamples(ctx, x, y, guess);
     return &b.counts[0];
-}
-
-Err EvaluateCounted(const RenderContext& ctx, std::uint32_t count, void* pixel) {
-    if (!ClearSampleColour(ctx, pixel)) return Err::None;
-    return ApplyPalette(ctx, count, pixel);
 }
 
 }  // namespace zv

@@ -48,7 +48,4 @@ using OversampleGuess = bool (*)(const RenderContext& ctx, std::int32_t x, std::
 const std::uint32_t* SubSampleCounts(RenderContext& ctx, std::int32_t x, std::int32_t y,
                                      OversampleGuess guess);
 
-// EvaluatePoint for a sample whose escape count is already known.
-Err EvaluateCounted(const RenderContext& ctx, std::uint32_t count, void* pixel);
-
 }  // namespace zv

@@ -4,6 +4,7 @@
 
 #include "engine/evaluate.h"
 #include "engine/module_state.h"
+#include "engine/palette.h"
 #include "engine/render_context.h"
 #include "engine/sample_batch.h"
 #include "frame/param_index.h"
@@ -79,8 +80,6 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
     // Each sub-sample is coloured and summed in grid order, whether its count was made ahead
     // or is made by EvaluatePoint now.
     const auto sample = [&](auto evaluate) {
-        *out = first;
-        out->alpha = alpha;
         e = evaluate();
         if (e != Err::None) return false;
         sum_a += out->alpha;
@@ -92,11 +91,22 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
     if (const std::uint32_t* counts = SubSampleCounts(ctx, x, y, &WillOversample<D>)) {
         const std::int32_t n = ctx.oversample_factor;
         for (std::int32_t k = 0; k < n * n - 1; ++k) {
-            if (!sample([&] { return EvaluateCounted(ctx, counts[k], out); })) break;
+            // What EvaluatePoint's palette starts from: the copied source pixel with the
+            // layer's alpha, which is not 0 here, and red, green and blue cleared.
+            if (!sample([&] {
+                    *out = Pixel{alpha, 0, 0, 0};
+                    return ApplyPalette(ctx, counts[k], out);
+                })) {
+                break;
+            }
         }
     } else {
         ForEachSubSample(ctx, x, y, [&](PlanePoint p) {
-            return sample([&] { return EvaluatePoint(ctx, p.re, p.im, out); });
+            return sample([&] {
+                *out = first;
+                out->alpha = alpha;
+                return EvaluatePoint(ctx, p.re, p.im, out);
+            });
         });
     }
     if (e != Err::None) return ToHost(e);
