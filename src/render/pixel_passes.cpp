@@ -2,6 +2,8 @@
 // the context and OverlayPass and write only the destination pixel they are given.
 #include "render/pixel_passes.h"
 
+#include <cstring>
+
 #include "engine/evaluate.h"
 #include "engine/module_state.h"
 #include "engine/palette.h"
@@ -23,9 +25,11 @@ ErrCode Plain(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pi
     return ToHost(EvaluatePixel(ctx, x, y, out));
 }
 
+// All four channels in one comparison: a pixel's bytes are its channels and nothing else.
 template <typename Pixel>
 bool Same(const Pixel& a, const Pixel& b) {
-    return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+    static_assert(sizeof(Pixel) == 4 * sizeof(a.alpha));
+    return std::memcmp(&a, &b, sizeof(Pixel)) == 0;
 }
 
 // The border counts as edge, so the 3 x 3 block is only read inside the image. Positions on
