@@ -56,7 +56,7 @@ std::uint64_t SliderBits(const RenderContext& ctx, std::uint16_t index) {
 // compared word by word as they are read at every call (a key built on the stack and compared
 // afterwards would cost more than the comparison itself).
 template <typename Use>
-void ForEachKeyWord(const RenderContext& ctx, Use use) {
+[[gnu::always_inline]] inline void ForEachKeyWord(const RenderContext& ctx, Use use) {
     use(reinterpret_cast<std::uintptr_t>(&ctx));
     use(ctx.generation);
     use(OverlayPass);
@@ -77,7 +77,7 @@ BatchKey KeyOf(const RenderContext& ctx) {
     return key;
 }
 
-bool KeyMatches(const RenderContext& ctx, const BatchKey& kept) {
+[[gnu::always_inline]] inline bool KeyMatches(const RenderContext& ctx, const BatchKey& kept) {
     std::uint64_t diff = 0;
     std::size_t i = 0;
     ForEachKeyWord(ctx, [&](std::uint64_t w) { diff |= w ^ kept.words[i++]; });
