@@ -102,8 +102,10 @@ void FillRow(RenderContext& ctx, std::int32_t x, std::int32_t y) {
         const std::int64_t room = static_cast<std::int64_t>(ctx.limit_x) - x;
         n = room < RowBatch::kCapacity ? static_cast<std::int32_t>(room) : RowBatch::kCapacity;
     }
+    // The imaginary part of PixelToPlane depends on the row alone.
     PlanePoint points[RowBatch::kCapacity];
-    for (std::int32_t i = 0; i < n; ++i) points[i] = PixelToPlane(ctx, x + i, y, 0, 0);
+    const double im = PixelToPlane(ctx, x, y, 0, 0).im;
+    for (std::int32_t i = 0; i < n; ++i) points[i] = {PixelToPlane(ctx, x + i, y, 0, 0).re, im};
     Starts s;
     StartsOf(ctx, SetChoice(ctx), points, static_cast<std::size_t>(n), s.At(0));
     b.valid = false;  // while the counts are made
