@@ -20,18 +20,17 @@ namespace {
 // The fast paths apply unless the iteration must record the orbit.
 bool Batchable(const RenderContext& ctx) { return ctx.orbit == nullptr && FastPathsEnabled(); }
 
-constexpr std::size_t kMostSamples = SubSampleBatch::kCounts;
-static_assert(RowBatch::kCapacity <= static_cast<std::int32_t>(kMostSamples));
-
-// Starts of up to kMostSamples samples, in the four arrays the lanes read. 32 KB, on the
-// stack only while one batch is counted.
+// Starts of up to N samples, in the four arrays the lanes read; on the stack only while one
+// batch is counted (32 KB for a batch of sub-samples).
+template <std::size_t N>
 struct Starts {
     BatchSamples View() const { return {zr, zi, cr, ci}; }
     StartArrays At(std::size_t i) { return {zr + i, zi + i, cr + i, ci + i}; }
-    double zr[kMostSamples], zi[kMostSamples], cr[kMostSamples], ci[kMostSamples];
+    double zr[N], zi[N], cr[N], ci[N];
 };
 
-void Count(const RenderContext& ctx, const Starts& s, std::size_t n, std::uint32_t* counts) {
+template <std::size_t N>
+void Count(const RenderContext& ctx, const Starts<N>& s, std::size_t n, std::uint32_t* counts) {
     const std::uint32_t row = EquationRow(ctx);
     const std::uint32_t limit = ctx.escape_limit;
     if (n == 1) {
@@ -106,7 +105,7 @@ void FillRow(RenderContext& ctx, std::int32_t x, std::int32_t y) {
     PlanePoint points[RowBatch::kCapacity];
     const double im = PixelToPlane(ctx, x, y, 0, 0).im;
     for (std::int32_t i = 0; i < n; ++i) points[i] = {PixelToPlane(ctx, x + i, y, 0, 0).re, im};
-    Starts s;
+    Starts<RowBatch::kCapacity> s;
     StartsOf(ctx, SetChoice(ctx), points, static_cast<std::size_t>(n), s.At(0));
     b.valid = false;  // while the counts are made
     Count(ctx, s, static_cast<std::size_t>(n), b.counts.data());
@@ -153,13 +152,14 @@ void FillSubSamples(RenderContext& ctx, std::int32_t x, std::int32_t y, Oversamp
     Offsets(ctx, offsets);
     double im[16];
     for (std::int32_t j = 0; j < n; ++j) im[j] = PixelToPlane(ctx, x, y, 0.0, offsets[j]).im;
-    Starts s;
+    Starts<SubSampleBatch::kCounts> s;
     std::size_t used = 0;
     std::int32_t p = 0;
     b.valid = false;  // while the counts are made
     for (; p < SubSampleBatch::kPixels; ++p) {
         // Column x + p, without overflow past the largest column.
-        if (p != 0 && (!walking || x > INT32_MAX - p || used + per_pixel > kMostSamples)) break;
+        if (p != 0 && (!walking || x > INT32_MAX - p || used + per_pixel > SubSampleBatch::kCounts))
+            break;
         if (p != 0 && !guess(ctx, x + p, y)) {
             b.start[static_cast<std::size_t>(p)] = SubSampleBatch::kNotCounted;
             continue;
