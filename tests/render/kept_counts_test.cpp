@@ -1,5 +1,6 @@
 // Counts the plain and the oversampling pass keep for the pixels ahead on a row: whatever
-// changes between two calls, a pixel is what a context that kept nothing gives for it.
+// changes between two calls, a pixel is what a context that kept nothing gives for it. And
+// oversampling factors that no batch holds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -186,6 +187,35 @@ TEST(KeptCounts, APixelIsWhatAContextThatKeptNothingGives) {
             }
             EXPECT_EQ(differs, c.shows);
             OverlayPass = 0;
+        }
+    }
+}
+
+// Factors outside 2 to 16 come only from hand-made contexts; every one of their N x N - 1
+// sub-samples is still evaluated. Far from the set every sample escapes at count 2, white in
+// Black And White with a cycle offset of 1 degree; the source pixel's red is 7, so the mean red
+// is (7 + 255 (N x N - 1)) / N x N.
+TEST(KeptCounts, FactorsNoBatchHoldsSampleTheWholeGrid) {
+    const struct {
+        std::int16_t factor;
+        std::uint32_t red;
+    } cases[] = {{4, 239}, {16, 254}, {17, 254}, {1, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "factor " << c.factor);
+        Rig rig(Pass::BruteForce);
+        rig.host().SetPopup(PARAM_PALETTE, 3);
+        rig.host().SetAngle(PARAM_CYCLE_OFFSET, 1 << 16);
+        rig.host().SetSlider(PARAM_MANDEL_X, 1000);
+        rig.host().SetSlider(PARAM_MANDEL_Y, 1000);
+        rig.host().SetSlider(PARAM_MANDEL_MAGNIFICATION, 50);
+        RenderContext ctx;
+        rig.Build(ctx);
+        ctx.oversample_factor = c.factor;
+        ctx.oversample_factor_sq = c.factor * c.factor;
+        ctx.oversample_step = 1.0 / (c.factor + 1);
+        ++ctx.generation;
+        for (std::int32_t x = 0; x < 3; ++x) {
+            EXPECT_EQ(rig.Call(ctx, x, 0), (Px{255, c.red, c.red, c.red}));
         }
     }
 }
