@@ -2,7 +2,9 @@
 // the context and OverlayPass and write only the destination pixel they are given.
 #include "render/pixel_passes.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
+#include <type_traits>
 
 #include "engine/evaluate.h"
 #include "engine/module_state.h"
@@ -25,23 +27,24 @@ ErrCode Plain(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pi
     return ToHost(EvaluatePixel(ctx, x, y, out));
 }
 
-// All four channels in one comparison: a pixel's bytes are its channels and nothing else.
+// A pixel's bytes are its four channels and nothing else, so pixels compare as one word.
 template <typename Pixel>
-bool Same(const Pixel& a, const Pixel& b) {
-    static_assert(sizeof(Pixel) == 4 * sizeof(a.alpha));
-    return std::memcmp(&a, &b, sizeof(Pixel)) == 0;
+auto Bits(const Pixel& p) {
+    using Word = std::conditional_t<sizeof(Pixel) == 4, std::uint32_t, std::uint64_t>;
+    static_assert(sizeof(Pixel) == sizeof(Word) && sizeof(Pixel) == 4 * sizeof(p.alpha));
+    return std::bit_cast<Word>(p);
 }
 
 // The border counts as edge, so the 3 x 3 block is only read inside the image. Positions on
 // or outside the border are all edges: a caller's area that strays off the image reads nothing.
+// Each row of the block is compared whole, without a branch per pixel.
 template <typename Pixel>
 bool IsEdge(const World& ref, std::int32_t x, std::int32_t y, const Pixel& centre) {
     if (x <= 0 || x >= ref.width - 1 || y <= 0 || y >= ref.height - 1) return true;
+    const auto c = Bits(centre);
     for (std::int32_t row = y - 1; row <= y + 1; ++row) {
         const Pixel* p = PixelAt<const Pixel>(ref, x - 1, row);
-        for (std::int32_t col = 0; col < 3; ++col) {
-            if (!Same(p[col], centre)) return true;
-        }
+        if (((Bits(p[0]) ^ c) | (Bits(p[1]) ^ c) | (Bits(p[2]) ^ c)) != 0) return true;
     }
     return false;
 }
