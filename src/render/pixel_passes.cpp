@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/evaluate.h"
@@ -33,6 +34,14 @@ auto Bits(const Pixel& p) {
     using Word = std::conditional_t<sizeof(Pixel) == 4, std::uint32_t, std::uint64_t>;
     static_assert(sizeof(Pixel) == sizeof(Word) && sizeof(Pixel) == 4 * sizeof(p.alpha));
     return std::bit_cast<Word>(p);
+}
+
+// One store of the whole pixel: the palette reads the pixel whole, and a whole read of a pixel
+// just written channel by channel waits until those narrow writes reach the cache.
+template <typename Pixel>
+void StoreWhole(Pixel* px, const Pixel& value) {
+    const auto word = Bits(value);
+    std::memcpy(px, &word, sizeof word);
 }
 
 // The border counts as edge, so the 3 x 3 block is only read inside the image. Positions on
@@ -82,6 +91,8 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
         return 0;
     }
     const Pixel first = *in;  // the host may hand the same pixel as source and destination
+    Pixel start = first;      // what each evaluation starts from
+    start.alpha = alpha;
     double sum_a = first.alpha, sum_r = first.red, sum_g = first.green, sum_b = first.blue;
     Err e = Err::None;
     // Each sub-sample is coloured and summed in grid order, whether its count was made ahead
@@ -101,7 +112,7 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
             // What EvaluatePoint's palette starts from: the copied source pixel with the
             // layer's alpha, which is not 0 here, and red, green and blue cleared.
             if (!sample([&] {
-                    *out = Pixel{alpha, 0, 0, 0};
+                    StoreWhole(out, Pixel{alpha, 0, 0, 0});
                     return ApplyPalette(ctx, counts[k], out);
                 })) {
                 break;
@@ -110,8 +121,7 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
     } else {
         ForEachSubSample(ctx, x, y, [&](PlanePoint p) {
             return sample([&] {
-                *out = first;
-                out->alpha = alpha;
+                StoreWhole(out, start);
                 return EvaluatePoint(ctx, p.re, p.im, out);
             });
         });
