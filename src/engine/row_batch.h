@@ -34,8 +34,9 @@ struct RowBatch {
 // edge pass). Column first + p has its counts from counts[start[p]] on, unless start[p] is
 // kNotCounted; columns first to first + span - 1 were looked at.
 struct SubSampleBatch {
+    static constexpr std::int32_t kMostFactor = 16;  // the largest the context's build gives
     static constexpr std::int32_t kPixels = 64;
-    static constexpr std::size_t kCounts = 1024;  // at least one pixel of the largest factor 16
+    static constexpr std::size_t kCounts = 1024;  // at least one pixel of the largest factor
     static constexpr std::uint16_t kNotCounted = 0xFFFF;
     BatchKey key;
     bool valid = false;
@@ -46,7 +47,8 @@ struct SubSampleBatch {
     std::array<std::uint32_t, kCounts> counts{};
 };
 
-static_assert(SubSampleBatch::kCounts >= 16 * 16 - 1);
+static_assert(SubSampleBatch::kCounts >=
+              SubSampleBatch::kMostFactor * SubSampleBatch::kMostFactor - 1);
 static_assert(SubSampleBatch::kCounts < SubSampleBatch::kNotCounted);
 
 }  // namespace zv

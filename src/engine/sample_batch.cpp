@@ -2,7 +2,9 @@
 // SIMD lanes, the colour from ApplyPalette, each sample exactly as it would be alone.
 #include "engine/sample_batch.h"
 
+#include <algorithm>
 #include <bit>
+#include <limits>
 
 #include "engine/evaluate.h"
 #include "engine/fast_paths.h"
@@ -148,27 +150,30 @@ void FillSubSamples(RenderContext& ctx, std::int32_t x, std::int32_t y, Oversamp
     const std::int32_t n = ctx.oversample_factor;
     const auto per_pixel = static_cast<std::size_t>(n * n - 1);
     const std::int32_t choice = SetChoice(ctx);
-    double offsets[16];
+    double offsets[SubSampleBatch::kMostFactor];
     Offsets(ctx, offsets);
-    double im[16];
+    double im[SubSampleBatch::kMostFactor];
     for (std::int32_t j = 0; j < n; ++j) im[j] = PixelToPlane(ctx, x, y, 0.0, offsets[j]).im;
     Starts<SubSampleBatch::kCounts> s;
+    // Pixel x, and the pixels ahead only while walking and while their columns exist.
+    const std::int64_t columns =
+        walking
+            ? std::min<std::int64_t>(SubSampleBatch::kPixels,
+                                     std::int64_t{std::numeric_limits<std::int32_t>::max()} - x + 1)
+            : 1;
     std::size_t used = 0;
     std::int32_t p = 0;
     b.valid = false;  // while the counts are made
-    for (; p < SubSampleBatch::kPixels; ++p) {
-        // Column x + p, without overflow past the largest column.
-        if (p != 0 && (!walking || x > INT32_MAX - p || used + per_pixel > SubSampleBatch::kCounts))
-            break;
+    for (; p < columns && used + per_pixel <= SubSampleBatch::kCounts; ++p) {
         if (p != 0 && !guess(ctx, x + p, y)) {
             b.start[static_cast<std::size_t>(p)] = SubSampleBatch::kNotCounted;
             continue;
         }
-        double re[16];
+        double re[SubSampleBatch::kMostFactor];
         for (std::int32_t i = 0; i < n; ++i) {
             re[i] = PixelToPlane(ctx, x + p, y, offsets[i], 0.0).re;
         }
-        PlanePoint points[16 * 16 - 1];
+        PlanePoint points[SubSampleBatch::kMostFactor * SubSampleBatch::kMostFactor - 1];
         std::size_t k = 0;
         for (std::int32_t j = 0; j < n; ++j) {
             for (std::int32_t i = j == 0 ? 1 : 0; i < n; ++i) points[k++] = {re[i], im[j]};
@@ -203,7 +208,7 @@ const std::uint32_t* SubSampleCounts(RenderContext& ctx, std::int32_t x, std::in
                                      OversampleGuess guess) {
     // Other factors come only from hand-made contexts; they take the plain way.
     const std::int32_t n = ctx.oversample_factor;
-    if (n < 2 || n > 16 || !Batchable(ctx)) return nullptr;
+    if (n < 2 || n > SubSampleBatch::kMostFactor || !Batchable(ctx)) return nullptr;
     SubSampleBatch& b = ctx.sub_samples;
     if (b.valid && b.row == y && Holds(b.first, b.span, x) && KeyMatches(ctx, b.key)) {
         const std::uint16_t start = b.start[static_cast<std::uint32_t>(x - b.first)];
