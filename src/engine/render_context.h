@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/palette_memo.h"
 #include "engine/palette_terms.h"
 #include "engine/row_batch.h"
 #include "host/err.h"
@@ -60,6 +61,9 @@ struct RenderContext {
     SubSampleBatch sub_samples;
     // The palettes' terms for cycle_steps and cycle_offset; see engine/palette_terms.h.
     PaletteTerms palette_terms;
+    // Colours already worked out by count, filled as the palettes run; see
+    // engine/palette_memo.h.
+    mutable PaletteMemo palette_memo;
 };
 
 // Fills ctx; always returns Err::None. ctx.orbit_handle and ctx.orbit must be none beforehand.

@@ -10,6 +10,7 @@
 #include "engine/fast_paths.h"
 #include "engine/iterate.h"
 #include "engine/iterate_simd.h"
+#include "engine/known_inside.h"
 #include "engine/module_state.h"
 #include "engine/palette.h"
 #include "engine/periodic.h"
@@ -36,9 +37,11 @@ void Count(const RenderContext& ctx, const Starts<N>& s, std::size_t n, std::uin
     const std::uint32_t row = EquationRow(ctx);
     const std::uint32_t limit = ctx.escape_limit;
     if (n == 1) {
-        counts[0] = IteratePeriodic(row, s.zr[0], s.zi[0], s.cr[0], s.ci[0], limit);
+        counts[0] = row == 0 && KnownInside(s.zr[0], s.zi[0], s.cr[0], s.ci[0])
+                        ? limit + 1
+                        : IteratePeriodic(row, s.zr[0], s.zi[0], s.cr[0], s.ci[0], limit);
     } else {
-        IterateBatch(row, s.View(), n, limit, counts);
+        IterateBatchKnowingInside(row, s.View(), n, limit, counts);
     }
 }
 
