@@ -211,12 +211,14 @@ const std::uint32_t* SubSampleCounts(RenderContext& ctx, std::int32_t x, std::in
                                      OversampleGuess guess) {
     // Other factors come only from hand-made contexts; they take the plain way.
     const std::int32_t n = ctx.oversample_factor;
-    if (n < 2 || n > SubSampleBatch::kMostFactor || !Batchable(ctx)) return nullptr;
+    if (n < 2 || n > SubSampleBatch::kMostFactor || ctx.orbit != nullptr) return nullptr;
+    // A valid batch was made with the fast paths on.
     SubSampleBatch& b = ctx.sub_samples;
     if (b.valid && b.row == y && Holds(b.first, b.span, x) && KeyMatches(ctx, b.key)) {
         const std::uint16_t start = b.start[static_cast<std::uint32_t>(x - b.first)];
         if (start != SubSampleBatch::kNotCounted) return &b.counts[start];
     }
+    if (!FastPathsEnabled()) return nullptr;
     FillSubSamples(ctx, x, y, guess);
     return &b.counts[0];
 }
