@@ -25,8 +25,10 @@ bool KnownInside(double z0_re, double z0_im, double c_re, double c_im) {
     const double a = 1 - 4 * c_re;
     const double b = -4 * c_im;
     const double m = std::sqrt(a * a + b * b);
-    // m is |a| or more, but may round just below it: no root of a negative.
-    const double s_re = std::sqrt(std::fmax(m + a, 0) / 2);
+    // m is |a| or more, but may round just below it: no root of a negative (a NaN takes 0
+    // too, and fails the test below through m).
+    const double t = m + a;
+    const double s_re = std::sqrt((t > 0 ? t : 0) / 2);
     return (1 - 2 * s_re) + m < r * r;
 }
 
