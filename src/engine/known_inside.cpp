@@ -10,26 +10,20 @@
 #include <array>
 #include <cmath>
 
+#include "engine/known_inside_lanes.h"
+
 namespace zv {
+namespace {
+
+typedef double V2 __attribute__((vector_size(16)));
+typedef long long M2 __attribute__((vector_size(16)));
+
+}  // namespace
 
 bool KnownInside(double z0_re, double z0_im, double c_re, double c_im) {
     if (!(z0_re == 0 && z0_im == 0)) return false;
-    constexpr double r = kKnownInsideMultiplier;
-    // Period-2 bulb: the 2-cycle's multiplier is 4 (c + 1).
-    const double u = c_re + 1;
-    if (u * u + c_im * c_im < (r / 4) * (r / 4)) return true;
-    // Main cardioid: the fixed point's multiplier is 1 - s with s = sqrt(1 - 4c), principal
-    // root, and |1 - s|^2 = 1 - 2 re(s) + |1 - 4c|. The cardioid lies within -0.75 <= re <=
-    // 0.25 and |im| <= 0.65; a box a little larger spares the roots for most points outside.
-    if (!(c_re > -0.8 && c_re < 0.3 && c_im > -0.7 && c_im < 0.7)) return false;
-    const double a = 1 - 4 * c_re;
-    const double b = -4 * c_im;
-    const double m = std::sqrt(a * a + b * b);
-    // m is |a| or more, but may round just below it: no root of a negative (a NaN takes 0
-    // too, and fails the test below through m).
-    const double t = m + a;
-    const double s_re = std::sqrt((t > 0 ? t : 0) / 2);
-    return (1 - 2 * s_re) + m < r * r;
+    const auto sqrt = [](V2 v) { return V2{std::sqrt(v[0]), std::sqrt(v[1])}; };
+    return KnownInsideLanes<V2, M2>(V2{c_re, c_re}, V2{c_im, c_im}, sqrt)[0] != 0;
 }
 
 void IterateBatchKnowingInside(std::uint32_t row, const BatchSamples& samples, std::size_t n,
