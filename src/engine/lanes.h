@@ -9,10 +9,12 @@
 // its vector still makes cannot change the count. A stream loads the next chunk when every
 // lane has its count or the chunk has made L + 1 updates (the lanes left get L + 1).
 //
-// Cycles (Brent's scheme): each lane keeps an iterate at growing ages and, every kLookEvery
-// steps, compares its current iterate with it bit for bit. A repeat is a cycle of iterates that
-// all passed the test, so the lane never escapes and gets L + 1 at once. Looking only now and
-// then delays a detection and never makes one up.
+// Cycles: every kLookEvery steps each lane compares its current iterate bit for bit with the
+// one it had at the previous look (periods dividing kLookEvery, the common case, are found one
+// look after the orbit settles) and with one kept at growing ages (Brent's scheme, for every
+// other period). A repeat is a cycle of iterates that all passed the test, so the lane never
+// escapes and gets L + 1 at once. Looking only now and then delays a detection and never makes
+// one up.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +36,7 @@ public:
     using M = typename Isa::M;
     static constexpr int kW = Isa::kWidth;
     static constexpr int kU = Isa::kVectors;
-    static constexpr std::int64_t kLookEvery = 32;  // steps between cycle looks (a power of 2)
+    static constexpr std::int64_t kLookEvery = 8;   // steps between cycle looks (a power of 2)
     static constexpr std::int64_t kFirstKeep = 32;  // age of the first kept iterate after z0
 
     static void Run(const BatchSamples& s, std::size_t n, std::uint32_t limit,
@@ -48,6 +50,7 @@ private:
         V x, y;
         M alive;
         V cr, ci, kept_x, kept_y;
+        V prev_x, prev_y;        // the iterate at the previous look, or z0
         std::int64_t start;      // the group's step count when the chunk was taken
         std::int64_t next_keep;  // age at which the kept iterate is renewed
         std::size_t first;       // index of the chunk's first sample
@@ -94,8 +97,8 @@ private:
                 st.alive[j] = -1;
             }
         }
-        st.kept_x = st.x;
-        st.kept_y = st.y;
+        st.kept_x = st.prev_x = st.x;
+        st.kept_y = st.prev_y = st.y;
     }
 
     // Lanes still alive made L + 1 updates, or closed a cycle: they never escape.
@@ -179,8 +182,12 @@ private:
         const std::int64_t age = steps - s.start;
         // A chunk taken on this very step still holds the iterate it keeps.
         if ((steps & (kLookEvery - 1)) == 0 && age > 0) {
-            const M cycle =
-                h.alive[u] & (Bits(h.x[u]) == Bits(s.kept_x)) & (Bits(h.y[u]) == Bits(s.kept_y));
+            const M x = Bits(h.x[u]);
+            const M y = Bits(h.y[u]);
+            const M cycle = h.alive[u] & (((x == Bits(s.kept_x)) & (y == Bits(s.kept_y))) |
+                                          ((x == Bits(s.prev_x)) & (y == Bits(s.prev_y))));
+            s.prev_x = h.x[u];
+            s.prev_y = h.y[u];
             if (!Isa::AllZero(cycle)) [[unlikely]] {
                 Hand(s, cycle);
                 h.alive[u] &= ~cycle;
