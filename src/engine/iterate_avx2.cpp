@@ -36,10 +36,15 @@ struct Avx2 {
 
 }  // namespace
 
-// The multipliers have room to spare in the z^2 update; the adders do not.
+// The multipliers have room to spare in the z^2 update; the adders do not. The compiler would
+// turn x * 2.0 back into x + x, so the 2 is hidden from it.
 template <>
 struct equations::Doubling<Avx2::V> {
-    static Avx2::V Twice(Avx2::V x) { return x * 2.0; }
+    static Avx2::V Twice(Avx2::V x) {
+        Avx2::V two = Avx2::V{} + 2.0;
+        asm("" : "+x"(two));
+        return x * two;
+    }
 };
 
 namespace {

@@ -71,6 +71,7 @@ private:
             if (st.lanes != 0) --busy_;
             st.lanes = 0;
             st.alive = M{};
+            st.x = st.y = st.cr = st.ci = V{};
             return;
         }
         if (st.lanes == 0) ++busy_;
@@ -208,8 +209,11 @@ private:
 
     template <int... u>
     void Loop(std::integer_sequence<int, u...>) {
-        Stream st[kU] = {};
-        for (Stream& s : st) Take(s, 0);
+        Stream st[kU];
+        for (Stream& s : st) {
+            s.lanes = 0;  // zeroing the whole streams costs a string store per call
+            Take(s, 0);
+        }
         Hot h;
         (Fetch<u>(h, st), ...);
         const V four = V{} + 4.0;
