@@ -38,6 +38,7 @@ public:
     static constexpr int kU = Isa::kVectors;
     static constexpr std::int64_t kLookEvery = 8;   // steps between cycle looks (a power of 2)
     static constexpr std::int64_t kFirstKeep = 32;  // age of the first kept iterate after z0
+    static constexpr std::int64_t kIdle = INT64_MAX / 2;  // start of an idle stream
 
     static void Run(const BatchSamples& s, std::size_t n, std::uint32_t limit,
                     std::uint32_t* counts) {
@@ -68,6 +69,7 @@ private:
         st.start = steps;
         st.next_keep = kFirstKeep;
         if (next_ >= n_) {
+            st.start = kIdle;
             if (st.lanes != 0) --busy_;
             st.lanes = 0;
             st.alive = M{};
@@ -148,62 +150,51 @@ private:
                 Stash<u>(h, st);
                 Take(st[u], steps + 1);
                 Fetch<u>(h, st);
-                // The new chunk ends last of all, unless the limit is nearer than a look.
-                if (st[u].lanes != 0 && steps + 1 + lp1_ < next_event_) {
-                    next_event_ = steps + 1 + lp1_;
-                }
             }
         }
     }
 
     // Counts of the lanes alive before this update that failed its test; the lanes still alive.
+    // A chunk is stopped at its limit only at the next look: a lane that fails after L + 1
+    // updates counts L + 1, as the plain loop would have stopped there.
     [[gnu::always_inline]] M Failed(const Stream& st, M alive, M passed, std::int64_t steps) {
-        const auto count = static_cast<std::uint32_t>(steps - st.start);
+        const std::int64_t age = steps - st.start;
+        const auto count = static_cast<std::uint32_t>(age < lp1_ ? age : lp1_);
         for (unsigned bits = Isa::MoveMask(alive & ~passed); bits != 0; bits &= bits - 1) {
             counts_[st.first + static_cast<std::size_t>(__builtin_ctz(bits))] = count;
         }
         return alive & passed;
     }
 
-    // The first step at which a chunk reaches L + 1 updates, or the next cycle look.
-    std::int64_t NextEvent(const Stream* st, std::int64_t steps) const {
-        std::int64_t next = (steps | (kLookEvery - 1)) + 1;
-        for (int u = 0; u < kU; ++u) {
-            if (st[u].lanes != 0 && st[u].start + lp1_ < next) next = st[u].start + lp1_;
-        }
-        return next;
-    }
-
-    // Stream u at an event: the cycle look on every kLookEvery-th step, and the chunk's end
-    // when it has made L + 1 updates or every lane has its count.
+    // Stream u at a look, every kLookEvery steps: lanes back at an iterate they had before (at
+    // the previous look or at the kept age) never escape, nor do lanes alive at L + 1 updates.
     template <int u>
-    [[gnu::always_inline]] void EventOne(Hot& h, Stream* st, std::int64_t steps) {
+    [[gnu::always_inline]] void Look(Hot& h, Stream* st, std::int64_t steps) {
         Stream& s = st[u];
-        if (s.lanes == 0) return;
         const std::int64_t age = steps - s.start;
-        // A chunk taken on this very step still holds the iterate it keeps.
-        if ((steps & (kLookEvery - 1)) == 0 && age > 0) {
-            const M x = Bits(h.x[u]);
-            const M y = Bits(h.y[u]);
-            const M cycle = h.alive[u] & (((x == Bits(s.kept_x)) & (y == Bits(s.kept_y))) |
-                                          ((x == Bits(s.prev_x)) & (y == Bits(s.prev_y))));
-            s.prev_x = h.x[u];
-            s.prev_y = h.y[u];
-            if (!Isa::AllZero(cycle)) [[unlikely]] {
-                Hand(s, cycle);
-                h.alive[u] &= ~cycle;
-            }
-            if (age >= s.next_keep) {
-                s.kept_x = h.x[u];
-                s.kept_y = h.y[u];
-                s.next_keep *= 2;
-            }
+        // A chunk taken on this very step still holds the iterate it keeps; an idle stream's
+        // start lies in the future.
+        if (age <= 0) return;
+        const M x = Bits(h.x[u]);
+        const M y = Bits(h.y[u]);
+        const M cycle = h.alive[u] & (((x == Bits(s.kept_x)) & (y == Bits(s.kept_y))) |
+                                      ((x == Bits(s.prev_x)) & (y == Bits(s.prev_y))));
+        s.prev_x = h.x[u];
+        s.prev_y = h.y[u];
+        if (age >= s.next_keep) {
+            s.kept_x = h.x[u];
+            s.kept_y = h.y[u];
+            s.next_keep *= 2;
         }
-        if (age == lp1_ || Isa::AllZero(h.alive[u])) [[unlikely]] {
-            if (age == lp1_) Hand(s, h.alive[u]);
-            Stash<u>(h, st);
-            Take(s, steps);
-            Fetch<u>(h, st);
+        if (!Isa::AllZero(cycle) || age >= lp1_) [[unlikely]] {
+            const bool limit = age >= lp1_;
+            Hand(s, limit ? h.alive[u] : cycle);
+            h.alive[u] &= ~cycle;
+            if (limit || Isa::AllZero(h.alive[u])) {
+                Stash<u>(h, st);
+                Take(s, steps);
+                Fetch<u>(h, st);
+            }
         }
     }
 
@@ -218,14 +209,13 @@ private:
         (Fetch<u>(h, st), ...);
         const V four = V{} + 4.0;
         std::int64_t steps = 0;
-        next_event_ = NextEvent(st, 0);
-        while (busy_ != 0) {
-            (StepOne<u>(h, st, four, steps), ...);
-            ++steps;
-            if (steps == next_event_) {
-                (EventOne<u>(h, st, steps), ...);
-                next_event_ = NextEvent(st, steps);
+        for (;;) {
+            for (int k = 0; k < kLookEvery; ++k) {
+                (StepOne<u>(h, st, four, steps), ...);
+                ++steps;
+                if (busy_ == 0) return;
             }
+            (Look<u>(h, st, steps), ...);
         }
     }
 
@@ -235,7 +225,6 @@ private:
     const std::int64_t lp1_;
     std::size_t next_ = 0;
     int busy_ = 0;
-    std::int64_t next_event_ = 0;  // the step of the next cycle look or chunk limit
 };
 
 // The batch kernels of one instruction set, by equation row.
