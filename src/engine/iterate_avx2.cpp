@@ -28,9 +28,7 @@ struct Avx2 {
         const __m256i i = __builtin_bit_cast(__m256i, m);
         return _mm256_testz_si256(i, i) != 0;
     }
-    static bool AnyFailed(M passed, M alive) {
-        return _mm256_movemask_pd(__builtin_bit_cast(__m256d, alive & ~passed)) != 0;
-    }
+    static bool AllSet(M m) { return MoveMask(m) == 0xFu; }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm256_loadu_pd(p)); }
 };
 

@@ -23,14 +23,12 @@ struct Sse2 {
         return static_cast<unsigned>(_mm_movemask_pd(__builtin_bit_cast(__m128d, m)));
     }
     static bool AllZero(M m) { return MoveMask(m) == 0; }
-    static bool AnyFailed(M passed, M alive) {
-        return _mm_movemask_pd(__builtin_bit_cast(__m128d, alive & ~passed)) != 0;
-    }
+    static bool AllSet(M m) { return MoveMask(m) == 0x3u; }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm_loadu_pd(p)); }
 #else
     static unsigned MoveMask(M m) { return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u); }
     static bool AllZero(M m) { return (m[0] | m[1]) == 0; }
-    static bool AnyFailed(M passed, M alive) { return !AllZero(alive & ~passed); }
+    static bool AllSet(M m) { return MoveMask(m) == 0x3u; }
     static V Load(const double* p) { return V{p[0], p[1]}; }
 #endif
 };

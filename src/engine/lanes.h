@@ -62,6 +62,7 @@ private:
         : s_(s), n_(n), counts_(counts), lp1_(static_cast<std::int64_t>(limit) + 1) {}
 
     static M Bits(V v) { return __builtin_bit_cast(M, v); }
+    static V Doubles(M m) { return __builtin_bit_cast(V, m); }
 
     // Loads the next chunk into `st` at step `steps`, or makes the stream idle. Inline in the
     // loop: a call there would spill every vector register.
@@ -144,12 +145,20 @@ private:
         h.x[u] = nx;
         h.y[u] = ny;
         const M passed = r2 < four;  // false for NaN: escaped
-        if (Isa::AnyFailed(passed, h.alive[u])) [[unlikely]] {
+        if (!Isa::AllSet(passed)) [[unlikely]] {
+            const M failed = h.alive[u] & ~passed;
             h.alive[u] = Failed(st[u], h.alive[u], passed, steps + 1);
             if (Isa::AllZero(h.alive[u])) {
                 Stash<u>(h, st);
                 Take(st[u], steps + 1);
                 Fetch<u>(h, st);
+            } else {
+                // A lane with its count iterates zeros, which pass, so that the test needs no
+                // mask of the lanes alive.
+                h.x[u] = Doubles(Bits(h.x[u]) & ~failed);
+                h.y[u] = Doubles(Bits(h.y[u]) & ~failed);
+                st[u].cr = Doubles(Bits(st[u].cr) & ~failed);
+                st[u].ci = Doubles(Bits(st[u].ci) & ~failed);
             }
         }
     }
