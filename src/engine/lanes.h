@@ -5,9 +5,11 @@
 // A group of kVectors streams, each a vector of kWidth lanes, takes the samples in chunks of
 // kWidth neighbours (neighbouring pixels tend to escape together). Every lane runs the plain
 // loop's update and escape test. The update that starts from a failing iterate gives that
-// lane's count at once (its number within the chunk) and the lane stops counting: the steps
-// its vector still makes cannot change the count. A stream loads the next chunk when every
-// lane has its count or the chunk has made L + 1 updates (the lanes left get L + 1).
+// lane's count at once (its number within the chunk, at most L + 1) and the lane iterates
+// zeros from then on, which always pass: the per-step test needs no mask of the lanes alive.
+// A stream loads the next chunk when every lane has its count, or at the first look after the
+// chunk has made L + 1 updates (the lanes left get L + 1; one that fails in between would
+// have been stopped at L + 1 by the plain loop, so it counts L + 1 too).
 //
 // Cycles: every kLookEvery steps each lane compares its current iterate bit for bit with the
 // one it had at the previous look (periods dividing kLookEvery, the common case, are found one
@@ -19,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "engine/iterate_simd.h"
@@ -26,9 +29,8 @@
 namespace zv::lanes {
 
 // Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors,
-// static bool AllZero(M), static bool AnyFailed(M passed, M alive) (a lane alive and not
-// passed), static unsigned MoveMask(M) (bit j for lane j) and static V Load(const double*)
-// (unaligned).
+// static bool AllZero(M), static bool AllSet(M), static unsigned MoveMask(M) (bit j for lane
+// j) and static V Load(const double*) (unaligned).
 template <typename Isa, typename P>
 class Group {
 public:
@@ -38,7 +40,8 @@ public:
     static constexpr int kU = Isa::kVectors;
     static constexpr std::int64_t kLookEvery = 8;   // steps between cycle looks (a power of 2)
     static constexpr std::int64_t kFirstKeep = 32;  // age of the first kept iterate after z0
-    static constexpr std::int64_t kIdle = INT64_MAX / 2;  // start of an idle stream
+    // The start of an idle stream: far enough ahead that its age is never positive.
+    static constexpr std::int64_t kIdle = std::numeric_limits<std::int64_t>::max() / 2;
 
     static void Run(const BatchSamples& s, std::size_t n, std::uint32_t limit,
                     std::uint32_t* counts) {
