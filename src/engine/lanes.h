@@ -55,6 +55,7 @@ private:
         M alive;
         V cr, ci, kept_x, kept_y;
         V prev_x, prev_y;        // the iterate at the previous look, or z0
+        M counts;                // the lanes' counts, as they are found
         std::int64_t start;      // the group's step count when the chunk was taken
         std::int64_t next_keep;  // age at which the kept iterate is renewed
         std::size_t first;       // index of the chunk's first sample
@@ -70,6 +71,7 @@ private:
     // Loads the next chunk into `st` at step `steps`, or makes the stream idle. Inline in the
     // loop: a call there would spill every vector register.
     [[gnu::always_inline]] void Take(Stream& st, std::int64_t steps) {
+        if (st.lanes != 0) Flush(st, counts_);
         st.start = steps;
         st.next_keep = kFirstKeep;
         if (next_ >= n_) {
@@ -109,11 +111,17 @@ private:
     }
 
     // Lanes still alive made L + 1 updates, or closed a cycle: they never escape.
-    [[gnu::noinline]] void Hand(const Stream& st, M lanes) {
-        for (int j = 0; j < st.lanes; ++j) {
-            if (lanes[j] != 0) {
-                counts_[st.first + static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(lp1_);
-            }
+    static void Hand(Stream& st, M lanes, std::int64_t lp1) {
+        st.counts = (st.counts & ~lanes) | ((M{} + lp1) & lanes);
+    }
+
+    // The counts of a finished chunk, every lane of which has one.
+    static void Flush(const Stream& st, std::uint32_t* counts) {
+        std::uint32_t* out = counts + st.first;
+        if (st.lanes == kW) {
+            for (int j = 0; j < kW; ++j) out[j] = static_cast<std::uint32_t>(st.counts[j]);
+        } else {
+            for (int j = 0; j < st.lanes; ++j) out[j] = static_cast<std::uint32_t>(st.counts[j]);
         }
     }
 
@@ -169,12 +177,10 @@ private:
     // Counts of the lanes alive before this update that failed its test; the lanes still alive.
     // A chunk is stopped at its limit only at the next look: a lane that fails after L + 1
     // updates counts L + 1, as the plain loop would have stopped there.
-    [[gnu::always_inline]] M Failed(const Stream& st, M alive, M passed, std::int64_t steps) {
+    [[gnu::always_inline]] M Failed(Stream& st, M alive, M passed, std::int64_t steps) {
         const std::int64_t age = steps - st.start;
-        const auto count = static_cast<std::uint32_t>(age < lp1_ ? age : lp1_);
-        for (unsigned bits = Isa::MoveMask(alive & ~passed); bits != 0; bits &= bits - 1) {
-            counts_[st.first + static_cast<std::size_t>(__builtin_ctz(bits))] = count;
-        }
+        const M failed = alive & ~passed;
+        st.counts = (st.counts & ~failed) | ((M{} + (age < lp1_ ? age : lp1_)) & failed);
         return alive & passed;
     }
 
@@ -200,7 +206,7 @@ private:
         }
         if (!Isa::AllZero(cycle) || age >= lp1_) [[unlikely]] {
             const bool limit = age >= lp1_;
-            Hand(s, limit ? h.alive[u] : cycle);
+            Hand(s, limit ? h.alive[u] : cycle, lp1_);
             h.alive[u] &= ~cycle;
             if (limit || Isa::AllZero(h.alive[u])) {
                 Stash<u>(h, st);
