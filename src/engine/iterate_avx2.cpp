@@ -21,6 +21,7 @@ struct Avx2 {
     typedef long long M __attribute__((vector_size(32)));
     static constexpr int kWidth = 4;
     static constexpr int kVectors = 4;
+    static constexpr std::int64_t kLookEvery = 8;
     static unsigned MoveMask(M m) {
         return static_cast<unsigned>(_mm256_movemask_pd(__builtin_bit_cast(__m256d, m)));
     }

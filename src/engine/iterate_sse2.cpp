@@ -18,6 +18,7 @@ struct Sse2 {
     typedef long long M __attribute__((vector_size(16)));
     static constexpr int kWidth = 2;
     static constexpr int kVectors = 4;
+    static constexpr std::int64_t kLookEvery = 32;
 #if defined(__SSE2__)
     static unsigned MoveMask(M m) {
         return static_cast<unsigned>(_mm_movemask_pd(__builtin_bit_cast(__m128d, m)));

@@ -28,7 +28,8 @@
 
 namespace zv::lanes {
 
-// Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors,
+// Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors, kLookEvery (steps
+// between cycle looks, a power of 2: the narrower the vectors, the more a look costs a lane),
 // static bool AllZero(M), static bool AllSet(M), static unsigned MoveMask(M) (bit j for lane
 // j) and static V Load(const double*) (unaligned).
 template <typename Isa, typename P>
@@ -38,7 +39,7 @@ public:
     using M = typename Isa::M;
     static constexpr int kW = Isa::kWidth;
     static constexpr int kU = Isa::kVectors;
-    static constexpr std::int64_t kLookEvery = 8;   // steps between cycle looks (a power of 2)
+    static constexpr std::int64_t kLookEvery = Isa::kLookEvery;  // steps between cycle looks
     static constexpr std::int64_t kFirstKeep = 32;  // age of the first kept iterate after z0
     // The start of an idle stream: far enough ahead that its age is never positive.
     static constexpr std::int64_t kIdle = std::numeric_limits<std::int64_t>::max() / 2;
