@@ -1,8 +1,9 @@
 // Whole renders through FilterMain on the dynamically loaded module, with the simulated host:
 // the module with its fast paths and the reference build without them, on the frames that
-// matter for speed. Counters: ms per frame (the time column), iterations per second where the
-// frame is one plain pass or a brute-force pass (iterations as the plain loop counts them,
-// including those a detected cycle saves), and the peak memory of a 3840 x 2160 render.
+// matter for speed. Counters: ms per frame (the time column: the render command alone, on
+// images made before), iterations per second where the frame is one plain pass or a
+// brute-force pass (iterations as the plain loop counts them, including those a detected cycle
+// saves), and the peak memory of a 3840 x 2160 render.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -85,8 +86,15 @@ std::int64_t PlainIterations(const FrameSetup& setup) {
     (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &ctx);
     const bool brute = setup.high_quality && ReadParam(ctx, PARAM_OVERSAMPLE_METHOD) == 2;
     const std::int32_t n = brute ? ctx.oversample_factor : 1;
+    // A row of samples at a time, so that a brute-force frame needs no gigabyte of starts.
     std::vector<double> zr, zi, cr, ci;
+    std::vector<std::uint32_t> counts;
+    std::int64_t sum = 0;
     for (std::int32_t y = 0; y < setup.height; ++y) {
+        zr.clear();
+        zi.clear();
+        cr.clear();
+        ci.clear();
         for (std::int32_t x = 0; x < setup.width; ++x) {
             double dy = 0;
             for (std::int32_t j = 0; j < n; ++j) {
@@ -103,12 +111,11 @@ std::int64_t PlainIterations(const FrameSetup& setup) {
                 dy += ctx.oversample_step;
             }
         }
+        counts.resize(zr.size());
+        IterateBatch(0, {zr.data(), zi.data(), cr.data(), ci.data()}, zr.size(), ctx.escape_limit,
+                     counts.data());
+        for (const std::uint32_t c : counts) sum += c;
     }
-    std::vector<std::uint32_t> counts(zr.size());
-    IterateBatch(0, {zr.data(), zi.data(), cr.data(), ci.data()}, zr.size(), ctx.escape_limit,
-                 counts.data());
-    std::int64_t sum = 0;
-    for (const std::uint32_t c : counts) sum += c;
     return sum;
 }
 
@@ -118,9 +125,14 @@ void RenderFrame(benchmark::State& state, const char* module, const Frame& frame
         state.SkipWithError(r.Error().c_str());
         return;
     }
-    std::vector<std::uint8_t> bytes;
+    // The frame's images are made once, as a host keeps its buffers between frames: only the
+    // render command is timed, with the module's own temporary images inside it.
+    if (r.Prepare(frame.setup) != 0) {
+        state.SkipWithError("the host cannot make the frame's images");
+        return;
+    }
     for (auto _ : state) {
-        if (r.Render(frame.setup, &bytes) != 0) {
+        if (r.RenderPrepared() != 0) {
             state.SkipWithError("render failed");
             return;
         }

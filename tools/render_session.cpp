@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/image_services.h"
+#include "host/worlds.h"
 
 namespace zv::tools {
 namespace {
@@ -75,6 +76,7 @@ bool RenderSession::Open(const std::string& module_path, const RenderOptions& o,
         return false;
     }
     if (layer_alpha != nullptr) FillLayerAlpha(host_.Param(0).u.layer, *layer_alpha);
+    output_cleared_ = true;  // a new image is all zero
     return true;
 }
 
@@ -103,9 +105,10 @@ void RenderSession::SetHighQuality(bool high) { host_.In().quality = high ? kQua
 bool RenderSession::Render(std::string* error) {
     World& output = host_.Output();
     const std::int32_t row = output.width * sim::PixelBytes(output);
-    for (std::int32_t y = 0; y < output.height; ++y) {
+    for (std::int32_t y = 0; !output_cleared_ && y < output.height; ++y) {
         std::memset(sim::PixelOf<Pixel8>(output, 0, y), 0, static_cast<std::size_t>(row));
     }
+    output_cleared_ = false;
     sim::Images(host_).iteration.ClearCalls();
     host_.ClearOut();
     *error = ModuleError(host_, host_.Run(Command::Render), "render");
@@ -119,6 +122,7 @@ ArgbImage CopyImage(const World& world) {
     image.deep = sim::IsDeepWorld(world);
     const std::size_t row = static_cast<std::size_t>(world.width) * (image.deep ? 8 : 4);
     image.bytes.reserve(row * static_cast<std::size_t>(world.height));
+    sim::PreferLargePages(image.bytes.data(), image.bytes.capacity());
     for (std::int32_t y = 0; y < world.height; ++y) {
         // Pixels are alpha, red, green, blue, as the file is; 16-bit channels are stored in the
         // machine's byte order, so they are copied as they are only where that is little-endian.

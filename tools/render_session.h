@@ -64,6 +64,9 @@ public:
 private:
     sim::SimHost host_;
     bool set_up_ = false;
+    // The output image is still as the host made it, all zero: the first render needs no
+    // clearing pass over memory it is about to overwrite.
+    bool output_cleared_ = false;
     std::vector<ParamDef> registered_;  // entries 1.. of the list after parameter setup
 };
 

@@ -8,13 +8,18 @@
 namespace zv::sim {
 namespace {
 
+// Out of line: recording is for tests, and the conversion runs once per sample.
+[[gnu::noinline]] void Record(ColorState& state, const HlsColor& hls) {
+    state.triples.push_back(hls);
+}
+
 template <typename Pixel>
 ErrCode Convert(HostCall kind, const HlsColor* hls, Pixel* pixel) {
     SimHost& h = SimHost::Current();
-    if (const auto code = h.Faults().Take(kind)) return *code;
+    if (ErrCode code = 0; h.Faults().Take(kind, &code)) return code;
     if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
-    ColorState& state = h.Extension<ColorState>();
-    if (state.record) state.triples.push_back(*hls);
+    ColorState& state = h.Colors();
+    if (state.record) Record(state, *hls);
     if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
         state.memo.ToPixel8(*hls, pixel);
     } else {

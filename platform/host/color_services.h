@@ -12,7 +12,7 @@ namespace zv::sim {
 
 class SimHost;
 
-// The colour services' state in a host: host.Extension<ColorState>().
+// The colour services' state in a host: host.Colors().
 struct ColorState {
     bool record = false;  // off by default: a frame converts millions of triples
     std::vector<HlsColor> triples;

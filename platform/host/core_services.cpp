@@ -3,7 +3,6 @@
 // fail with kHostErrNotProvided for the slots later services fill. Every callback counts itself
 // with the fault injector first, so planned faults reach them all.
 #include <cstdarg>
-#include <optional>
 #include <string>
 
 #include "host/host_errors.h"
@@ -15,30 +14,34 @@ namespace zv::sim {
 namespace {
 
 SimHost& H() { return SimHost::Current(); }
-std::optional<ErrCode> Fault(HostCall kind) { return H().Faults().Take(kind); }
+// Counts the call; true when it is to fail, with the planned code in *code.
+bool Fault(HostCall kind, ErrCode* code) { return H().Faults().Take(kind, code); }
+// Counts a call that fails by its result alone, or cannot fail: whether it is to fail.
+bool Fails(HostCall kind) { return H().Faults().Take(kind); }
 
 // Handles.
 HostHandle NewHandleCb(std::uint64_t size) {
-    if (Fault(HostCall::NewHandle)) return nullptr;
+    if (Fails(HostCall::NewHandle)) return nullptr;
     return H().Handles().New(size);
 }
 void* LockHandleCb(HostHandle h) {
-    if (Fault(HostCall::LockHandle)) return nullptr;
+    if (Fails(HostCall::LockHandle)) return nullptr;
     return H().Handles().Lock(h);
 }
 void UnlockHandleCb(HostHandle h) {
-    (void)Fault(HostCall::UnlockHandle);
+    (void)Fails(HostCall::UnlockHandle);
     H().Handles().Unlock(h);
 }
 void DisposeHandleCb(HostHandle h) {
-    (void)Fault(HostCall::DisposeHandle);
+    (void)Fails(HostCall::DisposeHandle);
     H().Handles().Dispose(h);
 }
 
 // Stand-ins for services that arrive later: counted, and failing with a code of their own.
 ErrCode NotProvided(HostCall kind) {
-    const auto code = Fault(kind);
-    return code ? *code : kHostErrNotProvided;
+    ErrCode code = kHostErrNotProvided;
+    (void)Fault(kind, &code);
+    return code;
 }
 ErrCode NewWorldStub(EffectRef, std::int32_t, std::int32_t, std::int32_t, World*) {
     return NotProvided(HostCall::NewWorld);
@@ -55,23 +58,23 @@ ErrCode IteratePixels16Stub(InData*, std::int32_t, std::int32_t, World*, const R
 
 // Math and text.
 double Atan2Cb(double y, double x) {
-    (void)Fault(HostCall::Atan2);
+    (void)Fails(HostCall::Atan2);
     return HostAtan2(y, x);
 }
 double ExpCb(double x) {
-    (void)Fault(HostCall::Exp);
+    (void)Fails(HostCall::Exp);
     return HostExp(x);
 }
 double FmodCb(double x, double y) {
-    (void)Fault(HostCall::Fmod);
+    (void)Fails(HostCall::Fmod);
     return HostFmod(x, y);
 }
 double LogCb(double x) {
-    (void)Fault(HostCall::Log);
+    (void)Fails(HostCall::Log);
     return HostLog(x);
 }
 int SprintfCb(char* buffer, const char* format, ...) {
-    (void)Fault(HostCall::Sprintf);
+    (void)Fails(HostCall::Sprintf);
     va_list args;
     va_start(args, format);
     const int n = HostVsprintf(buffer, format, args);
@@ -79,7 +82,7 @@ int SprintfCb(char* buffer, const char* format, ...) {
     return n;
 }
 char* StrcpyCb(char* dst, const char* src) {
-    (void)Fault(HostCall::Strcpy);
+    (void)Fails(HostCall::Strcpy);
     return HostStrcpy(dst, src);
 }
 
@@ -87,37 +90,37 @@ char* StrcpyCb(char* dst, const char* src) {
 ErrCode CreateStringCacheCb(Kel_ZLStrCache_Opaque** cache, std::int32_t selector,
                             const void* module_base) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::CreateStringCache)) {
+    if (ErrCode code = 0; h.Faults().Take(HostCall::CreateStringCache, &code)) {
         if (h.Strings().LeaveCacheOnFailure()) {
             (void)h.Strings().Create(cache, selector, module_base);
         } else if (cache != nullptr) {
             *cache = nullptr;
         }
-        return *code;
+        return code;
     }
     return h.Strings().Create(cache, selector, module_base);
 }
 const char* LoadLocalizedStringCb(Kel_ZLStrCache_Opaque* cache, std::int32_t entry, std::int32_t,
                                   std::int32_t) {
-    (void)Fault(HostCall::LoadLocalizedString);
+    (void)Fails(HostCall::LoadLocalizedString);
     return H().Strings().Load(cache, entry);
 }
 void ReleaseStringCacheCb(Kel_ZLStrCache_Opaque** cache) {
-    (void)Fault(HostCall::ReleaseStringCache);
+    (void)Fails(HostCall::ReleaseStringCache);
     H().Strings().Release(cache);
 }
 
 // Parameter registration.
 ErrCode AddParamCb(EffectRef effect, std::int32_t index, const ParamDef* def) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::AddParam)) return *code;
+    if (ErrCode code = 0; h.Faults().Take(HostCall::AddParam, &code)) return code;
     if (effect != h.Effect() || def == nullptr) return kHostErrBadArgument;
     h.Registry().Add(index, *def);
     return 0;
 }
 ErrCode RegisterCustomUICb(EffectRef effect, const CustomUIRegistration* reg) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::RegisterCustomUI)) return *code;
+    if (ErrCode code = 0; h.Faults().Take(HostCall::RegisterCustomUI, &code)) return code;
     if (effect != h.Effect() || reg == nullptr) return kHostErrBadArgument;
     h.Registry().AddCustomUI(*reg);
     return 0;
@@ -126,19 +129,20 @@ ErrCode RegisterCustomUICb(EffectRef effect, const CustomUIRegistration* reg) {
 // Suite services.
 ErrCode AcquireSuiteCb(const char* name, std::int32_t version, const void** table) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::AcquireSuite)) {
+    if (ErrCode code = 0; h.Faults().Take(HostCall::AcquireSuite, &code)) {
         if (table != nullptr) *table = nullptr;
         h.Suites().NoteRefusedRequest(name, version);
-        return *code;
+        return code;
     }
     return h.Suites().Acquire(name, version, table);
 }
 ErrCode ReleaseSuiteCb(const char* name, std::int32_t version) {
     SimHost& h = H();
-    const auto code = h.Faults().Take(HostCall::ReleaseSuite);
+    ErrCode code = 0;
+    const bool fails = h.Faults().Take(HostCall::ReleaseSuite, &code);
     // The module has given the suite back even when the host then reports an error.
     const ErrCode released = h.Suites().Release(name, version);
-    return code ? *code : released;
+    return fails ? code : released;
 }
 
 // Registration.
@@ -146,11 +150,12 @@ ErrCode RegisterEffectCb(void* host_ref, const char* name_key, const char* match
                          const char* category_key, const char* entry_point, std::int32_t kind_code,
                          std::int32_t arg13, std::int32_t arg21, std::int32_t reserved) {
     SimHost& h = H();
-    const auto code = h.Faults().Take(HostCall::RegisterEffect);
+    ErrCode code = 0;
+    (void)h.Faults().Take(HostCall::RegisterEffect, &code);
     const auto text = [](const char* s) { return std::string(s != nullptr ? s : "(null)"); };
     h.Effects().Add({host_ref, text(name_key), text(match_name), text(category_key),
                      text(entry_point), kind_code, arg13, arg21, reserved});
-    return code ? *code : 0;
+    return code;
 }
 
 }  // namespace

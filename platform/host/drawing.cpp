@@ -52,12 +52,12 @@ void DrawingLibrary::ReleaseRefused() {
 struct DrawingCalls {
     using Kind = DrawingLibrary::Kind;
     static DrawingLibrary& Lib() { return EventServicesOf(SimHost::Current()).drawing; }
-    static std::optional<ErrCode> Fault(HostCall call) {
-        return SimHost::Current().Faults().Take(call);
+    static bool Fault(HostCall call, ErrCode* code) {
+        return SimHost::Current().Faults().Take(call, code);
     }
 
     static ErrCode SupplierOfDrawRef(INKVANE_DrawRef draw, INKVANE_SupplierRef* supplier) {
-        if (const auto code = Fault(HostCall::SupplierOfDrawRef)) return *code;
+        if (ErrCode code = 0; Fault(HostCall::SupplierOfDrawRef, &code)) return code;
         DrawingLibrary& lib = Lib();
         if (lib.Find(draw, Kind::Surface) == nullptr || supplier == nullptr) return kInkvaneBadRef;
         DrawingLibrary::Object* found = nullptr;
@@ -69,7 +69,7 @@ struct DrawingCalls {
         return 0;
     }
     static ErrCode SupplierNewPath(INKVANE_SupplierRef supplier, INKVANE_PathRef* path) {
-        if (const auto code = Fault(HostCall::SupplierNewPath)) return *code;
+        if (ErrCode code = 0; Fault(HostCall::SupplierNewPath, &code)) return code;
         DrawingLibrary& lib = Lib();
         if (lib.Find(supplier, Kind::Supplier) == nullptr || path == nullptr) {
             return kInkvaneBadRef;
@@ -86,16 +86,16 @@ struct DrawingCalls {
         const auto it = std::find_if(lib.objects_.begin(), lib.objects_.end(), [&](const auto& o) {
             return o.get() == object && o->kind == Kind::Path;
         });
-        if (const auto code = Fault(HostCall::SupplierReleaseRef)) {
+        if (ErrCode code = 0; Fault(HostCall::SupplierReleaseRef, &code)) {
             if (it != lib.objects_.end()) (*it)->refused = true;
-            return *code;
+            return code;
         }
         if (it == lib.objects_.end()) return kInkvaneBadRef;
         lib.objects_.erase(it);
         return 0;
     }
     static ErrCode Add(HostCall call, char op, INKVANE_PathRef path, float x, float y) {
-        if (const auto code = Fault(call)) return *code;
+        if (ErrCode code = 0; Fault(call, &code)) return code;
         DrawingLibrary::Object* o = Lib().Find(path, Kind::Path);
         if (o == nullptr) return kInkvaneBadRef;
         o->segments.push_back({op, x, y});

@@ -62,23 +62,36 @@ const HostCallInfo& InfoOf(HostCall kind) { return kHostCallInfo[static_cast<int
 
 void FaultInjector::FailNth(HostCall kind, std::int64_t n, ErrCode code) {
     plans_.push_back({kind, n, code});
+    PlanNext(kind);
 }
 
 void FaultInjector::FailNext(HostCall kind, ErrCode code) { FailNth(kind, Count(kind) + 1, code); }
 
-std::optional<ErrCode> FaultInjector::TakePlanned(HostCall kind, std::int64_t n) {
+// Plans for calls already made never fire; of the others, the earliest is the one to watch.
+void FaultInjector::PlanNext(HostCall kind) {
+    Tally& t = tallies_[Slot(kind)];
+    t.next_planned = kNothingPlanned;
+    for (const Plan& p : plans_) {
+        if (p.kind == kind && p.n > t.count && p.n < t.next_planned) t.next_planned = p.n;
+    }
+}
+
+bool FaultInjector::TakePlanned(HostCall kind, ErrCode* code) {
+    const std::int64_t n = Count(kind);
     const auto it = std::find_if(plans_.begin(), plans_.end(),
                                  [&](const Plan& p) { return p.kind == kind && p.n == n; });
-    if (it == plans_.end()) return std::nullopt;
-    const ErrCode code = it->code;
+    if (it == plans_.end()) return false;  // cannot happen: next_planned names a plan
+    const ErrCode planned = it->code;
     plans_.erase(it);
-    if (!InfoOf(kind).can_fail) return std::nullopt;
+    PlanNext(kind);
+    if (!InfoOf(kind).can_fail) return false;
     ++injected_;
-    return code;
+    *code = planned;
+    return true;
 }
 
 void FaultInjector::Reset() {
-    counts_.fill(0);
+    tallies_.fill(Tally{});
     plans_.clear();
     injected_ = 0;
 }

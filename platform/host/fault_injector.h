@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <limits>
 #include <vector>
 
 #include "host/types.h"
@@ -73,14 +73,24 @@ public:
     void FailNth(HostCall kind, std::int64_t n, ErrCode code);
     // The next call of kind fails with code.
     void FailNext(HostCall kind, ErrCode code);
-    // Counts the call; the planned code when this call is to fail.
-    std::optional<ErrCode> Take(HostCall kind) {
-        const std::int64_t n = ++counts_[Slot(kind)];
-        if (plans_.empty()) return std::nullopt;  // the common case: every pixel asks
-        return TakePlanned(kind, n);
+    // Counts the call; true when this call is to fail, with the planned code in *code (left
+    // alone otherwise). A bool and an out-parameter rather than an optional: every sample of a
+    // frame asks, and an optional returned through memory is reloaded wider than it was
+    // stored, which stalls the caller on every call.
+    bool Take(HostCall kind, ErrCode* code) {
+        Tally& t = tallies_[Slot(kind)];
+        if (++t.count != t.next_planned) return false;
+        return TakePlanned(kind, code);
+    }
+    // The same for a call that fails by its result alone, or cannot fail.
+    bool Take(HostCall kind) {
+        Tally& t = tallies_[Slot(kind)];
+        if (++t.count != t.next_planned) return false;
+        ErrCode unused = 0;
+        return TakePlanned(kind, &unused);
     }
 
-    std::int64_t Count(HostCall kind) const { return counts_[Slot(kind)]; }
+    std::int64_t Count(HostCall kind) const { return tallies_[Slot(kind)].count; }
     std::int64_t Injected() const { return injected_; }  // faults that fired
     // Clears counts and plans.
     void Reset();
@@ -91,10 +101,18 @@ private:
         std::int64_t n;
         ErrCode code;
     };
-    std::optional<ErrCode> TakePlanned(HostCall kind, std::int64_t n);
+    static constexpr std::int64_t kNothingPlanned = std::numeric_limits<std::int64_t>::max();
+    // The count and the earliest planned call still ahead, side by side so that the common
+    // case reads one place.
+    struct Tally {
+        std::int64_t count = 0;
+        std::int64_t next_planned = kNothingPlanned;
+    };
+    bool TakePlanned(HostCall kind, ErrCode* code);
+    void PlanNext(HostCall kind);
     static std::size_t Slot(HostCall kind) { return static_cast<std::size_t>(kind); }
 
-    std::array<std::int64_t, kHostCallKinds> counts_{};
+    std::array<Tally, kHostCallKinds> tallies_{};
     std::vector<Plan> plans_;
     std::int64_t injected_ = 0;
 };

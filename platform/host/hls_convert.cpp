@@ -37,11 +37,18 @@ Channel ToChannel(double v, double full) {
 }
 
 template <typename Pixel, typename Channel>
-void Store(const HlsColor& hls, Pixel* pixel, double full) {
+Pixel Whole(const HlsColor& hls, double full) {
     const UnitRgb rgb = FromFixed(hls);
-    pixel->red = ToChannel<Channel>(rgb.red, full);
-    pixel->green = ToChannel<Channel>(rgb.green, full);
-    pixel->blue = ToChannel<Channel>(rgb.blue, full);
+    return Pixel{0, ToChannel<Channel>(rgb.red, full), ToChannel<Channel>(rgb.green, full),
+                 ToChannel<Channel>(rgb.blue, full)};
+}
+
+template <typename Pixel, typename Channel>
+void Store(const HlsColor& hls, Pixel* pixel, double full) {
+    const Pixel p = Whole<Pixel, Channel>(hls, full);
+    pixel->red = p.red;
+    pixel->green = p.green;
+    pixel->blue = p.blue;
 }
 
 }  // namespace
@@ -60,5 +67,9 @@ void HlsToPixel8(const HlsColor& hls, Pixel8* pixel) {
 void HlsToPixel16(const HlsColor& hls, Pixel16* pixel) {
     Store<Pixel16, std::uint16_t>(hls, pixel, 32768);
 }
+
+Pixel8 HlsPixel8(const HlsColor& hls) { return Whole<Pixel8, std::uint8_t>(hls, 255); }
+
+Pixel16 HlsPixel16(const HlsColor& hls) { return Whole<Pixel16, std::uint16_t>(hls, 32768); }
 
 }  // namespace zv::sim

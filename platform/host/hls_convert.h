@@ -20,5 +20,9 @@ UnitRgb HlsToUnitRgb(double h, double l, double s);
 // 0 to full for triples outside the valid ranges.
 void HlsToPixel8(const HlsColor& hls, Pixel8* pixel);
 void HlsToPixel16(const HlsColor& hls, Pixel16* pixel);
+// The same channels, with alpha 0, as one value: put together in registers, where a pixel
+// written channel by channel and then read whole would wait for the narrow writes.
+Pixel8 HlsPixel8(const HlsColor& hls);
+Pixel16 HlsPixel16(const HlsColor& hls);
 
 }  // namespace zv::sim

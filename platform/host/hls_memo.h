@@ -1,6 +1,8 @@
 // The host's HLS conversions remembered by their triple: a frame converts millions of triples
 // but only a few hundred distinct ones (one per escape count), so each is computed once and
-// looked up after. Gives exactly what HlsToPixel8 and HlsToPixel16 give; no alpha is touched.
+// looked up after. Neighbouring pixels mostly share their count, so the triple converted last
+// is tried first: nearly every call then costs one compare, with no hash and no table read.
+// Gives exactly what HlsToPixel8 and HlsToPixel16 give; no alpha is touched.
 #pragma once
 
 #include <array>
@@ -17,8 +19,8 @@ class HlsMemo {
 public:
     HlsMemo();
 
-    void ToPixel8(const HlsColor& hls, Pixel8* pixel) { Look(table8_, hls, pixel); }
-    void ToPixel16(const HlsColor& hls, Pixel16* pixel) { Look(table16_, hls, pixel); }
+    void ToPixel8(const HlsColor& hls, Pixel8* pixel) { Look(table8_, last8_, hls, pixel); }
+    void ToPixel16(const HlsColor& hls, Pixel16* pixel) { Look(table16_, last16_, hls, pixel); }
 
 private:
     static constexpr int kSlotBits = 11;
@@ -45,46 +47,62 @@ private:
         return h >> (32 - kSlotBits);
     }
 
-    template <typename Pixel>
-    static void Convert(const HlsColor& hls, Pixel* pixel) {
-        if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
-            HlsToPixel8(hls, pixel);
-        } else {
-            HlsToPixel16(hls, pixel);
-        }
+    // One branch for the three fields, each read at its own width: the triple was just
+    // written field by field, and a wider read of it would wait for those writes.
+    static bool Same(const HlsColor& a, const HlsColor& b) {
+        return ((a.hue ^ b.hue) | (a.lightness ^ b.lightness) | (a.saturation ^ b.saturation)) == 0;
     }
 
     template <typename Pixel>
     static Entry<Pixel> Made(const HlsColor& hls) {
-        Pixel p{};
-        Convert(hls, &p);
-        return {hls, std::bit_cast<Word<Pixel>>(p)};
+        if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
+            return {hls, std::bit_cast<Word<Pixel>>(HlsPixel8(hls))};
+        } else {
+            return {hls, std::bit_cast<Word<Pixel>>(HlsPixel16(hls))};
+        }
+    }
+
+    // Out of line, and the conversion first: by its end the triple has reached the cache and
+    // may be copied whole. The last entry is written from the values, not read back from the
+    // slot just filled, for the same reason.
+    template <typename Pixel>
+    [[gnu::noinline]] static void Refill(Entry<Pixel>& slot, Entry<Pixel>& last,
+                                         const HlsColor& hls) {
+        const Entry<Pixel> made = Made<Pixel>(hls);
+        slot = made;
+        last = made;
     }
 
     template <typename Pixel>
-    static void Look(Table<Pixel>& table, const HlsColor& hls, Pixel* pixel) {
-        Entry<Pixel>& e = table[Slot(hls)];
-        if (e.key.hue != hls.hue || e.key.lightness != hls.lightness ||
-            e.key.saturation != hls.saturation) {
-            e = Made<Pixel>(hls);
+    static void Look(Table<Pixel>& table, Entry<Pixel>& last, const HlsColor& hls, Pixel* pixel) {
+        if (!Same(last.key, hls)) {
+            Entry<Pixel>& e = table[Slot(hls)];
+            if (Same(e.key, hls)) {
+                last = e;
+            } else {
+                Refill(e, last, hls);
+            }
         }
         constexpr Word<Pixel> kAlpha =
             std::bit_cast<Word<Pixel>>(Pixel{static_cast<decltype(Pixel::alpha)>(~0u), 0, 0, 0});
-        *pixel = std::bit_cast<Pixel>((std::bit_cast<Word<Pixel>>(*pixel) & kAlpha) | e.colour);
+        *pixel = std::bit_cast<Pixel>((std::bit_cast<Word<Pixel>>(*pixel) & kAlpha) | last.colour);
     }
 
     template <typename Pixel>
-    static void Start(Table<Pixel>& table) {
-        table.fill(Made<Pixel>(HlsColor{0, 0, 0}));
+    static void Start(Table<Pixel>& table, Entry<Pixel>& last) {
+        last = Made<Pixel>(HlsColor{0, 0, 0});
+        table.fill(last);
     }
 
     Table<Pixel8> table8_;
     Table<Pixel16> table16_;
+    Entry<Pixel8> last8_;
+    Entry<Pixel16> last16_;
 };
 
 inline HlsMemo::HlsMemo() {
-    Start(table8_);
-    Start(table16_);
+    Start(table8_, last8_);
+    Start(table16_, last16_);
 }
 
 }  // namespace zv::sim

@@ -2,6 +2,8 @@
 // the work is done by Worlds, PixelIteration and FillRectInWorld.
 #include "host/image_services.h"
 
+#include <algorithm>
+
 #include "host/fill_matte.h"
 #include "host/host_errors.h"
 #include "host/sim_host.h"
@@ -15,9 +17,9 @@ SimHost& H() { return SimHost::Current(); }
 ErrCode NewWorldCb(EffectRef effect, std::int32_t width, std::int32_t height, std::int32_t flags,
                    World* world) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::NewWorld)) {
+    if (ErrCode code = 0; h.Faults().Take(HostCall::NewWorld, &code)) {
         if (world != nullptr) *world = World{};
-        return *code;
+        return code;
     }
     if (effect != h.Effect()) return kHostErrBadArgument;
     return Images(h).module_worlds.New(width, height, flags, world);
@@ -25,10 +27,10 @@ ErrCode NewWorldCb(EffectRef effect, std::int32_t width, std::int32_t height, st
 
 ErrCode DisposeWorldCb(EffectRef effect, World* world) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::DisposeWorld)) {
+    if (ErrCode code = 0; h.Faults().Take(HostCall::DisposeWorld, &code)) {
         // The image is given back all the same; the host only reports trouble.
         (void)Images(h).module_worlds.Dispose(world);
-        return *code;
+        return code;
     }
     if (effect != h.Effect()) return kHostErrBadArgument;
     return Images(h).module_worlds.Dispose(world);
@@ -37,7 +39,7 @@ ErrCode DisposeWorldCb(EffectRef effect, World* world) {
 ErrCode IteratePixels8Cb(InData* in, std::int32_t base, std::int32_t total, World* src,
                          const Rect* area, void* refcon, PixelFunc8 func, World* dst) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::IteratePixels8)) return *code;
+    if (ErrCode code = 0; h.Faults().Take(HostCall::IteratePixels8, &code)) return code;
     if (in == nullptr) return kHostErrBadArgument;
     return Images(h).iteration.Run8(base, total, src, area, refcon, func, dst);
 }
@@ -45,14 +47,14 @@ ErrCode IteratePixels8Cb(InData* in, std::int32_t base, std::int32_t total, Worl
 ErrCode IteratePixels16Cb(InData* in, std::int32_t base, std::int32_t total, World* src,
                           const Rect* area, void* refcon, PixelFunc16 func, World* dst) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::IteratePixels16)) return *code;
+    if (ErrCode code = 0; h.Faults().Take(HostCall::IteratePixels16, &code)) return code;
     if (in == nullptr) return kHostErrBadArgument;
     return Images(h).iteration.Run16(base, total, src, area, refcon, func, dst);
 }
 
 ErrCode FillRectCb(EffectRef effect, const FloatColor* color, const Rect* rect, World* world) {
     SimHost& h = H();
-    if (const auto code = h.Faults().Take(HostCall::FillRect)) return *code;
+    if (ErrCode code = 0; h.Faults().Take(HostCall::FillRect, &code)) return code;
     if (effect != h.Effect() || color == nullptr || rect == nullptr) return kHostErrBadArgument;
     ++Images(h).fills;
     return FillRectInWorld(*color, *rect, world);
@@ -84,14 +86,16 @@ ErrCode MakeFrameImages(SimHost& host, std::int32_t width, std::int32_t height, 
         DisposeFrameImages(host);
         return e;
     }
-    for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            if (deep) {
-                PixelOf<Pixel16>(layer, x, y)->alpha = static_cast<std::uint16_t>(alpha);
-            } else {
-                PixelOf<Pixel8>(layer, x, y)->alpha = static_cast<std::uint8_t>(alpha);
-            }
+    // Whole pixels, a row at a time: the layer is fresh, so its colour channels are 0.
+    const auto fill = [&](auto pixel) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::fill_n(PixelOf<decltype(pixel)>(layer, 0, y), width, pixel);
         }
+    };
+    if (deep) {
+        fill(Pixel16{static_cast<std::uint16_t>(alpha), 0, 0, 0});
+    } else {
+        fill(Pixel8{static_cast<std::uint8_t>(alpha), 0, 0, 0});
     }
     return 0;
 }

@@ -24,13 +24,18 @@ ErrCode PixelIteration::Run(bool deep, std::int32_t base, std::int32_t total, Wo
     const Rect r{std::max(asked.left, 0), std::max(asked.top, 0),
                  std::min({asked.right, src->width, dst->width}),
                  std::min({asked.bottom, src->height, dst->height})};
+    // Rows are addressed once each, from the records as they were when the iteration began: the
+    // callback gets copies of the pixels and no business with the image records.
+    const World source = *src;
+    const World target = *dst;
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        const Pixel* from = PixelOf<Pixel>(source, 0, y);
+        Pixel* to = PixelOf<Pixel>(target, 0, y);
         for (std::int32_t x = r.left; x < r.right; ++x) {
-            Pixel in = *PixelOf<Pixel>(*src, x, y);
-            Pixel* stored = PixelOf<Pixel>(*dst, x, y);
-            Pixel out = *stored;
+            Pixel in = from[x];
+            Pixel out = to[x];
             const ErrCode e = func(refcon, x, y, &in, &out);
-            *stored = out;
+            to[x] = out;
             if (e != 0) return e;
         }
         if (sink_) sink_(base + (y - r.top + 1), total);

@@ -11,7 +11,6 @@ namespace zv::sim {
 
 double HostAtan2(double y, double x) { return std::atan2(y, x); }
 double HostExp(double x) { return std::exp(x); }
-double HostFmod(double x, double y) { return std::fmod(x, y); }
 double HostLog(double x) { return std::log(x); }
 
 int HostVsprintf(char* buffer, const char* format, std::va_list args) {

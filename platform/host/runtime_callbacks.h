@@ -2,6 +2,7 @@
 // offers them. Plain functions with the table's signatures; they count nothing themselves.
 #pragma once
 
+#include <cmath>
 #include <cstdarg>
 
 #include "host/records.h"
@@ -10,7 +11,17 @@ namespace zv::sim {
 
 double HostAtan2(double y, double x);
 double HostExp(double x);
-double HostFmod(double x, double y);
+// The module asks for two remainders a pixel, mostly of a number less than twice the divisor.
+// There the remainder needs no library call: x itself below |y|, else |x| - |y| with x's sign,
+// which is exact because the two are within a factor of two. Zeros, infinities and NaN fail
+// both tests and go to the library. Inline, so that the callback makes no call of its own.
+inline double HostFmod(double x, double y) {
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    if (ax < ay) return x;
+    if (ax < ay * 2) return std::copysign(ax - ay, x);
+    return std::fmod(x, y);
+}
 double HostLog(double x);
 // Writes at most kHostSprintfLimit bytes, terminator included: the only buffer the module
 // formats into is the message buffer.

@@ -9,14 +9,12 @@
 #include "host/color_services.h"
 #include "host/event_services.h"
 #include "host/fpu_control.h"
-#include "host/image_services.h"
 #include "host/host_errors.h"
+#include "host/image_services.h"
 #include "host/services.h"
 
 namespace zv::sim {
 namespace {
-
-SimHost* g_current = nullptr;
 
 // Installers of every service, run in order when a host is made; later ones may replace the
 // slots that earlier ones filled. A new service adds one line here.
@@ -29,30 +27,28 @@ constexpr void (*kServiceInstallers[])(SimHost&) = {
 
 }  // namespace
 
-SimHost::SimHost() : previous_(g_current) {
-    g_current = this;
+SimHost::SimHost() : previous_(current_) {
+    current_ = this;
     InstallServices();
+    colors_ = &Extension<ColorState>();
     params_.BuildList();
 }
 
-SimHost::~SimHost() { g_current = previous_; }
+SimHost::~SimHost() { current_ = previous_; }
 
 std::size_t SimHost::NextExtensionId() {
     static std::atomic<std::size_t> next{0};
     return next++;
 }
 
-SimHost& SimHost::Current() {
-    if (g_current == nullptr) {
-        std::fputs("simulated host: a host callback ran with no current SimHost\n", stderr);
-        std::abort();
-    }
-    return *g_current;
+void SimHost::NoCurrentHost() {
+    std::fputs("simulated host: a host callback ran with no current SimHost\n", stderr);
+    std::abort();
 }
 
-SimHost::CurrentScope::CurrentScope(SimHost* host) : saved_(g_current) { g_current = host; }
+SimHost::CurrentScope::CurrentScope(SimHost* host) : saved_(current_) { current_ = host; }
 
-SimHost::CurrentScope::~CurrentScope() { g_current = saved_; }
+SimHost::CurrentScope::~CurrentScope() { current_ = saved_; }
 
 void SimHost::InstallServices() {
     in_.utils = &utils_;

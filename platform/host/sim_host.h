@@ -22,6 +22,8 @@
 
 namespace zv::sim {
 
+struct ColorState;
+
 class SimHost {
 public:
     // Becomes the current host until it is destroyed.
@@ -31,7 +33,12 @@ public:
     ~SimHost();
 
     // The host whose callbacks run now. Aborts when there is none (a callback outside any host).
-    static SimHost& Current();
+    // Inline: every sample's callbacks start here.
+    static SimHost& Current() {
+        if (current_ == nullptr) [[unlikely]]
+            NoCurrentHost();
+        return *current_;
+    }
 
     // Makes one host (or, with null, none) current for a while and then restores the one before,
     // for a process that keeps several hosts alive at once and calls them in turn, never two at
@@ -84,6 +91,9 @@ public:
 
     // Components.
     FaultInjector& Faults() { return faults_; }
+    // The colour services' state, the extension made with the host: the conversions run once
+    // per sample, so reaching it costs one load rather than an extension lookup.
+    ColorState& Colors() { return *colors_; }
     HandleStore& Handles() { return handles_; }
     StringCache& Strings() { return strings_; }
     ParamRegistry& Registry() { return params_; }
@@ -139,7 +149,9 @@ private:
     };
 
     void InstallServices();
+    [[noreturn]] static void NoCurrentHost();
 
+    static inline SimHost* current_ = nullptr;
     SimHost* previous_;
     ModuleLoader module_;
     FilterMainFn filter_main_ = nullptr;
@@ -159,8 +171,9 @@ private:
     InData in_{};
     OutData out_{};
     World output_{};
-    // By extension id: a lookup per pixel (the colour conversion) must cost an index, not a search.
+    // By extension id: a lookup costs an index, not a search.
     std::vector<std::unique_ptr<HolderBase>> extensions_;
+    ColorState* colors_ = nullptr;
 };
 
 }  // namespace zv::sim

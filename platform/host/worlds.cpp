@@ -1,12 +1,34 @@
 // Image records of the simulated host.
 #include "host/worlds.h"
 
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "host/host_errors.h"
 
 namespace zv::sim {
 
 namespace {
+
 constexpr ErrCode kOutOfMemory = 4;
+
+}  // namespace
+
+void PreferLargePages(void* block, std::size_t bytes) {
+#if defined(__linux__)
+    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t begin = (start + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kLarge - 1);
+    if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 ErrCode Worlds::New(std::int32_t width, std::int32_t height, std::int32_t flags, World* world) {
@@ -19,8 +41,10 @@ ErrCode Worlds::New(std::int32_t width, std::int32_t height, std::int32_t flags,
     const std::int32_t pixel_bytes = (flags & kNewWorldFlagDeep) != 0 ? 8 : 4;
     const std::int32_t stride = width * pixel_bytes + layout_.row_padding;
     const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    auto pixels = std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes]());
+    auto pixels = std::unique_ptr<unsigned char, FreePixels>(
+        static_cast<unsigned char*>(std::calloc(bytes, 1)));
     if (!pixels) return kOutOfMemory;
+    PreferLargePages(pixels.get(), bytes);
 
     world->flags = (flags & kNewWorldFlagDeep) != 0 ? kWorldFlagDeep : 0;
     world->width = width;

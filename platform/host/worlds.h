@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -23,6 +24,11 @@ Pixel* PixelOf(const World& world, std::int32_t x, std::int32_t y) {
 inline bool IsDeepWorld(const World& world) { return (world.flags & kWorldFlagDeep) != 0; }
 inline std::int32_t PixelBytes(const World& world) { return IsDeepWorld(world) ? 8 : 4; }
 inline bool WorldMade(const World& world) { return world.data != nullptr; }
+
+// Asks for the whole 2 MiB pages inside a large block of memory not touched yet, where the
+// system offers them: an image is touched whole, and in 4 KiB pages that is a page fault every
+// 1024 pixels. Advice only; where it is not taken, nothing changes but the time.
+void PreferLargePages(void* block, std::size_t bytes);
 
 // How new images lay out their rows; tests vary it to prove that nobody assumes a layout.
 struct WorldLayout {
@@ -46,8 +52,14 @@ public:
     std::int64_t Made() const { return made_; }
 
 private:
+    // Pixel memory comes from calloc: a large block arrives as zeroed pages when first touched,
+    // so making an image costs no clearing pass of its own.
+    struct FreePixels {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
+
     WorldLayout layout_;
-    std::map<const void*, std::unique_ptr<unsigned char[]>> live_;  // by World::data
+    std::map<const void*, std::unique_ptr<unsigned char, FreePixels>> live_;  // by World::data
     std::int64_t made_ = 0;
 };
 

@@ -110,22 +110,6 @@ void StartsOf(const RenderContext& ctx, std::int32_t choice, const PlanePoint* p
     kSetChoicesMany[static_cast<std::size_t>(choice - 1)](ctx, points, n, out);
 }
 
-namespace {
-
-template <typename Pixel>
-bool ClearColour(void* pixel) {
-    Pixel* px = static_cast<Pixel*>(pixel);
-    SetColour(px, 0, 0, 0);
-    return px->alpha != 0;
-}
-
-}  // namespace
-
-bool ClearSampleColour(const RenderContext& ctx, void* pixel) {
-    return (ctx.layer_world->flags & kWorldFlagDeep) != 0 ? ClearColour<Pixel16>(pixel)
-                                                          : ClearColour<Pixel8>(pixel);
-}
-
 Err EvaluatePoint(RenderContext& ctx, double re, double im, void* pixel) {
     if (!ClearSampleColour(ctx, pixel)) return Err::None;
     const std::uint32_t limit = ctx.escape_limit;

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "engine/convert.h"
+#include "engine/fast_paths.h"
 #include "engine/module_state.h"
 #include "engine/pixel_colour.h"
 #include "host/host_calls.h"
@@ -102,8 +103,8 @@ void SetGrey(typename D::Pixel* px, typename D::Channel v) {
     SetColour(px, v, v, v);
 }
 
-template <typename D>
-Err LightnessGradient(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
+// Hue and lightness of Lightness Gradient for count n.
+PaletteMemo::Entry GradientColour(const RenderContext& ctx, std::uint32_t n) {
     const InData& in = *ctx.host;
     const std::uint32_t off = Term(ctx, &PaletteTerms::gradient_offset);
     const double s1 = ctx.cycle_steps + 1;
@@ -111,11 +112,11 @@ Err LightnessGradient(const RenderContext& ctx, std::uint32_t n, typename D::Pix
     double h = host::Fmod(in, ((t / s1) * 45 + 337.5) + ctx.hue, 360);
     if (h == 360) h = 0;
     const double l = host::Fmod(in, t, s1) / s1;
-    return D::Convert(in, {ToFixed(h), ToFixed(l), kOne}, px);
+    return {n, ToFixed(h), ToFixed(l)};
 }
 
-template <typename D>
-Err HueWheel(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
+// Hue of Hue Wheel for count n; its lightness is always one half.
+PaletteMemo::Entry WheelColour(const RenderContext& ctx, std::uint32_t n) {
     const InData& in = *ctx.host;
     const double s = ctx.cycle_steps;
     const std::uint32_t m = Term(ctx, &PaletteTerms::modulus);
@@ -123,7 +124,50 @@ Err HueWheel(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
     const double r = static_cast<std::uint32_t>(off + n) % m;
     double h = host::Fmod(in, (360 - (r / s) * 360) + (360 - ctx.hue), 360);
     if (h == 360) h = 0;
-    return D::Convert(in, {ToFixed(h), kHalf, kOne}, px);
+    return {n, ToFixed(h), kHalf};
+}
+
+using ColourOfCount = PaletteMemo::Entry (*)(const RenderContext&, std::uint32_t);
+
+// The colour of count n by `make`, from the context's memo, which is started afresh whenever what
+// its entries depend on has changed. Inline and handing back the entry itself: a small struct
+// returned by value from a call goes through the stack in pieces and is read back whole, which
+// stalls.
+template <ColourOfCount make>
+[[gnu::always_inline]] inline PaletteMemo::Entry& Remembered(const RenderContext& ctx,
+                                                             std::uint32_t n) {
+    PaletteMemo& memo = ctx.palette_memo;
+    const PaletteMemo::Stamp stamp = {ctx.palette, std::bit_cast<std::uint64_t>(ctx.hue),
+                                      std::bit_cast<std::uint64_t>(ctx.cycle_steps),
+                                      std::bit_cast<std::uint64_t>(ctx.cycle_offset),
+                                      ctx.host->utils->fmod};
+    if (!memo.made || !(memo.stamp == stamp)) [[unlikely]] {
+        memo.Start(stamp);
+    }
+    PaletteMemo::Entry& e = memo.entries[n & (PaletteMemo::kSlots - 1)];
+    if (e.count != n) e = make(ctx, n);
+    return e;
+}
+
+// The conversion of the colour `make` gives for count n; remembered where the fast paths are on.
+template <typename D, ColourOfCount make>
+Err ConvertColourOf(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
+    if (!FastPathsEnabled()) {
+        const PaletteMemo::Entry c = make(ctx, n);
+        return D::Convert(*ctx.host, {c.hue, c.lightness, kOne}, px);
+    }
+    const PaletteMemo::Entry& c = Remembered<make>(ctx, n);
+    return D::Convert(*ctx.host, {c.hue, c.lightness, kOne}, px);
+}
+
+template <typename D>
+Err LightnessGradient(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
+    return ConvertColourOf<D, &GradientColour>(ctx, n, px);
+}
+
+template <typename D>
+Err HueWheel(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
+    return ConvertColourOf<D, &WheelColour>(ctx, n, px);
 }
 
 template <typename D>

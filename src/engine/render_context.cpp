@@ -104,6 +104,7 @@ double ReadParam(const RenderContext& ctx, std::uint16_t index) {
 Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool other_group,
                        RenderContext* ctx) {
     RenderContext& c = *ctx;
+    ++c.generation;
     c.host = in;
     c.params = params;
     c.event = event;

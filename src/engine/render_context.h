@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/palette_memo.h"
 #include "engine/palette_terms.h"
 #include "engine/row_batch.h"
 #include "host/err.h"
@@ -51,10 +52,18 @@ struct RenderContext {
     double hue = 0;
     double cycle_offset = 0;
     World* layer_world = nullptr;
-    // Counts the plain pass made ahead of its calls; see engine/sample_batch.h.
+    // Bumped wherever the module changes the mapping, the escape limit or the oversampling of
+    // a built context, so that counts kept for the old values are not used.
+    std::uint32_t generation = 0;
+    // Counts the plain and the oversampling pass made ahead of their calls; see
+    // engine/sample_batch.h.
     RowBatch row_batch;
+    SubSampleBatch sub_samples;
     // The palettes' terms for cycle_steps and cycle_offset; see engine/palette_terms.h.
     PaletteTerms palette_terms;
+    // Colours already worked out by count, filled as the palettes run; see
+    // engine/palette_memo.h.
+    mutable PaletteMemo palette_memo;
 };
 
 // Fills ctx; always returns Err::None. ctx.orbit_handle and ctx.orbit must be none beforehand.

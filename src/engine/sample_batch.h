@@ -4,7 +4,6 @@
 // overlay keep the scalar recording loop). Nothing is allocated.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,30 +14,38 @@ namespace zv {
 // PixelToPlane(ctx, x, y, 0, 0) and EvaluatePoint with that point. The counts of the next
 // pixels of row y may be made now and kept in ctx.row_batch; a later call takes a kept count
 // only for the same context, row and column and while the OverlayPass flag, the set choice,
-// equation, centre, Julia and offset parameters (re-read at every call), the escape limit and
-// the mapping are what they were.
+// equation, centre, Julia and offset parameters (re-read at every call) and the context's
+// generation are what they were.
 Err EvaluatePixel(RenderContext& ctx, std::int32_t x, std::int32_t y, void* pixel);
 
-// The sub-samples of one pixel: Add their points, Prepare, then Evaluate(ctx, i, pixel) gives
-// what EvaluatePoint(ctx, re, im, pixel) gives for the i-th point added, with nothing changed
-// in between (same context, parameters and OverlayPass).
-class SampleSet {
-public:
-    static constexpr std::size_t kCapacity = 255;  // N x N - 1 for the largest factor 16
-
-    // Points beyond kCapacity are not kept; Size() tells how many are.
-    void Add(PlanePoint p) {
-        if (size_ < kCapacity) points_[size_++] = p;
+// The positions of the N x N - 1 sub-samples of pixel (x, y), N = ctx.oversample_factor: row
+// step j, then column step i, skipping (0, 0); each offset grows from 0 by repeated addition of
+// ctx.oversample_step, dx anew for each row step. visit(point) returns false to stop.
+template <typename Visit>
+void ForEachSubSample(const RenderContext& ctx, std::int32_t x, std::int32_t y, Visit visit) {
+    const std::int32_t n = ctx.oversample_factor;
+    const double step = ctx.oversample_step;
+    double dy = 0.0;
+    for (std::int32_t j = 0; j < n; ++j) {
+        double dx = 0.0;
+        for (std::int32_t i = 0; i < n; ++i) {
+            if ((i != 0 || j != 0) && !visit(PixelToPlane(ctx, x, y, dx, dy))) return;
+            dx += step;
+        }
+        dy += step;
     }
-    std::size_t Size() const { return size_; }
-    void Prepare(RenderContext& ctx);
-    Err Evaluate(RenderContext& ctx, std::size_t i, void* pixel);
+}
 
-private:
-    std::size_t size_ = 0;
-    bool counted_ = false;
-    std::array<PlanePoint, kCapacity> points_;
-    std::array<std::uint32_t, kCapacity> counts_;
-};
+// Whether the oversampling pass is expected to sample pixel (x, y); a guess that only decides
+// what is counted ahead, so a wrong one costs time, never bytes. It checks its own bounds.
+using OversampleGuess = bool (*)(const RenderContext& ctx, std::int32_t x, std::int32_t y);
+
+// The escape counts of the sub-samples of pixel (x, y) in ForEachSubSample's order, or null
+// where the fast paths do not apply (then each sub-sample goes through EvaluatePoint). The
+// counts of the pixels ahead on row y that `guess` names may be made now and kept in
+// ctx.sub_samples, under the same rules as EvaluatePixel's. The counts stay valid until the
+// next call.
+const std::uint32_t* SubSampleCounts(RenderContext& ctx, std::int32_t x, std::int32_t y,
+                                     OversampleGuess guess);
 
 }  // namespace zv

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/pixel_colour.h"
 #include "engine/render_context.h"
+#include "host/world.h"
 
 namespace zv {
 
@@ -32,7 +34,18 @@ struct StartArrays {
 void StartsOf(const RenderContext& ctx, std::int32_t choice, const PlanePoint* points,
               std::size_t n, const StartArrays& out);
 
-// Sets the sample's red, green and blue to 0; whether its alpha asks for an evaluation.
-bool ClearSampleColour(const RenderContext& ctx, void* pixel);
+template <typename Pixel>
+bool ClearColour(void* pixel) {
+    Pixel* px = static_cast<Pixel*>(pixel);
+    SetColour(px, 0, 0, 0);
+    return px->alpha != 0;
+}
+
+// Sets the sample's red, green and blue to 0; whether its alpha asks for an evaluation. Inline:
+// the plain pass runs it once per pixel.
+inline bool ClearSampleColour(const RenderContext& ctx, void* pixel) {
+    return (ctx.layer_world->flags & kWorldFlagDeep) != 0 ? ClearColour<Pixel16>(pixel)
+                                                          : ClearColour<Pixel8>(pixel);
+}
 
 }  // namespace zv

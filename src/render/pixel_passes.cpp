@@ -2,8 +2,14 @@
 // the context and OverlayPass and write only the destination pixel they are given.
 #include "render/pixel_passes.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
 #include "engine/evaluate.h"
 #include "engine/module_state.h"
+#include "engine/palette.h"
 #include "engine/render_context.h"
 #include "engine/sample_batch.h"
 #include "frame/param_index.h"
@@ -22,6 +28,57 @@ ErrCode Plain(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pi
     return ToHost(EvaluatePixel(ctx, x, y, out));
 }
 
+// A pixel's bytes are its four channels and nothing else, so pixels compare as one word.
+template <typename Pixel>
+auto Bits(const Pixel& p) {
+    using Word = std::conditional_t<sizeof(Pixel) == 4, std::uint32_t, std::uint64_t>;
+    static_assert(sizeof(Pixel) == sizeof(Word) && sizeof(Pixel) == 4 * sizeof(p.alpha));
+    return std::bit_cast<Word>(p);
+}
+
+// One store of the whole pixel: the palette reads the pixel whole, and a whole read of a pixel
+// just written channel by channel waits until those narrow writes reach the cache.
+template <typename Pixel>
+void StoreWhole(Pixel* px, const Pixel& value) {
+    const auto word = Bits(value);
+    std::memcpy(px, &word, sizeof word);
+}
+
+// The border counts as edge, so the 3 x 3 block is only read inside the image. Positions on
+// or outside the border are all edges: a caller's area that strays off the image reads nothing.
+// Each row of the block is compared whole, without a branch per pixel.
+template <typename Pixel>
+bool IsEdge(const World& ref, std::int32_t x, std::int32_t y, const Pixel& centre) {
+    if (x <= 0 || x >= ref.width - 1 || y <= 0 || y >= ref.height - 1) return true;
+    const auto c = Bits(centre);
+    for (std::int32_t row = y - 1; row <= y + 1; ++row) {
+        const Pixel* p = PixelAt<const Pixel>(ref, x - 1, row);
+        if (((Bits(p[0]) ^ c) | (Bits(p[1]) ^ c) | (Bits(p[2]) ^ c)) != 0) return true;
+    }
+    return false;
+}
+
+bool Inside(const World& w, std::int32_t x, std::int32_t y) {
+    return x >= 0 && y >= 0 && x < w.width && y < w.height;
+}
+
+// Whether a later call of this pass will oversample (x, y): an opaque layer pixel, and in the
+// edge pass (a reference image is set) an edge that is not highlighted. The edge pass's source
+// is the reference image, so its pixel is the centre the call will compare.
+template <typename D>
+bool WillOversample(const RenderContext& ctx, std::int32_t x, std::int32_t y) {
+    using Pixel = typename D::Pixel;
+    if (!Inside(*ctx.layer_world, x, y) ||
+        PixelAt<const Pixel>(*ctx.layer_world, x, y)->alpha == 0) {
+        return false;
+    }
+    const World* ref = ctx.reference_world;
+    if (ref == nullptr) return true;
+    if (OverlayPass != 0 || !Inside(*ref, x, y)) return false;
+    return IsEdge(*ref, x, y, *PixelAt<const Pixel>(*ref, x, y)) &&
+           ReadParam(ctx, PARAM_EDGE_HIGHLIGHT) == 0.0;
+}
+
 template <typename D>
 ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
                    typename D::Pixel* out) {
@@ -34,32 +91,42 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
         return 0;
     }
     const Pixel first = *in;  // the host may hand the same pixel as source and destination
+    Pixel start = first;      // what each evaluation starts from
+    start.alpha = alpha;
     double sum_a = first.alpha, sum_r = first.red, sum_g = first.green, sum_b = first.blue;
-    const std::int32_t n = ctx.oversample_factor;
-    const double step = ctx.oversample_step;
-    // The positions first, so that the samples can be iterated together; then each sample is
-    // coloured and summed in the same order.
-    SampleSet samples;
-    double dy = 0.0;
-    for (std::int32_t j = 0; j < n; ++j) {
-        double dx = 0.0;
-        for (std::int32_t i = 0; i < n; ++i) {
-            if (i != 0 || j != 0) samples.Add(PixelToPlane(ctx, x, y, dx, dy));
-            dx += step;
-        }
-        dy += step;
-    }
-    samples.Prepare(ctx);
-    for (std::size_t k = 0; k < samples.Size(); ++k) {
-        *out = first;
-        out->alpha = alpha;
-        const Err e = samples.Evaluate(ctx, k, out);
-        if (e != Err::None) return ToHost(e);
+    Err e = Err::None;
+    // Each sub-sample is coloured and summed in grid order, whether its count was made ahead
+    // or is made by EvaluatePoint now.
+    const auto sample = [&](auto evaluate) {
+        e = evaluate();
+        if (e != Err::None) return false;
         sum_a += out->alpha;
         sum_r += out->red;
         sum_g += out->green;
         sum_b += out->blue;
+        return true;
+    };
+    if (const std::uint32_t* counts = SubSampleCounts(ctx, x, y, &WillOversample<D>)) {
+        const std::int32_t n = ctx.oversample_factor;
+        for (std::int32_t k = 0; k < n * n - 1; ++k) {
+            // What EvaluatePoint's palette starts from: the copied source pixel with the
+            // layer's alpha, which is not 0 here, and red, green and blue cleared.
+            if (!sample([&] {
+                    StoreWhole(out, Pixel{alpha, 0, 0, 0});
+                    return ApplyPalette(ctx, counts[k], out);
+                })) {
+                break;
+            }
+        }
+    } else {
+        ForEachSubSample(ctx, x, y, [&](PlanePoint p) {
+            return sample([&] {
+                StoreWhole(out, start);
+                return EvaluatePoint(ctx, p.re, p.im, out);
+            });
+        });
     }
+    if (e != Err::None) return ToHost(e);
     // Every sample is at most the channel's maximum, so the truncated mean fits the channel.
     const auto mean = [&ctx](double sum) {
         return static_cast<Channel>(static_cast<std::uint32_t>(sum / ctx.oversample_factor_sq));
@@ -69,25 +136,6 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
     out->green = mean(sum_g);
     out->blue = mean(sum_b);
     return 0;
-}
-
-template <typename Pixel>
-bool Same(const Pixel& a, const Pixel& b) {
-    return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
-// The border counts as edge, so the 3 x 3 block is only read inside the image. Positions on
-// or outside the border are all edges: a caller's area that strays off the image reads nothing.
-template <typename Pixel>
-bool IsEdge(const World& ref, std::int32_t x, std::int32_t y, const Pixel& centre) {
-    if (x <= 0 || x >= ref.width - 1 || y <= 0 || y >= ref.height - 1) return true;
-    for (std::int32_t row = y - 1; row <= y + 1; ++row) {
-        const Pixel* p = PixelAt<const Pixel>(ref, x - 1, row);
-        for (std::int32_t col = 0; col < 3; ++col) {
-            if (!Same(p[col], centre)) return true;
-        }
-    }
-    return false;
 }
 
 template <typename D>

@@ -375,6 +375,45 @@ TEST_F(PaletteTest, ContextChangedAfterBuildingColoursByItsNewCycleValues) {
     EXPECT_EQ(f_.HlsCalls().back(), (HlsColor{0, 32768, 65536}));
 }
 
+double NotAModulus(double x, double) { return x / 2; }
+
+// A context remembers the colours it gave by count. Over counts that share a memo slot, and with
+// the hue, the cycle values and the host's fmod changed between calls on the same context, every
+// triple is the one a fresh context with the same values hands over.
+TEST_F(PaletteTest, RememberedColoursAreTheColoursOfTheirCount) {
+    using Change = void (*)(RenderContext&, FixtureHost&);
+    const struct {
+        const char* name;
+        Change change;
+    } changes[] = {
+        {"nothing", [](RenderContext&, FixtureHost&) {}},
+        {"hue", [](RenderContext& c, FixtureHost&) { c.hue = 47.5; }},
+        {"cycle offset", [](RenderContext& c, FixtureHost&) { c.cycle_offset = 200; }},
+        {"cycle steps", [](RenderContext& c, FixtureHost&) { c.cycle_steps = 7; }},
+        {"host fmod", [](RenderContext&, FixtureHost& f) { f.utils().fmod = &NotAModulus; }},
+    };
+    constexpr std::uint32_t kCounts[] = {1, 1025, 1, 2, 2049, 2, 1030, 6, 6, 5000};
+    const auto host_fmod = f_.utils().fmod;
+    for (const std::int32_t palette : {1, 2}) {
+        for (const auto& change : changes) {
+            SCOPED_TRACE(std::string(change.name) + ", palette " + std::to_string(palette));
+            f_.utils().fmod = host_fmod;
+            RenderContext ctx = Build({.palette = palette, .escape_limit = 100000});
+            for (const std::uint32_t n : kCounts) {
+                if (n == 2049) change.change(ctx, f_);
+                SCOPED_TRACE(n);
+                Pixel8 px{255, 0, 0, 0};
+                ASSERT_EQ(ApplyPalette(ctx, n, &px), Err::None);
+                const HlsColor remembered = f_.HlsCalls().back();
+                RenderContext fresh = ctx;
+                fresh.palette_memo = PaletteMemo{};
+                ASSERT_EQ(ApplyPalette(fresh, n, &px), Err::None);
+                EXPECT_EQ(remembered, f_.HlsCalls().back());
+            }
+        }
+    }
+}
+
 // A context filled by hand (not through BuildRenderContext) must not divide by zero either.
 TEST_F(PaletteTest, HandMadeContextWithoutCycleSteps) {
     RenderContext ctx = Build({.palette = 6});

@@ -67,8 +67,17 @@ TEST(RowBatch, AChangeBetweenCallsIsSeen) {
         {"offset, imaginary", 2,
          [](FixtureHost& f, RenderContext&) { f.SetSlider(PARAM_OFFSET_Y, 0.4); }},
         {"overlay pass", 1, [](FixtureHost&, RenderContext&) { OverlayPass = 1; }},
-        {"escape limit", 1, [](FixtureHost&, RenderContext& c) { c.escape_limit = 5; }},
-        {"view", 1, [](FixtureHost&, RenderContext& c) { c.view_re_min += 0.25; }},
+        // The module changes a built context's own values only with a new generation.
+        {"escape limit", 1,
+         [](FixtureHost&, RenderContext& c) {
+             c.escape_limit = 5;
+             ++c.generation;
+         }},
+        {"view", 1,
+         [](FixtureHost&, RenderContext& c) {
+             c.view_re_min += 0.25;
+             ++c.generation;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

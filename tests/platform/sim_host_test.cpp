@@ -6,8 +6,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "host/color_services.h"
+#include "host/hls_convert.h"
 #include "host/host_errors.h"
+#include "host/image_services.h"
+#include "host/worlds.h"
 
 namespace zv::sim {
 namespace {
@@ -138,20 +143,31 @@ TEST(HandleStoreTest, TracksLiveHandlesAndRefusesStrangers) {
 
 TEST(FaultInjectorTest, FailsExactlyThePlannedCall) {
     FaultInjector faults;
+    // The planned code, or -1 when the call goes through (and leaves the code alone).
+    const auto take = [&](HostCall kind) {
+        ErrCode code = -1;
+        return faults.Take(kind, &code) ? code : (code == -1 ? -1 : -2);
+    };
     faults.FailNth(HostCall::AddParam, 3, 42);
-    faults.FailNth(HostCall::Exp, 1, 9);  // exp has no way to fail: counted only
-    EXPECT_FALSE(faults.Take(HostCall::Exp));
-    EXPECT_FALSE(faults.Take(HostCall::AddParam));
-    EXPECT_FALSE(faults.Take(HostCall::AddParam));
-    EXPECT_EQ(faults.Take(HostCall::AddParam), 42);
-    EXPECT_FALSE(faults.Take(HostCall::AddParam));
+    faults.FailNth(HostCall::Exp, 1, 9);        // exp has no way to fail: counted only
+    faults.FailNth(HostCall::AddParam, 2, 41);  // planned out of order
+    faults.FailNth(HostCall::AddParam, 2, 40);  // a second plan for a call fires never
+    EXPECT_EQ(take(HostCall::Exp), -1);
+    EXPECT_EQ(take(HostCall::AddParam), -1);
+    EXPECT_EQ(take(HostCall::AddParam), 41);
+    EXPECT_EQ(take(HostCall::AddParam), 42);
+    EXPECT_EQ(take(HostCall::AddParam), -1);
+    faults.FailNth(HostCall::AddParam, 2, 7);  // a call already made: never fires
     faults.FailNext(HostCall::AddParam, 43);
-    EXPECT_EQ(faults.Take(HostCall::AddParam), 43);
-    EXPECT_EQ(faults.Count(HostCall::AddParam), 5);
+    EXPECT_EQ(take(HostCall::AddParam), 43);
+    EXPECT_EQ(take(HostCall::AddParam), -1);
+    EXPECT_EQ(faults.Count(HostCall::AddParam), 6);
     EXPECT_EQ(faults.Count(HostCall::Exp), 1);
-    EXPECT_EQ(faults.Injected(), 2);
+    EXPECT_EQ(faults.Injected(), 3);
     faults.Reset();
     EXPECT_EQ(faults.Count(HostCall::AddParam), 0);
+    faults.FailNth(HostCall::AddParam, 1, 44);  // plans made after a reset count from it
+    EXPECT_EQ(take(HostCall::AddParam), 44);
 }
 
 // Calls the host's suite services the way the module does, through the input record.
@@ -211,6 +227,70 @@ TEST(SimHostTest, ExtensionsAreMadeOnceAndTheCurrentHostNests) {
         EXPECT_EQ(inner.Extension<Counter>().value, 0);
     }
     EXPECT_EQ(&SimHost::Current(), &outer);
+}
+
+// The conversion as the module calls it, through the utility table: a planned fault gives its
+// code and leaves the pixel alone, and the state used is the current host's.
+TEST(SimHostTest, ColourConversionCountsFailsAndRecordsInTheCurrentHost) {
+    SimHost outer;
+    SimHost inner;
+    inner.Colors().record = true;
+    inner.Faults().FailNth(HostCall::HlsToRgb8, 2, 77);
+    const HlsColor hls{120 << 16, 16384, 65536};
+    Pixel8 want{9, 0, 0, 0};
+    HlsToPixel8(hls, &want);
+    const auto convert = outer.Utils().HlsToRgb8;  // the same callback in every host
+    for (const ErrCode expected : {0, 77, 0}) {
+        Pixel8 p{9, 1, 2, 3};
+        EXPECT_EQ(convert(inner.Effect(), &hls, &p), expected);
+        const Pixel8 now = expected == 0 ? want : Pixel8{9, 1, 2, 3};
+        EXPECT_TRUE(p.alpha == now.alpha && p.red == now.red && p.green == now.green &&
+                    p.blue == now.blue);
+    }
+    EXPECT_EQ(inner.Faults().Count(HostCall::HlsToRgb8), 3);
+    EXPECT_EQ(inner.Colors().triples.size(), 2u);
+    EXPECT_EQ(outer.Faults().Count(HostCall::HlsToRgb8), 0);
+    EXPECT_TRUE(outer.Colors().triples.empty());
+    EXPECT_EQ(&inner.Colors(), &inner.Extension<ColorState>());
+}
+
+// The layer is alpha and zero colour in every pixel, the output zero, and the bytes a row
+// may have beyond its pixels stay zero, in every layout and at both depths.
+TEST(SimHostTest, FrameImagesHoldTheLayerAlphaAndAClearedOutput) {
+    const struct {
+        const char* name;
+        WorldLayout layout;
+    } kLayouts[] = {{"packed", {0, false}}, {"padded", {12, false}}, {"bottom up", {4, true}}};
+    for (const auto& l : kLayouts) {
+        for (const bool deep : {false, true}) {
+            SCOPED_TRACE(std::string(l.name) + (deep ? ", 16 bits" : ", 8 bits"));
+            SimHost host;
+            Images(host).frame_worlds.SetLayout(l.layout);
+            const std::uint32_t alpha = deep ? 30000 : 200;
+            ASSERT_EQ(MakeFrameImages(host, 5, 3, deep, alpha), 0);
+            const World& layer = host.Param(0).u.layer;
+            const World& output = host.Output();
+            // A row as it should be: alpha-only pixels, then zero padding.
+            std::vector<unsigned char> want(
+                static_cast<std::size_t>(5 * PixelBytes(layer) + l.layout.row_padding), 0);
+            for (std::size_t x = 0; x < 5; ++x) {
+                if (deep) {
+                    const Pixel16 p{static_cast<std::uint16_t>(alpha), 0, 0, 0};
+                    std::memcpy(want.data() + x * sizeof p, &p, sizeof p);
+                } else {
+                    const Pixel8 p{static_cast<std::uint8_t>(alpha), 0, 0, 0};
+                    std::memcpy(want.data() + x * sizeof p, &p, sizeof p);
+                }
+            }
+            const std::vector<unsigned char> zero(want.size(), 0);
+            for (std::int32_t y = 0; y < 3; ++y) {
+                SCOPED_TRACE("row " + std::to_string(y));
+                EXPECT_EQ(std::memcmp(PixelOf<Pixel8>(layer, 0, y), want.data(), want.size()), 0);
+                EXPECT_EQ(std::memcmp(PixelOf<Pixel8>(output, 0, y), zero.data(), zero.size()), 0);
+            }
+            DisposeFrameImages(host);
+        }
+    }
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ void ModuleRender::SetParam(std::uint16_t index, double value) {
     }
 }
 
-ErrCode ModuleRender::Render(const FrameSetup& setup, std::vector<std::uint8_t>* bytes) {
-    if (bytes != nullptr) bytes->clear();
+ErrCode ModuleRender::Prepare(const FrameSetup& setup) {
     InData& in = host_.In();
     in.width = setup.width;
     in.height = setup.height;
@@ -57,8 +56,18 @@ ErrCode ModuleRender::Render(const FrameSetup& setup, std::vector<std::uint8_t>*
             sim::PixelOf<Pixel8>(layer, x, y)->alpha = 0;
         }
     }
+    return 0;
+}
+
+ErrCode ModuleRender::RenderPrepared() {
     host_.ClearOut();
-    const ErrCode e = host_.Run(Command::Render);
+    return host_.Run(Command::Render);
+}
+
+ErrCode ModuleRender::Render(const FrameSetup& setup, std::vector<std::uint8_t>* bytes) {
+    if (bytes != nullptr) bytes->clear();
+    if (const ErrCode e = Prepare(setup); e != 0) return e;
+    const ErrCode e = RenderPrepared();
     if (e == 0 && bytes != nullptr) {
         const World& out = host_.Output();
         const std::size_t row = static_cast<std::size_t>(out.width) * (setup.deep ? 8 : 4);

@@ -39,8 +39,15 @@ public:
 
     // One render command: the result code, and the output image's rows, top to bottom, in
     // *bytes (cleared on failure; none kept when bytes is null). Parameters not in `setup` keep
-    // their defaults.
+    // their defaults. Makes the frame images first and disposes of them after.
     ErrCode Render(const FrameSetup& setup, std::vector<std::uint8_t>* bytes);
+
+    // For renders of one frame over and over, as a host keeps its buffers between frames:
+    // Prepare sets the parameters and makes the frame images, which stay until the next Prepare
+    // or Render; RenderPrepared runs the render command alone on them (the output image keeps
+    // what the previous render left).
+    ErrCode Prepare(const FrameSetup& setup);
+    ErrCode RenderPrepared();
     sim::SimHost& Host() { return host_; }
 
 private:

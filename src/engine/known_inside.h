@@ -1,0 +1,23 @@
+// Samples of z^2 + c whose orbit from 0 is known never to escape: c well inside the main
+// cardioid or the period-2 bulb. Their count is L + 1 for every limit, so no update need be made.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/iterate_simd.h"
+
+namespace zv {
+
+// Whether z0 is 0 and c lies where the attracting fixed point of z^2 + c, or its attracting
+// 2-cycle, has a multiplier of modulus below kKnownInsideMultiplier. False for NaN and
+// infinite values.
+inline constexpr double kKnownInsideMultiplier = 0.95;
+bool KnownInside(double z0_re, double z0_im, double c_re, double c_im);
+
+// IterateBatch, with the samples of z^2 (row 0) that are KnownInside given L + 1 at once and
+// only the others iterated; every count is the plain loop's.
+void IterateBatchKnowingInside(std::uint32_t row, const BatchSamples& samples, std::size_t n,
+                               std::uint32_t limit, std::uint32_t* counts) noexcept;
+
+}  // namespace zv
