@@ -6,7 +6,8 @@
 // kWidth neighbours (neighbouring pixels tend to escape together). Every lane runs the plain
 // loop's update and escape test. The update that starts from a failing iterate gives that
 // lane's count at once (its number within the chunk, at most L + 1) and the lane iterates
-// zeros from then on, which always pass: the per-step test needs no mask of the lanes alive.
+// zeros from then on, which always pass (as does a lane that closed a cycle and keeps going
+// round it): the per-step test needs no mask of the lanes alive.
 // A stream loads the next chunk when every lane has its count, or at the first look after the
 // chunk has made L + 1 updates (the lanes left get L + 1; one that fails in between would
 // have been stopped at L + 1 by the plain loop, so it counts L + 1 too).

@@ -39,15 +39,14 @@ void ExpectPlainCounts(const Samples& s, std::uint32_t row, std::uint32_t limit,
         std::fill(got.begin(), got.end(), 0xFFFFFFFFu);
         for (std::size_t i = 0; i < s.size(); i += batch) {
             const std::size_t n = std::min(batch, s.size() - i);
-            IterateBatchWith(set, row, {&s.zr[i], &s.zi[i], &s.cr[i], &s.ci[i]}, n, limit,
-                             &got[i]);
+            IterateBatchWith(set, row, {&s.zr[i], &s.zi[i], &s.cr[i], &s.ci[i]}, n, limit, &got[i]);
         }
         for (std::size_t i = 0; i < s.size(); ++i) {
-            const std::uint32_t want = IterateReference(row, s.zr[i], s.zi[i], s.cr[i], s.ci[i],
-                                                        limit);
-            ASSERT_EQ(got[i], want) << "lanes " << static_cast<int>(set) << ", row " << row
-                                    << ", limit " << limit << ", batch " << batch
-                                    << ", sample " << i;
+            const std::uint32_t want =
+                IterateReference(row, s.zr[i], s.zi[i], s.cr[i], s.ci[i], limit);
+            ASSERT_EQ(got[i], want)
+                << "lanes " << static_cast<int>(set) << ", row " << row << ", limit " << limit
+                << ", batch " << batch << ", sample " << i;
         }
     }
 }
@@ -59,9 +58,9 @@ TEST(Lanes, EveryLimitAroundTheEscapes) {
     Samples s;
     for (int i = 0; i < 96; ++i) {
         const double t = i / 96.0;
-        s.Add(0, 0, -0.75 + 0.002 * i, 0.1 * t);    // the neck: slow escapes and inside points
-        s.Add(0, 0, 0.26 + 0.0004 * i, 0.0);        // just right of the cusp: long escapes
-        s.Add(0, 0, -1.8 + 3.0 * t, 1.1 - 1.1 * t); // a diagonal across the set
+        s.Add(0, 0, -0.75 + 0.002 * i, 0.1 * t);     // the neck: slow escapes and inside points
+        s.Add(0, 0, 0.26 + 0.0004 * i, 0.0);         // just right of the cusp: long escapes
+        s.Add(0, 0, -1.8 + 3.0 * t, 1.1 - 1.1 * t);  // a diagonal across the set
     }
     for (std::uint32_t row = 0; row < 4; ++row) {
         for (std::uint32_t limit = 0; limit <= 150; ++limit) {
