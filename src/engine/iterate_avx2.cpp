@@ -21,6 +21,7 @@ struct Avx2 {
     typedef long long M __attribute__((vector_size(32)));
     static constexpr int kWidth = 4;
     static constexpr int kVectors = 4;
+    static constexpr std::int64_t kLookEvery = 8;
     static unsigned MoveMask(M m) {
         return static_cast<unsigned>(_mm256_movemask_pd(__builtin_bit_cast(__m256d, m)));
     }
@@ -28,18 +29,21 @@ struct Avx2 {
         const __m256i i = __builtin_bit_cast(__m256i, m);
         return _mm256_testz_si256(i, i) != 0;
     }
-    static bool AnyFailed(M passed, M alive) {
-        return _mm256_movemask_pd(__builtin_bit_cast(__m256d, alive & ~passed)) != 0;
-    }
+    static bool AllSet(M m) { return MoveMask(m) == 0xFu; }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm256_loadu_pd(p)); }
 };
 
 }  // namespace
 
-// The multipliers have room to spare in the z^2 update; the adders do not.
+// The multipliers have room to spare in the z^2 update; the adders do not. The compiler would
+// turn x * 2.0 back into x + x, so the 2 is hidden from it.
 template <>
 struct equations::Doubling<Avx2::V> {
-    static Avx2::V Twice(Avx2::V x) { return x * 2.0; }
+    static Avx2::V Twice(Avx2::V x) {
+        Avx2::V two = Avx2::V{} + 2.0;
+        asm("" : "+x"(two));
+        return x * two;
+    }
 };
 
 namespace {

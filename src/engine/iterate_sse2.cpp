@@ -18,19 +18,18 @@ struct Sse2 {
     typedef long long M __attribute__((vector_size(16)));
     static constexpr int kWidth = 2;
     static constexpr int kVectors = 4;
+    static constexpr std::int64_t kLookEvery = 32;
 #if defined(__SSE2__)
     static unsigned MoveMask(M m) {
         return static_cast<unsigned>(_mm_movemask_pd(__builtin_bit_cast(__m128d, m)));
     }
     static bool AllZero(M m) { return MoveMask(m) == 0; }
-    static bool AnyFailed(M passed, M alive) {
-        return _mm_movemask_pd(__builtin_bit_cast(__m128d, alive & ~passed)) != 0;
-    }
+    static bool AllSet(M m) { return MoveMask(m) == 0x3u; }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm_loadu_pd(p)); }
 #else
     static unsigned MoveMask(M m) { return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u); }
     static bool AllZero(M m) { return (m[0] | m[1]) == 0; }
-    static bool AnyFailed(M passed, M alive) { return !AllZero(alive & ~passed); }
+    static bool AllSet(M m) { return MoveMask(m) == 0x3u; }
     static V Load(const double* p) { return V{p[0], p[1]}; }
 #endif
 };

@@ -5,28 +5,34 @@
 // A group of kVectors streams, each a vector of kWidth lanes, takes the samples in chunks of
 // kWidth neighbours (neighbouring pixels tend to escape together). Every lane runs the plain
 // loop's update and escape test. The update that starts from a failing iterate gives that
-// lane's count at once (its number within the chunk) and the lane stops counting: the steps
-// its vector still makes cannot change the count. A stream loads the next chunk when every
-// lane has its count or the chunk has made L + 1 updates (the lanes left get L + 1).
+// lane's count at once (its number within the chunk, at most L + 1) and the lane iterates
+// zeros from then on, which always pass (as does a lane that closed a cycle and keeps going
+// round it): the per-step test needs no mask of the lanes alive.
+// A stream loads the next chunk when every lane has its count, or at the first look after the
+// chunk has made L + 1 updates (the lanes left get L + 1; one that fails in between would
+// have been stopped at L + 1 by the plain loop, so it counts L + 1 too).
 //
-// Cycles (Brent's scheme): each lane keeps an iterate at growing ages and, every kLookEvery
-// steps, compares its current iterate with it bit for bit. A repeat is a cycle of iterates that
-// all passed the test, so the lane never escapes and gets L + 1 at once. Looking only now and
-// then delays a detection and never makes one up.
+// Cycles: every kLookEvery steps each lane compares its current iterate bit for bit with the
+// one it had at the previous look (periods dividing kLookEvery, the common case, are found one
+// look after the orbit settles) and with one kept at growing ages (Brent's scheme, for every
+// other period). A repeat is a cycle of iterates that all passed the test, so the lane never
+// escapes and gets L + 1 at once. Looking only now and then delays a detection and never makes
+// one up.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "engine/iterate_simd.h"
 
 namespace zv::lanes {
 
-// Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors,
-// static bool AllZero(M), static bool AnyFailed(M passed, M alive) (a lane alive and not
-// passed), static unsigned MoveMask(M) (bit j for lane j) and static V Load(const double*)
-// (unaligned).
+// Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors, kLookEvery (steps
+// between cycle looks, a power of 2: the narrower the vectors, the more a look costs a lane),
+// static bool AllZero(M), static bool AllSet(M), static unsigned MoveMask(M) (bit j for lane
+// j) and static V Load(const double*) (unaligned).
 template <typename Isa, typename P>
 class Group {
 public:
@@ -34,8 +40,10 @@ public:
     using M = typename Isa::M;
     static constexpr int kW = Isa::kWidth;
     static constexpr int kU = Isa::kVectors;
-    static constexpr std::int64_t kLookEvery = 32;  // steps between cycle looks (a power of 2)
+    static constexpr std::int64_t kLookEvery = Isa::kLookEvery;  // steps between cycle looks
     static constexpr std::int64_t kFirstKeep = 32;  // age of the first kept iterate after z0
+    // The start of an idle stream: far enough ahead that its age is never positive.
+    static constexpr std::int64_t kIdle = std::numeric_limits<std::int64_t>::max() / 2;
 
     static void Run(const BatchSamples& s, std::size_t n, std::uint32_t limit,
                     std::uint32_t* counts) {
@@ -48,6 +56,8 @@ private:
         V x, y;
         M alive;
         V cr, ci, kept_x, kept_y;
+        V prev_x, prev_y;        // the iterate at the previous look, or z0
+        M counts;                // the lanes' counts, as they are found
         std::int64_t start;      // the group's step count when the chunk was taken
         std::int64_t next_keep;  // age at which the kept iterate is renewed
         std::size_t first;       // index of the chunk's first sample
@@ -58,16 +68,20 @@ private:
         : s_(s), n_(n), counts_(counts), lp1_(static_cast<std::int64_t>(limit) + 1) {}
 
     static M Bits(V v) { return __builtin_bit_cast(M, v); }
+    static V Doubles(M m) { return __builtin_bit_cast(V, m); }
 
     // Loads the next chunk into `st` at step `steps`, or makes the stream idle. Inline in the
     // loop: a call there would spill every vector register.
     [[gnu::always_inline]] void Take(Stream& st, std::int64_t steps) {
+        if (st.lanes != 0) Flush(st, counts_);
         st.start = steps;
         st.next_keep = kFirstKeep;
         if (next_ >= n_) {
+            st.start = kIdle;
             if (st.lanes != 0) --busy_;
             st.lanes = 0;
             st.alive = M{};
+            st.x = st.y = st.cr = st.ci = V{};
             return;
         }
         if (st.lanes == 0) ++busy_;
@@ -94,16 +108,22 @@ private:
                 st.alive[j] = -1;
             }
         }
-        st.kept_x = st.x;
-        st.kept_y = st.y;
+        st.kept_x = st.prev_x = st.x;
+        st.kept_y = st.prev_y = st.y;
     }
 
     // Lanes still alive made L + 1 updates, or closed a cycle: they never escape.
-    [[gnu::noinline]] void Hand(const Stream& st, M lanes) {
-        for (int j = 0; j < st.lanes; ++j) {
-            if (lanes[j] != 0) {
-                counts_[st.first + static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(lp1_);
-            }
+    static void Hand(Stream& st, M lanes, std::int64_t lp1) {
+        st.counts = (st.counts & ~lanes) | ((M{} + lp1) & lanes);
+    }
+
+    // The counts of a finished chunk, every lane of which has one.
+    static void Flush(const Stream& st, std::uint32_t* counts) {
+        std::uint32_t* out = counts + st.first;
+        if (st.lanes == kW) {
+            for (int j = 0; j < kW; ++j) out[j] = static_cast<std::uint32_t>(st.counts[j]);
+        } else {
+            for (int j = 0; j < st.lanes; ++j) out[j] = static_cast<std::uint32_t>(st.counts[j]);
         }
     }
 
@@ -138,83 +158,84 @@ private:
         h.x[u] = nx;
         h.y[u] = ny;
         const M passed = r2 < four;  // false for NaN: escaped
-        if (Isa::AnyFailed(passed, h.alive[u])) [[unlikely]] {
+        if (!Isa::AllSet(passed)) [[unlikely]] {
+            const M failed = h.alive[u] & ~passed;
             h.alive[u] = Failed(st[u], h.alive[u], passed, steps + 1);
             if (Isa::AllZero(h.alive[u])) {
                 Stash<u>(h, st);
                 Take(st[u], steps + 1);
                 Fetch<u>(h, st);
-                // The new chunk ends last of all, unless the limit is nearer than a look.
-                if (st[u].lanes != 0 && steps + 1 + lp1_ < next_event_) {
-                    next_event_ = steps + 1 + lp1_;
-                }
+            } else {
+                // A lane with its count iterates zeros, which pass, so that the test needs no
+                // mask of the lanes alive.
+                h.x[u] = Doubles(Bits(h.x[u]) & ~failed);
+                h.y[u] = Doubles(Bits(h.y[u]) & ~failed);
+                st[u].cr = Doubles(Bits(st[u].cr) & ~failed);
+                st[u].ci = Doubles(Bits(st[u].ci) & ~failed);
             }
         }
     }
 
     // Counts of the lanes alive before this update that failed its test; the lanes still alive.
-    [[gnu::always_inline]] M Failed(const Stream& st, M alive, M passed, std::int64_t steps) {
-        const auto count = static_cast<std::uint32_t>(steps - st.start);
-        for (unsigned bits = Isa::MoveMask(alive & ~passed); bits != 0; bits &= bits - 1) {
-            counts_[st.first + static_cast<std::size_t>(__builtin_ctz(bits))] = count;
-        }
+    // A chunk is stopped at its limit only at the next look: a lane that fails after L + 1
+    // updates counts L + 1, as the plain loop would have stopped there.
+    [[gnu::always_inline]] M Failed(Stream& st, M alive, M passed, std::int64_t steps) {
+        const std::int64_t age = steps - st.start;
+        const M failed = alive & ~passed;
+        st.counts = (st.counts & ~failed) | ((M{} + (age < lp1_ ? age : lp1_)) & failed);
         return alive & passed;
     }
 
-    // The first step at which a chunk reaches L + 1 updates, or the next cycle look.
-    std::int64_t NextEvent(const Stream* st, std::int64_t steps) const {
-        std::int64_t next = (steps | (kLookEvery - 1)) + 1;
-        for (int u = 0; u < kU; ++u) {
-            if (st[u].lanes != 0 && st[u].start + lp1_ < next) next = st[u].start + lp1_;
-        }
-        return next;
-    }
-
-    // Stream u at an event: the cycle look on every kLookEvery-th step, and the chunk's end
-    // when it has made L + 1 updates or every lane has its count.
+    // Stream u at a look, every kLookEvery steps: lanes back at an iterate they had before (at
+    // the previous look or at the kept age) never escape, nor do lanes alive at L + 1 updates.
     template <int u>
-    [[gnu::always_inline]] void EventOne(Hot& h, Stream* st, std::int64_t steps) {
+    [[gnu::always_inline]] void Look(Hot& h, Stream* st, std::int64_t steps) {
         Stream& s = st[u];
-        if (s.lanes == 0) return;
         const std::int64_t age = steps - s.start;
-        // A chunk taken on this very step still holds the iterate it keeps.
-        if ((steps & (kLookEvery - 1)) == 0 && age > 0) {
-            const M cycle =
-                h.alive[u] & (Bits(h.x[u]) == Bits(s.kept_x)) & (Bits(h.y[u]) == Bits(s.kept_y));
-            if (!Isa::AllZero(cycle)) [[unlikely]] {
-                Hand(s, cycle);
-                h.alive[u] &= ~cycle;
-            }
-            if (age >= s.next_keep) {
-                s.kept_x = h.x[u];
-                s.kept_y = h.y[u];
-                s.next_keep *= 2;
-            }
+        // A chunk taken on this very step still holds the iterate it keeps; an idle stream's
+        // start lies in the future.
+        if (age <= 0) return;
+        const M x = Bits(h.x[u]);
+        const M y = Bits(h.y[u]);
+        const M cycle = h.alive[u] & (((x == Bits(s.kept_x)) & (y == Bits(s.kept_y))) |
+                                      ((x == Bits(s.prev_x)) & (y == Bits(s.prev_y))));
+        s.prev_x = h.x[u];
+        s.prev_y = h.y[u];
+        if (age >= s.next_keep) {
+            s.kept_x = h.x[u];
+            s.kept_y = h.y[u];
+            s.next_keep *= 2;
         }
-        if (age == lp1_ || Isa::AllZero(h.alive[u])) [[unlikely]] {
-            if (age == lp1_) Hand(s, h.alive[u]);
-            Stash<u>(h, st);
-            Take(s, steps);
-            Fetch<u>(h, st);
+        if (!Isa::AllZero(cycle) || age >= lp1_) [[unlikely]] {
+            const bool limit = age >= lp1_;
+            Hand(s, limit ? h.alive[u] : cycle, lp1_);
+            h.alive[u] &= ~cycle;
+            if (limit || Isa::AllZero(h.alive[u])) {
+                Stash<u>(h, st);
+                Take(s, steps);
+                Fetch<u>(h, st);
+            }
         }
     }
 
     template <int... u>
     void Loop(std::integer_sequence<int, u...>) {
-        Stream st[kU] = {};
-        for (Stream& s : st) Take(s, 0);
+        Stream st[kU];
+        for (Stream& s : st) {
+            s.lanes = 0;  // zeroing the whole streams costs a string store per call
+            Take(s, 0);
+        }
         Hot h;
         (Fetch<u>(h, st), ...);
         const V four = V{} + 4.0;
         std::int64_t steps = 0;
-        next_event_ = NextEvent(st, 0);
-        while (busy_ != 0) {
-            (StepOne<u>(h, st, four, steps), ...);
-            ++steps;
-            if (steps == next_event_) {
-                (EventOne<u>(h, st, steps), ...);
-                next_event_ = NextEvent(st, steps);
+        for (;;) {
+            for (int k = 0; k < kLookEvery; ++k) {
+                (StepOne<u>(h, st, four, steps), ...);
+                ++steps;
+                if (busy_ == 0) return;
             }
+            (Look<u>(h, st, steps), ...);
         }
     }
 
@@ -224,7 +245,6 @@ private:
     const std::int64_t lp1_;
     std::size_t next_ = 0;
     int busy_ = 0;
-    std::int64_t next_event_ = 0;  // the step of the next cycle look or chunk limit
 };
 
 // The batch kernels of one instruction set, by equation row.
