@@ -31,6 +31,9 @@ struct Avx2 {
     }
     static bool AllSet(M m) { return MoveMask(m) == 0xFu; }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm256_loadu_pd(p)); }
+    static V Sqrt(V v) {
+        return __builtin_bit_cast(V, _mm256_sqrt_pd(__builtin_bit_cast(__m256d, v)));
+    }
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The SSE2 lanes (two doubles a vector), which every x86-64 processor has, and the choice of
 // the lane set at run time. Elsewhere the same two-lane vectors are compiled for whatever the
 // target offers.
+#include <cmath>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -26,11 +28,13 @@ struct Sse2 {
     static bool AllZero(M m) { return MoveMask(m) == 0; }
     static bool AllSet(M m) { return MoveMask(m) == 0x3u; }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm_loadu_pd(p)); }
+    static V Sqrt(V v) { return __builtin_bit_cast(V, _mm_sqrt_pd(__builtin_bit_cast(__m128d, v))); }
 #else
     static unsigned MoveMask(M m) { return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u); }
     static bool AllZero(M m) { return (m[0] | m[1]) == 0; }
     static bool AllSet(M m) { return MoveMask(m) == 0x3u; }
     static V Load(const double* p) { return V{p[0], p[1]}; }
+    static V Sqrt(V v) { return V{std::sqrt(v[0]), std::sqrt(v[1])}; }
 #endif
 };
 

@@ -7,7 +7,6 @@
 // long to settle. The tests run the exact cycle detection along both rims.
 #include "engine/known_inside.h"
 
-#include <array>
 #include <cmath>
 
 #include "engine/known_inside_lanes.h"
@@ -24,39 +23,6 @@ bool KnownInside(double z0_re, double z0_im, double c_re, double c_im) {
     if (!(z0_re == 0 && z0_im == 0)) return false;
     const auto sqrt = [](V2 v) { return V2{std::sqrt(v[0]), std::sqrt(v[1])}; };
     return KnownInsideLanes<V2, M2>(V2{c_re, c_re}, V2{c_im, c_im}, sqrt)[0] != 0;
-}
-
-void IterateBatchKnowingInside(std::uint32_t row, const BatchSamples& samples, std::size_t n,
-                               std::uint32_t limit, std::uint32_t* counts) noexcept {
-    if (row != 0) {
-        IterateBatch(row, samples, n, limit, counts);
-        return;
-    }
-    // Blocks of a fixed size: the samples left to iterate are gathered, iterated together, and
-    // their counts put back in place.
-    constexpr std::size_t kBlock = 256;
-    std::array<double, kBlock> zr, zi, cr, ci;
-    std::array<std::uint32_t, kBlock> index, rest;
-    for (std::size_t first = 0; first < n; first += kBlock) {
-        const std::size_t size = n - first < kBlock ? n - first : kBlock;
-        std::size_t left = 0;
-        for (std::size_t j = first; j < first + size; ++j) {
-            if (KnownInside(samples.z0_re[j], samples.z0_im[j], samples.c_re[j],
-                            samples.c_im[j])) {
-                counts[j] = limit + 1;
-                continue;
-            }
-            zr[left] = samples.z0_re[j];
-            zi[left] = samples.z0_im[j];
-            cr[left] = samples.c_re[j];
-            ci[left] = samples.c_im[j];
-            index[left] = static_cast<std::uint32_t>(j - first);
-            ++left;
-        }
-        if (left == 0) continue;
-        IterateBatch(row, {zr.data(), zi.data(), cr.data(), ci.data()}, left, limit, rest.data());
-        for (std::size_t k = 0; k < left; ++k) counts[first + index[k]] = rest[k];
-    }
 }
 
 }  // namespace zv

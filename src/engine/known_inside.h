@@ -1,11 +1,9 @@
 // Samples of z^2 + c whose orbit from 0 is known never to escape: c well inside the main
-// cardioid or the period-2 bulb. Their count is L + 1 for every limit, so no update need be made.
+// cardioid or the period-2 bulb. Their count is L + 1 for every limit, so no update need be made;
+// the lanes kernel (engine/lanes.h) asks this of every z^2 sample still alive after a few
+// updates.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-#include "engine/iterate_simd.h"
 
 namespace zv {
 
@@ -14,10 +12,5 @@ namespace zv {
 // infinite values.
 inline constexpr double kKnownInsideMultiplier = 0.95;
 bool KnownInside(double z0_re, double z0_im, double c_re, double c_im);
-
-// IterateBatch, with the samples of z^2 (row 0) that are KnownInside given L + 1 at once and
-// only the others iterated; every count is the plain loop's.
-void IterateBatchKnowingInside(std::uint32_t row, const BatchSamples& samples, std::size_t n,
-                               std::uint32_t limit, std::uint32_t* counts) noexcept;
 
 }  // namespace zv

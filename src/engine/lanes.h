@@ -18,21 +18,29 @@
 // other period). A repeat is a cycle of iterates that all passed the test, so the lane never
 // escapes and gets L + 1 at once. Looking only now and then delays a detection and never makes
 // one up.
+//
+// Known inside (z^2 only): a chunk whose lanes are still alive at kInsideCheckAge updates has
+// them tested once against the regions where the orbit of 0 is known never to escape
+// (engine/known_inside.h); those lanes get L + 1 at that look. Lanes that escape sooner, as
+// most do, never pay for the test.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
+#include "engine/equations.h"
 #include "engine/iterate_simd.h"
+#include "engine/known_inside_lanes.h"
 
 namespace zv::lanes {
 
 // Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors, kLookEvery (steps
 // between cycle looks, a power of 2: the narrower the vectors, the more a look costs a lane),
 // static bool AllZero(M), static bool AllSet(M), static unsigned MoveMask(M) (bit j for lane
-// j) and static V Load(const double*) (unaligned).
+// j), static V Load(const double*) (unaligned) and static V Sqrt(V).
 template <typename Isa, typename P>
 class Group {
 public:
@@ -42,6 +50,8 @@ public:
     static constexpr int kU = Isa::kVectors;
     static constexpr std::int64_t kLookEvery = Isa::kLookEvery;  // steps between cycle looks
     static constexpr std::int64_t kFirstKeep = 32;  // age of the first kept iterate after z0
+    static constexpr bool kKnowsInside = std::is_same_v<P, equations::Pow2>;
+    static constexpr std::int64_t kInsideCheckAge = 16;
     // The start of an idle stream: far enough ahead that its age is never positive.
     static constexpr std::int64_t kIdle = std::numeric_limits<std::int64_t>::max() / 2;
 
@@ -58,6 +68,8 @@ private:
         V cr, ci, kept_x, kept_y;
         V prev_x, prev_y;        // the iterate at the previous look, or z0
         M counts;                // the lanes' counts, as they are found
+        M from_zero;             // the lanes whose z0 is 0
+        bool checked;            // whether the known-inside test was made
         std::int64_t start;      // the group's step count when the chunk was taken
         std::int64_t next_keep;  // age at which the kept iterate is renewed
         std::size_t first;       // index of the chunk's first sample
@@ -110,6 +122,8 @@ private:
         }
         st.kept_x = st.prev_x = st.x;
         st.kept_y = st.prev_y = st.y;
+        st.from_zero = (st.x == 0.0) & (st.y == 0.0);
+        st.checked = !kKnowsInside;
     }
 
     // Lanes still alive made L + 1 updates, or closed a cycle: they never escape.
@@ -197,8 +211,21 @@ private:
         if (age <= 0) return;
         const M x = Bits(h.x[u]);
         const M y = Bits(h.y[u]);
-        const M cycle = h.alive[u] & (((x == Bits(s.kept_x)) & (y == Bits(s.kept_y))) |
-                                      ((x == Bits(s.prev_x)) & (y == Bits(s.prev_y))));
+        M cycle = h.alive[u] & (((x == Bits(s.kept_x)) & (y == Bits(s.kept_y))) |
+                                ((x == Bits(s.prev_x)) & (y == Bits(s.prev_y))));
+        if constexpr (kKnowsInside) {
+            if (!s.checked && age >= kInsideCheckAge) {
+                s.checked = true;
+                const M known =
+                    h.alive[u] & s.from_zero & KnownInsideLanes<V, M>(s.cr, s.ci, &Isa::Sqrt);
+                cycle |= known;
+                // They iterate zeros from now on, like lanes with their count.
+                h.x[u] = Doubles(Bits(h.x[u]) & ~known);
+                h.y[u] = Doubles(Bits(h.y[u]) & ~known);
+                s.cr = Doubles(Bits(s.cr) & ~known);
+                s.ci = Doubles(Bits(s.ci) & ~known);
+            }
+        }
         s.prev_x = h.x[u];
         s.prev_y = h.y[u];
         if (age >= s.next_keep) {

@@ -41,7 +41,7 @@ void Count(const RenderContext& ctx, const Starts<N>& s, std::size_t n, std::uin
                         ? limit + 1
                         : IteratePeriodic(row, s.zr[0], s.zi[0], s.cr[0], s.ci[0], limit);
     } else {
-        IterateBatchKnowingInside(row, s.View(), n, limit, counts);
+        IterateBatch(row, s.View(), n, limit, counts);
     }
 }
 

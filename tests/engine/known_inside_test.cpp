@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/iterate.h"
+#include "engine/iterate_simd.h"
 #include "engine/periodic.h"
 
 namespace zv {
@@ -83,8 +84,10 @@ TEST(KnownInside, EveryKnownPointRepeatsBeforeTheLargestLimit) {
     EXPECT_GT(known, 40000);  // the rims and the grid's inner points were all tried
 }
 
-// The batch gives each sample its plain count, known or not, across blocks and at every limit.
-TEST(KnownInside, BatchCountsArePlainCounts) {
+// The lanes give each sample its plain count, known or not, at every limit and in both lane sets;
+// the known samples lie among others that escape at every age, so the test meets chunks at
+// every stage.
+TEST(KnownInside, LanesCountsArePlainCounts) {
     std::vector<double> zr, zi, cr, ci;
     for (double re = -2.1; re <= 0.6; re += 0.0371) {
         for (double im = -1.2; im <= 1.2; im += 0.0517) {
@@ -98,15 +101,19 @@ TEST(KnownInside, BatchCountsArePlainCounts) {
     zr[3] = 0.25;
     cr[10] = kNaN;
     ci[11] = kInf;
-    for (const std::uint32_t limit : {0u, 1u, 2u, 300u, 5000u}) {
-        for (const std::uint32_t row : {0u, 1u}) {
-            std::vector<std::uint32_t> counts(cr.size());
-            IterateBatchKnowingInside(row, {zr.data(), zi.data(), cr.data(), ci.data()},
-                                      cr.size(), limit, counts.data());
-            for (std::size_t i = 0; i < cr.size(); ++i) {
-                SCOPED_TRACE(testing::Message() << "limit " << limit << ", row " << row
-                                                << ", sample " << i);
-                ASSERT_EQ(counts[i], IterateReference(row, zr[i], zi[i], cr[i], ci[i], limit));
+    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2}) {
+        if (!LaneSetAvailable(set)) continue;
+        for (const std::uint32_t limit : {0u, 1u, 2u, 15u, 16u, 17u, 300u, 5000u}) {
+            for (const std::uint32_t row : {0u, 1u}) {
+                std::vector<std::uint32_t> counts(cr.size());
+                IterateBatchWith(set, row, {zr.data(), zi.data(), cr.data(), ci.data()},
+                                 cr.size(), limit, counts.data());
+                for (std::size_t i = 0; i < cr.size(); ++i) {
+                    SCOPED_TRACE(testing::Message() << "limit " << limit << ", row " << row
+                                                    << ", sample " << i);
+                    ASSERT_EQ(counts[i],
+                              IterateReference(row, zr[i], zi[i], cr[i], ci[i], limit));
+                }
             }
         }
     }
