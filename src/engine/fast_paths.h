@@ -6,6 +6,10 @@
 
 namespace zv {
 
-bool FastPathsEnabled() noexcept;
+// A constant of the linked object rather than a call: the palettes and the passes ask it for
+// every sample.
+extern const bool kFastPathsEnabled;
+
+inline bool FastPathsEnabled() noexcept { return kFastPathsEnabled; }
 
 }  // namespace zv

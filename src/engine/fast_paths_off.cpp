@@ -3,6 +3,6 @@
 
 namespace zv {
 
-bool FastPathsEnabled() noexcept { return false; }
+extern const bool kFastPathsEnabled = false;
 
 }  // namespace zv

@@ -3,6 +3,6 @@
 
 namespace zv {
 
-bool FastPathsEnabled() noexcept { return true; }
+extern const bool kFastPathsEnabled = true;
 
 }  // namespace zv
