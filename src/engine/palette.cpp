@@ -1,14 +1,7 @@
-// The inside test, the Transparency setting and the seven palettes. Reads only the context,
-// OverlayPass and the OrbitBuffer; never the parameters.
+// ApplyPalette and the palettes' tables; the rules themselves are in engine/palette_rules.h.
 #include "engine/palette.h"
 
-#include <bit>
-
-#include "engine/convert.h"
-#include "engine/fast_paths.h"
-#include "engine/module_state.h"
-#include "engine/pixel_colour.h"
-#include "host/host_calls.h"
+#include "engine/palette_rules.h"
 
 namespace zv {
 
@@ -30,227 +23,13 @@ const std::array<Pixel16, 15> AppleColorTable = {{
     {0xFFFF, 0x3FFF, 0x7FFF, 0xFFFF},
 }};
 
-namespace {
-
-// Palette numbers, the items of the Palette popup.
-enum PaletteNumber : std::uint32_t {
-    kLightnessGradient = 1,
-    kHueWheel,
-    kBlackAndWhite,
-    kSolidColor,
-    kEscapeAngle,
-    kGrayscale,
-    kApple,
-};
-
-constexpr Fixed kHalf = 32768;  // 0.5 in 16.16
-constexpr Fixed kOne = 65536;   // 1.0 in 16.16
-
-struct Depth8 {
-    using Pixel = Pixel8;
-    using Channel = std::uint8_t;
-    static constexpr double kFull = 255;
-    static Err Convert(const InData& in, const HlsColor& hls, Pixel* px) {
-        return host::HlsToRgb8(in, hls, px);
-    }
-    static Channel Apple(std::uint16_t word) {
-        return static_cast<Channel>((static_cast<std::uint32_t>(word >> 1) * 255 + 16384) >> 15);
-    }
-};
-
-struct Depth16 {
-    using Pixel = Pixel16;
-    using Channel = std::uint16_t;
-    static constexpr double kFull = 32768;
-    static Err Convert(const InData& in, const HlsColor& hls, Pixel* px) {
-        if (Color16Suite == nullptr) return Err::Suite;
-        return host::HlsToRgb16(in, *Color16Suite, hls, px);
-    }
-    static Channel Apple(std::uint16_t word) { return static_cast<Channel>(word >> 1); }
-};
-
-// 16.16 with halves away from zero (not RoundHalfUp).
-inline Fixed ToFixed(double v) {
-    return v >= 0 ? TruncTo<Fixed>(v * 65536 + 0.5) : TruncTo<Fixed>(v * 65536 - 0.5);
-}
-
-// An offset term: truncated to 64 bits, then cut to its low 32 bits.
-std::uint32_t OffsetTerm(double v) { return static_cast<std::uint32_t>(TruncTo<std::int64_t>(v)); }
-
-// Cycle Steps rounded, as a modulus; never 0 even for a context not made by
-// BuildRenderContext.
-std::uint32_t CycleModulus(double steps) {
-    const std::int32_t m = RoundHalfUp(steps);
-    return m < 1 ? 1 : static_cast<std::uint32_t>(m);
-}
-
-// One of the palette terms: the context's own when they were made from its present values,
-// else made now.
-inline std::uint32_t Term(const RenderContext& ctx, std::uint32_t PaletteTerms::*term) {
-    const PaletteTerms& t = ctx.palette_terms;
-    if (t.made &&
-        std::bit_cast<std::uint64_t>(t.cycle_steps) ==
-            std::bit_cast<std::uint64_t>(ctx.cycle_steps) &&
-        std::bit_cast<std::uint64_t>(t.cycle_offset) ==
-            std::bit_cast<std::uint64_t>(ctx.cycle_offset)) {
-        return t.*term;
-    }
-    return MakePaletteTerms(ctx.cycle_steps, ctx.cycle_offset).*term;
-}
-
-template <typename D>
-void SetGrey(typename D::Pixel* px, typename D::Channel v) {
-    SetColour(px, v, v, v);
-}
-
-// Hue and lightness of Lightness Gradient for count n.
-PaletteMemo::Entry GradientColour(const RenderContext& ctx, std::uint32_t n) {
-    const InData& in = *ctx.host;
-    const std::uint32_t off = Term(ctx, &PaletteTerms::gradient_offset);
-    const double s1 = ctx.cycle_steps + 1;
-    const double t = static_cast<std::uint32_t>(off + n);
-    double h = host::Fmod(in, ((t / s1) * 45 + 337.5) + ctx.hue, 360);
-    if (h == 360) h = 0;
-    const double l = host::Fmod(in, t, s1) / s1;
-    return {n, ToFixed(h), ToFixed(l)};
-}
-
-// Hue of Hue Wheel for count n; its lightness is always one half.
-PaletteMemo::Entry WheelColour(const RenderContext& ctx, std::uint32_t n) {
-    const InData& in = *ctx.host;
-    const double s = ctx.cycle_steps;
-    const std::uint32_t m = Term(ctx, &PaletteTerms::modulus);
-    const std::uint32_t off = Term(ctx, &PaletteTerms::wheel_offset);
-    const double r = static_cast<std::uint32_t>(off + n) % m;
-    double h = host::Fmod(in, (360 - (r / s) * 360) + (360 - ctx.hue), 360);
-    if (h == 360) h = 0;
-    return {n, ToFixed(h), kHalf};
-}
-
-using ColourOfCount = PaletteMemo::Entry (*)(const RenderContext&, std::uint32_t);
-
-// The colour of count n by `make`, from the context's memo, which is started afresh whenever what
-// its entries depend on has changed. Inline and handing back the entry itself: a small struct
-// returned by value from a call goes through the stack in pieces and is read back whole, which
-// stalls.
-template <ColourOfCount make>
-[[gnu::always_inline]] inline PaletteMemo::Entry& Remembered(const RenderContext& ctx,
-                                                             std::uint32_t n) {
-    PaletteMemo& memo = ctx.palette_memo;
-    const PaletteMemo::Stamp stamp = {ctx.palette, std::bit_cast<std::uint64_t>(ctx.hue),
-                                      std::bit_cast<std::uint64_t>(ctx.cycle_steps),
-                                      std::bit_cast<std::uint64_t>(ctx.cycle_offset),
-                                      ctx.host->utils->fmod};
-    if (!memo.made || !(memo.stamp == stamp)) [[unlikely]] {
-        memo.Start(stamp);
-    }
-    PaletteMemo::Entry& e = memo.entries[n & (PaletteMemo::kSlots - 1)];
-    if (e.count != n) e = make(ctx, n);
-    return e;
-}
-
-// The conversion of the colour `make` gives for count n; remembered where the fast paths are on.
-template <typename D, ColourOfCount make>
-Err ConvertColourOf(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    if (!FastPathsEnabled()) {
-        const PaletteMemo::Entry c = make(ctx, n);
-        return D::Convert(*ctx.host, {c.hue, c.lightness, kOne}, px);
-    }
-    const PaletteMemo::Entry& c = Remembered<make>(ctx, n);
-    return D::Convert(*ctx.host, {c.hue, c.lightness, kOne}, px);
-}
-
-template <typename D>
-Err LightnessGradient(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    return ConvertColourOf<D, &GradientColour>(ctx, n, px);
-}
-
-template <typename D>
-Err HueWheel(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    return ConvertColourOf<D, &WheelColour>(ctx, n, px);
-}
-
-template <typename D>
-Err BlackAndWhite(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    if (static_cast<std::uint32_t>(Term(ctx, &PaletteTerms::whole_offset) + n) % 2 == 1) {
-        SetGrey<D>(px, static_cast<typename D::Channel>(D::kFull));
-    }
-    return Err::None;
-}
-
-template <typename D>
-Err SolidColor(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    const std::uint8_t inside = n >= ctx.escape_limit ? 1 : 0;
-    if (inside == ctx.transparent) {
-        px->alpha = 0;
-        return Err::None;
-    }
-    return D::Convert(*ctx.host, {ToFixed(ctx.hue), kHalf, kOne}, px);
-}
-
-template <typename D>
-Err EscapeAngle(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    // Without a buffer (its allocation failed) there is no direction to read.
-    if (ctx.orbit == nullptr) return Err::NoMemory;
-    const InData& in = *ctx.host;
-    const OrbitEntry& last = ctx.orbit[n];
-    const OrbitEntry& prev = ctx.orbit[n == 0 ? 0 : n - 1];
-    const double dre = last.re - prev.re;
-    const double dim = last.im - prev.im;
-    double h = ctx.hue + (host::Atan2(in, dim, dre) * 180) / 3.141592653589793;
-    while (h >= 360) h += -360;
-    return D::Convert(in, {ToFixed(h), kHalf, kOne}, px);
-}
-
-template <typename D>
-Err Grayscale(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    const double s = ctx.cycle_steps;
-    const std::uint32_t m = Term(ctx, &PaletteTerms::modulus);
-    const std::uint32_t off = Term(ctx, &PaletteTerms::wheel_offset);
-    const double r = static_cast<std::uint32_t>(off + n) % m;
-    SetGrey<D>(px, TruncTo<typename D::Channel>((r / s) * D::kFull));
-    return Err::None;
-}
-
-template <typename D>
-Err Apple(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    const std::uint32_t off = Term(ctx, &PaletteTerms::apple_offset);
-    const Pixel16& c = AppleColorTable[static_cast<std::uint32_t>(off + 13 + n) % 15];
-    SetColour(px, D::Apple(c.red), D::Apple(c.green), D::Apple(c.blue));
-    return Err::None;
-}
-
-template <typename D>
-using Rule = Err (*)(const RenderContext&, std::uint32_t, typename D::Pixel*);
-
-// By palette number; entry 0 is never used.
-template <typename D>
-constexpr Rule<D> kRules[] = {
-    nullptr,        &LightnessGradient<D>, &HueWheel<D>,  &BlackAndWhite<D>,
-    &SolidColor<D>, &EscapeAngle<D>,       &Grayscale<D>, &Apple<D>};
-
-template <typename D>
-Err Apply(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    std::uint32_t palette = ctx.palette;
-    if (OverlayPass != 0) palette = kBlackAndWhite;
-    if (palette < kLightnessGradient || palette > kApple) palette = kBlackAndWhite;
-    if (palette != kSolidColor) {  // Solid Color decides by its own threshold
-        // n >= L - 1, with the sum in 64 bits so that a limit of 0 cannot wrap.
-        if (static_cast<std::uint64_t>(n) + 1 >= ctx.escape_limit) {
-            if (ctx.transparent != 0) px->alpha = 0;
-            return Err::None;
-        }
-    }
-    return kRules<D>[palette](ctx, n, px);
-}
-
-}  // namespace
-
 PaletteTerms MakePaletteTerms(double cycle_steps, double cycle_offset) {
     PaletteTerms t;
     t.made = true;
     t.cycle_steps = cycle_steps;
     t.cycle_offset = cycle_offset;
+    using palette_rules::CycleModulus;
+    using palette_rules::OffsetTerm;
     const double s1 = cycle_steps + 1;
     t.gradient_offset = OffsetTerm((cycle_offset / 360) * (s1 * 8));
     t.wheel_offset = OffsetTerm((cycle_offset / 360) * cycle_steps);
@@ -262,10 +41,7 @@ PaletteTerms MakePaletteTerms(double cycle_steps, double cycle_offset) {
 }
 
 Err ApplyPalette(const RenderContext& ctx, std::uint32_t n, void* pixel) {
-    if ((ctx.layer_world->flags & kWorldFlagDeep) != 0) {
-        return Apply<Depth16>(ctx, n, static_cast<Pixel16*>(pixel));
-    }
-    return Apply<Depth8>(ctx, n, static_cast<Pixel8*>(pixel));
+    return palette_rules::ApplyTo(ctx, n, pixel);
 }
 
 }  // namespace zv

@@ -13,6 +13,7 @@
 #include "engine/known_inside.h"
 #include "engine/module_state.h"
 #include "engine/palette.h"
+#include "engine/palette_rules.h"
 #include "engine/periodic.h"
 #include "engine/sample_start.h"
 #include "frame/param_index.h"
@@ -204,7 +205,7 @@ Err EvaluatePixel(RenderContext& ctx, std::int32_t x, std::int32_t y, void* pixe
         return EvaluateUnkept(ctx, x, y, pixel);
     }
     if (!ClearSampleColour(ctx, pixel)) return Err::None;
-    return ApplyPalette(ctx, b.counts[static_cast<std::uint32_t>(x - b.first)], pixel);
+    return palette_rules::ApplyTo(ctx, b.counts[static_cast<std::uint32_t>(x - b.first)], pixel);
 }
 
 const std::uint32_t* SubSampleCounts(RenderContext& ctx, std::int32_t x, std::int32_t y,
