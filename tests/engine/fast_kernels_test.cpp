@@ -9,6 +9,7 @@
 
 #include "engine/iterate.h"
 #include "engine/iterate_simd.h"
+#include "support/sample_arrays.h"
 #include "engine/periodic.h"
 
 namespace zv {
@@ -17,17 +18,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-struct Samples {
-    std::vector<double> zr, zi, cr, ci;
-    void Add(double a, double b, double c, double d) {
-        zr.push_back(a);
-        zi.push_back(b);
-        cr.push_back(c);
-        ci.push_back(d);
-    }
-    BatchSamples View() const { return {zr.data(), zi.data(), cr.data(), ci.data()}; }
-    std::size_t size() const { return zr.size(); }
-};
+using Samples = test::SampleArrays;
 
 // A grid over the boundary region in both roles (Mandelbrot: c varies; Julia: z0 varies), a
 // fine strip across the main cardioid's edge where counts are long and cycles slow to settle,

@@ -8,20 +8,12 @@
 
 #include "engine/iterate.h"
 #include "engine/iterate_simd.h"
+#include "support/sample_arrays.h"
 
 namespace zv {
 namespace {
 
-struct Samples {
-    std::vector<double> zr, zi, cr, ci;
-    void Add(double a, double b, double c, double d) {
-        zr.push_back(a);
-        zi.push_back(b);
-        cr.push_back(c);
-        ci.push_back(d);
-    }
-    std::size_t size() const { return zr.size(); }
-};
+using Samples = test::SampleArrays;
 
 std::vector<LaneSet> AvailableSets() {
     std::vector<LaneSet> sets;
