@@ -1,9 +1,8 @@
 // Samples of z^2 + c whose orbit from 0 is known never to escape: c well inside the main
-// cardioid or the period-2 bulb. Their count is L + 1 for every limit, so no update need be made;
-// the lanes kernel (engine/lanes.h) asks this of every z^2 sample still alive after a few
-// updates.
+// cardioid or the period-2 bulb. Their count is L + 1 for every limit, so no update need be made.
+// The lanes kernel makes the same test (engine/known_inside_lanes.h) on every z^2 sample still
+// alive after a few updates; KnownInside is the test for one sample.
 #pragma once
-
 
 namespace zv {
 
