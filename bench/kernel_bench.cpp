@@ -49,30 +49,27 @@ const Grid& FrameFor(std::uint32_t row) {
 
 constexpr std::uint32_t kLimit = 300;
 
-void Plain(benchmark::State& state) {
+using ScalarKernel = std::uint32_t (*)(std::uint32_t, double, double, double, double,
+                                        std::uint32_t);
+
+// A scalar loop over the grid, one sample after another; items are the plain loop's updates,
+// so that the rates of the loops compare.
+template <ScalarKernel kernel>
+void Scalar(benchmark::State& state) {
     const auto row = static_cast<std::uint32_t>(state.range(0));
     const Grid& g = FrameFor(row);
     std::int64_t iterations = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < g.size(); ++i) {
-            iterations += IterateReference(row, g.zr[i], g.zi[i], g.cr[i], g.ci[i], kLimit);
+            iterations += kernel(row, g.zr[i], g.zi[i], g.cr[i], g.ci[i], kLimit);
         }
     }
     state.SetItemsProcessed(iterations);
 }
 
-void Periodic(benchmark::State& state) {
-    const auto row = static_cast<std::uint32_t>(state.range(0));
-    const Grid& g = FrameFor(row);
-    std::int64_t iterations = 0;
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < g.size(); ++i) {
-            iterations += IteratePeriodic(row, g.zr[i], g.zi[i], g.cr[i], g.ci[i], kLimit);
-        }
-    }
-    // Counted as the plain loop's updates, so that the rates compare.
-    state.SetItemsProcessed(iterations);
-}
+// The plain loop, and the loop with cycle detection.
+void Plain(benchmark::State& state) { Scalar<&IterateReference>(state); }
+void Periodic(benchmark::State& state) { Scalar<&IteratePeriodic>(state); }
 
 template <LaneSet kSet>
 void Lanes(benchmark::State& state) {

@@ -11,6 +11,7 @@
 
 #include "engine/module_state.h"
 #include "frame/param_index.h"
+#include "support/context_fixture.h"
 #include "support/fixture_host.h"
 
 namespace zv {
@@ -20,24 +21,13 @@ using test::FixtureHost;
 
 constexpr double kUntouched = -12345.0;
 
-class EvaluateTest : public testing::Test {
+class EvaluateTest : public test::ContextFixture {
 protected:
-    void SetUp() override { Color16Suite = &f_.color16(); }
-    void TearDown() override {
-        ReleaseOrbitBuffer(&ctx_);
-        EXPECT_EQ(f_.LiveHandles(), 0);
-        Color16Suite = nullptr;
-        OverlayPass = 0;
-    }
-
     // Escape Angle by default, so the context records the orbit: entry 0 shows c, entry 1 z1.
     RenderContext& Build(std::int32_t set_choice, std::int32_t palette = 5, bool deep = false) {
-        ReleaseOrbitBuffer(&ctx_);
-        f_.SetLayer(16, 16, deep);
         f_.SetPopup(PARAM_SET_CHOICE, set_choice);
         f_.SetPopup(PARAM_PALETTE, palette);
-        ctx_ = RenderContext{};
-        (void)BuildRenderContext(&f_.in(), f_.params(), nullptr, false, &ctx_);
+        BuildContext(deep);
         if (ctx_.orbit != nullptr) {
             for (std::uint32_t i = 0; i < ctx_.escape_limit; ++i) {
                 ctx_.orbit[i] = {kUntouched, kUntouched};
@@ -46,9 +36,6 @@ protected:
         f_.ClearHlsCalls();
         return ctx_;
     }
-
-    FixtureHost f_;
-    RenderContext ctx_;
 };
 
 TEST_F(EvaluateTest, TransparentSourceIsNotIterated) {

@@ -9,6 +9,7 @@
 
 #include "engine/module_state.h"
 #include "frame/param_index.h"
+#include "support/context_fixture.h"
 #include "support/fixture_host.h"
 
 namespace zv {
@@ -27,34 +28,19 @@ struct Settings {
     std::int32_t transparency = 0;
 };
 
-// Builds the context through the module and points the 16-bit conversion at the fixture's.
-class PaletteTest : public testing::Test {
+class PaletteTest : public test::ContextFixture {
 protected:
-    void SetUp() override { Color16Suite = &f_.color16(); }
-    void TearDown() override {
-        ReleaseOrbitBuffer(&ctx_);
-        EXPECT_EQ(f_.LiveHandles(), 0);
-        Color16Suite = nullptr;
-        OverlayPass = 0;
-    }
-
     const RenderContext& Build(const Settings& s, bool deep = false) {
-        ReleaseOrbitBuffer(&ctx_);
-        f_.SetLayer(16, 16, deep);
         f_.SetPopup(PARAM_PALETTE, s.palette);
         f_.SetSlider(PARAM_CYCLE_STEPS, s.cycle_steps);
         f_.SetAngle(PARAM_CYCLE_OFFSET, s.cycle_offset);
         f_.SetAngle(PARAM_HUE, s.hue);
         f_.SetSlider(PARAM_MANDEL_ESCAPE_LIMIT, s.escape_limit);
         f_.SetCheckbox(PARAM_TRANSPARENCY, s.transparency);
-        ctx_ = RenderContext{};
-        (void)BuildRenderContext(&f_.in(), f_.params(), nullptr, false, &ctx_);
+        BuildContext(deep);
         f_.ClearHlsCalls();
         return ctx_;
     }
-
-    FixtureHost f_;
-    RenderContext ctx_;
 };
 
 struct TripleCase {
