@@ -3,16 +3,20 @@
 // libpng writer: 8 bits per channel, or 16 with each channel scaled by PngSample16.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "image_buffer.h"
 
 namespace zv::tools {
 
-// The whole file into *bytes. False with a one-line reason in *error; throws std::bad_alloc
-// when memory runs out, like the other writers.
-bool EncodePngWithZlib(const ArgbImage& image, std::vector<unsigned char>* bytes,
-                       std::string* error);
+// Takes the file's next bytes; false with a one-line reason in *error stops the encoding.
+using PngByteSink =
+    std::function<bool(const unsigned char* data, std::size_t size, std::string* error)>;
+
+// Encodes the rows where they lie, one row at a time, handing the file's bytes to `write` in
+// order. False with a one-line reason in *error (the sink's own when it refused).
+bool EncodePngWithZlib(const ImageRows& rows, const PngByteSink& write, std::string* error);
 
 }  // namespace zv::tools

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,30 @@ ArgbImage MakeImage(std::int32_t width, std::int32_t height, bool deep) {
     return image;
 }
 
+// The zlib encoder's file, gathered in memory.
+bool EncodeWithZlib(const ArgbImage& image, std::vector<unsigned char>* file, std::string* error) {
+    file->clear();
+    return EncodePngWithZlib(
+        RowsOf(image),
+        [file](const unsigned char* data, std::size_t size, std::string*) {
+            file->insert(file->end(), data, data + size);
+            return true;
+        },
+        error);
+}
+
+// libpng's file for the same image, through the libpng build's writer.
+bool EncodeWithLibpng(const ArgbImage& image, std::vector<unsigned char>* file,
+                      std::string* error) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("zelvane_png_test_" + std::to_string(getpid()) + ".png");
+    if (!WritePng(path.string(), image, error)) return false;
+    std::ifstream in(path, std::ios::binary);
+    file->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return true;
+}
+
 TEST(PngZlibEncoderTest, SamplesAsStored) {
     struct Row {
         const char* what;
@@ -105,7 +133,7 @@ TEST(PngZlibEncoderTest, SamplesAsStored) {
             image.Set(k / 4, static_cast<int>(k % 4), r.argb[k]);
         std::vector<unsigned char> file;
         std::string error;
-        ASSERT_TRUE(EncodePngWithZlib(image, &file, &error)) << error;
+        ASSERT_TRUE(EncodeWithZlib(image, &file, &error)) << error;
         const Decoded d = Decode(file);
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_EQ(d.width, 2u);
@@ -164,8 +192,8 @@ TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
         }
         std::vector<unsigned char> ours, theirs;
         std::string error;
-        ASSERT_TRUE(EncodePngWithZlib(image, &ours, &error)) << error;
-        ASSERT_TRUE(EncodePng(image, &theirs, &error)) << error;
+        ASSERT_TRUE(EncodeWithZlib(image, &ours, &error)) << error;
+        ASSERT_TRUE(EncodeWithLibpng(image, &theirs, &error)) << error;
         const Decoded a = Decode(ours), b = Decode(theirs);
         ASSERT_TRUE(a.ok) << a.error;
         ASSERT_TRUE(b.ok) << b.error;
@@ -183,7 +211,7 @@ TEST(PngZlibEncoderTest, DecoderChecksEveryChunksCrc) {
     ArgbImage image = MakeImage(4, 4, false);
     std::vector<unsigned char> file;
     std::string error;
-    ASSERT_TRUE(EncodePngWithZlib(image, &file, &error)) << error;
+    ASSERT_TRUE(EncodeWithZlib(image, &file, &error)) << error;
     ASSERT_TRUE(Decode(file).ok);
     ASSERT_EQ(IdatChunks(file), 1);
     // Signature 8 bytes, IHDR 12 + 13, then one IDAT, then IEND 12: each CRC ends its chunk.
@@ -203,6 +231,42 @@ TEST(PngZlibEncoderTest, DecoderChecksEveryChunksCrc) {
     }
 }
 
+// A sink that refuses (a full disk) stops the encoding at once, and its reason is the one given.
+TEST(PngZlibEncoderTest, StopsAtTheWriteThatFails) {
+    ArgbImage image = MakeImage(300, 300, true);
+    for (std::size_t i = 0; i < image.bytes.size(); ++i) {
+        image.bytes[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    }
+    std::vector<unsigned char> whole;
+    std::string error;
+    ASSERT_TRUE(EncodeWithZlib(image, &whole, &error)) << error;
+    // Refused: the signature, IHDR's CRC, the first IDAT's data, the last byte of IEND.
+    for (const std::size_t limit :
+         {std::size_t{0}, std::size_t{30}, std::size_t{50}, whole.size() - 1}) {
+        SCOPED_TRACE("room for " + std::to_string(limit) + " bytes");
+        std::size_t taken = 0;
+        int calls_after_refusal = 0;
+        bool refused = false;
+        error.clear();
+        const bool ok = EncodePngWithZlib(
+            RowsOf(image),
+            [&](const unsigned char*, std::size_t size, std::string* why) {
+                if (refused) ++calls_after_refusal;
+                if (taken + size > limit) {
+                    refused = true;
+                    *why = "cannot write 'x.png': No space left on device";
+                    return false;
+                }
+                taken += size;
+                return true;
+            },
+            &error);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, "cannot write 'x.png': No space left on device");
+        EXPECT_EQ(calls_after_refusal, 0);
+    }
+}
+
 TEST(PngZlibEncoderTest, RefusesAnEmptyImage) {
     for (const auto& [w, h] : {std::pair{0, 3}, std::pair{3, 0}, std::pair{-1, 1}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
@@ -211,7 +275,7 @@ TEST(PngZlibEncoderTest, RefusesAnEmptyImage) {
         image.height = h;
         std::vector<unsigned char> file;
         std::string error;
-        EXPECT_FALSE(EncodePngWithZlib(image, &file, &error));
+        EXPECT_FALSE(EncodeWithZlib(image, &file, &error));
         EXPECT_NE(error.find("at least 1"), std::string::npos) << error;
     }
 }
