@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "frame/param_table.h"
+#include "params/param_table.h"
 #include "host/sim_host.h"
 #include "module_option.h"
 #include "subcommand.h"

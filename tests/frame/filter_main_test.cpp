@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/filter_main.h"
-#include "frame/strings.h"
+#include "params/strings.h"
 #include "host/host_errors.h"
 #include "overlay/handle_event.h"
 #include "render/render_frame.h"
