@@ -3,7 +3,9 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "names.h"
 #include "subcommand.h"
 
 namespace zv::tools {
@@ -48,7 +50,10 @@ int main(int argc, char** argv) {
     }
     const Subcommand* command = FindSubcommand(argv[1]);
     if (command == nullptr) {
-        std::fprintf(stderr, "zelvane: unknown command '%s' (see 'zelvane --help')\n", argv[1]);
+        std::vector<std::string> names;
+        for (const Subcommand* c : kSubcommands) names.emplace_back(c->name);
+        std::fprintf(stderr, "zelvane: unknown command '%s'%s (see 'zelvane --help')\n", argv[1],
+                     DidYouMean(names, argv[1]).c_str());
         return kUsageStatus;
     }
     bool help = false;
@@ -56,6 +61,7 @@ int main(int argc, char** argv) {
     if (!options) return kUsageStatus;
     if (help) {
         std::fputs(CommandHelp(*command).c_str(), stdout);
+        if (command->help_tail != nullptr) std::fputs(command->help_tail(*options).c_str(), stdout);
         return 0;
     }
     return command->run(*command, *options);
