@@ -12,7 +12,6 @@
 #include "open_session.h"
 #include "param_reference.h"
 #include "png_writer.h"
-#include "param_reference.h"
 #include "progress_bar.h"
 #include "render_options.h"
 #include "render_session.h"
