@@ -17,6 +17,7 @@ const Subcommand* const kSubcommands[] = {
     &kRenderCommand,
     &kAnimateCommand,
     &kInteractCommand,
+    &kPresetsCommand,
 };
 
 const Subcommand* FindSubcommand(const char* name) {

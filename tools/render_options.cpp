@@ -16,6 +16,7 @@
 #include "host/worlds.h"
 #include "module_option.h"
 #include "names.h"
+#include "presets.h"
 
 namespace zv::tools {
 namespace {
@@ -266,6 +267,8 @@ const OptionRow kRenderOptionRows[] = {
      "the input layer's alpha: 0-255 at depth 8, 0-32768 at depth 16 (default full)"},
     {"layer", OptionKind::Text, "FILE.png", "the input layer's alpha from a PNG, scaled to size"},
     kModuleOption,
+    {"preset", OptionKind::Text, "NAME",
+     "start from a named place of the gallery ('zelvane presets' lists them)"},
     {"param", OptionKind::Text, "NAME=VALUE", "set a parameter; repeatable (see below)"},
     {"set", OptionKind::Text, "VALUE", "the same as --param set_choice=VALUE"},
     {"equation", OptionKind::Text, "VALUE", "the same as --param equation=VALUE"},
@@ -288,7 +291,9 @@ an item or a unique beginning, with case, spaces and punctuation ignored (--pale
 --equation z^3, --param oversample_method=brute); checkboxes 0, 1, on or off; angles degrees
 (stored as 16.16 fixed point, halves away from zero); sliders decimal numbers within their
 valid range. A parameter not given keeps its registered default. --set, --equation and
---palette are shortcuts for set_choice, equation and palette.
+--palette are shortcuts for set_choice, equation and palette. --preset NAME applies the
+settings of a named place first ('zelvane presets' lists them); --param and the shortcuts
+then change what it says.
 
 Output: .png writes RGBA with 8 bits per channel, or 16 for --depth 16 with each channel v
 written as (v x 65535 + 16384) / 32768 in whole numbers. .argb writes the raw image: rows top
@@ -343,6 +348,11 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
     }
     o->output = opts.Text("output", o->output);
     o->quiet = opts.Has("quiet");
+    if (opts.Has("preset")) {
+        const Preset* preset = FindPreset(opts.Text("preset", ""), error);
+        if (preset == nullptr) return false;
+        o->params = PresetSettings(*preset);  // first, so that --param and the shortcuts win
+    }
     for (const std::string& v : opts.All("param")) {
         const auto eq = v.find('=');
         if (eq == std::string::npos || eq == 0) {

@@ -25,5 +25,6 @@ extern const Subcommand kInfoCommand;
 extern const Subcommand kRenderCommand;
 extern const Subcommand kAnimateCommand;
 extern const Subcommand kInteractCommand;
+extern const Subcommand kPresetsCommand;
 
 }  // namespace zv::tools
