@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -65,5 +67,17 @@ int main(int argc, char** argv) {
         if (command->help_tail != nullptr) std::fputs(command->help_tail(*options).c_str(), stdout);
         return 0;
     }
-    return command->run(*command, *options);
+    // The command's boundary: a failed allocation anywhere in it (an image copy, a decoder's
+    // row, a container that would outgrow memory) ends it with one line and status 1. The
+    // output writer removes its temporary file as the stack unwinds, so the old output stays.
+    const char* failure = nullptr;
+    try {
+        return command->run(*command, *options);
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    } catch (const std::length_error&) {
+        failure = "out of memory";
+    }
+    std::fprintf(stderr, "zelvane %s: %s\n", command->name, failure);
+    return 1;
 }
