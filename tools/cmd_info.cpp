@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/param_table.h"
+#include "params/param_table.h"
 #include "host/sim_host.h"
 #include "module_option.h"
 #include "param_reference.h"

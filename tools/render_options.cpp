@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/param_table.h"
+#include "params/param_table.h"
 #include "host/worlds.h"
 #include "module_option.h"
 #include "names.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/convert.h"
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "host/host_calls.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "host/param_def.h"
 
 namespace zv {
