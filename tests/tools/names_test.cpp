@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "render_options.h"
 #include "render_session.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "render_options.h"
 #include "render_session.h"
 
