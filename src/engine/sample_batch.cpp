@@ -57,12 +57,6 @@ constexpr auto kColumnSteps = [] {
     return steps;
 }();
 
-// Column x lies in [first, first + count), without overflow for any of them.
-bool Holds(std::int32_t first, std::int32_t count, std::int32_t x) {
-    return static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(first) <
-           static_cast<std::uint32_t>(count);
-}
-
 // Counts of row y from column x on, for `inputs`: just this pixel when the calls do not walk
 // along the row, else as many as the buffer holds, up to the layer's right edge.
 void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::int32_t y) {
@@ -88,9 +82,10 @@ void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::i
     b.count = n;
 }
 
-// Everything but the use of a kept count, out of the way of the per-call path.
-[[gnu::noinline]] Err EvaluateUnkept(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
-                                     std::int32_t y, void* pixel) {
+}  // namespace
+
+Err batch::EvaluateUnkept(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
+                          std::int32_t y, void* pixel) {
     const RenderContext& ctx = pass.view;
     if (!Batchable(ctx)) {
         const PlanePoint p = PixelToPlane(ctx, x, y, 0.0, 0.0);
@@ -101,6 +96,8 @@ void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::i
     return palette_rules::ApplyTo(ctx, &pass.palette_memo, nullptr, pass.row_batch.counts[0],
                                   pixel);
 }
+
+namespace {
 
 // The offsets of ForEachSubSample along one axis: 0, then repeated additions of the step.
 void Offsets(const RenderContext& ctx, double* out) {
@@ -168,15 +165,10 @@ void FillSubSamples(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
 }  // namespace
 
 Err EvaluatePixel(PassCache& pass, std::int32_t x, std::int32_t y, void* pixel) {
-    // The one read of what may differ between passes: it picks the inputs, which key the batch.
-    const SampleInputs& inputs = CurrentInputs(pass.view);
-    const RowBatch& b = pass.row_batch;
-    if (!(b.key == &inputs && b.row == y && Holds(b.first, b.count, x))) {
-        return EvaluateUnkept(pass, inputs, x, y, pixel);
+    if ((pass.view.layer_world->flags & kWorldFlagDeep) != 0) {
+        return EvaluatePixelAs<palette_rules::Depth16>(pass, x, y, static_cast<Pixel16*>(pixel));
     }
-    if (!ClearSampleColour(pass.view, pixel)) return Err::None;
-    return palette_rules::ApplyTo(pass.view, &pass.palette_memo, nullptr,
-                                  b.counts[static_cast<std::uint32_t>(x - b.first)], pixel);
+    return EvaluatePixelAs<palette_rules::Depth8>(pass, x, y, static_cast<Pixel8*>(pixel));
 }
 
 const std::uint32_t* SubSampleCounts(PassCache& pass, std::int32_t x, std::int32_t y,
@@ -184,7 +176,7 @@ const std::uint32_t* SubSampleCounts(PassCache& pass, std::int32_t x, std::int32
     if (!Batchable(pass.view)) return nullptr;
     const SampleInputs& inputs = CurrentInputs(pass.view);
     SubSampleBatch& b = pass.sub_samples;
-    if (b.key == &inputs && b.row == y && Holds(b.first, b.span, x)) {
+    if (b.key == &inputs && b.row == y && batch::Holds(b.first, b.span, x)) {
         const std::uint16_t start = b.start[static_cast<std::uint32_t>(x - b.first)];
         if (start != SubSampleBatch::kNotCounted) return &b.counts[start];
     }

@@ -57,8 +57,11 @@ struct SetUp {
                                         zr, zi, cr, ci);
             Store(out.z0_re + i, zr, lanes);
             Store(out.z0_im + i, zi, lanes);
-            Store(out.c_re + i, cr, lanes);
-            Store(out.c_im + i, ci, lanes);
+            // Choices 1 and 3 take the point itself as the constant: it is in place already.
+            if constexpr (kChoice != 1 && kChoice != 3) {
+                Store(out.c_re + i, cr, lanes);
+                Store(out.c_im + i, ci, lanes);
+            }
         }
     }
 
