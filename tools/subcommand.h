@@ -15,11 +15,13 @@ struct Subcommand {
     // Runs with the parsed options; the exit status (0 success, 1 failure, 2 usage error).
     int (*run)(const Subcommand& self, const Options& options);
     const char* details = nullptr;  // more help after the options, or null
+    bool hidden = false;            // run by zelvane itself; not in `zelvane --help`
 };
 
 extern const Subcommand kInfoCommand;
 extern const Subcommand kRenderCommand;
 extern const Subcommand kAnimateCommand;
 extern const Subcommand kInteractCommand;
+extern const Subcommand kWorkerCommand;
 
 }  // namespace zv::tools
