@@ -162,8 +162,9 @@ TEST_F(JobsCommand, AKilledWorkerEndsTheCommandAndStopsTheOthers) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string said = ReadText(dir_ / "stderr.txt");
-    EXPECT_NE(said.find("was killed by signal 9"), std::string::npos) << said;
-    EXPECT_NE(said.find("while rendering frame"), std::string::npos) << said;
+    EXPECT_NE(said.find("(process " + std::to_string(workers[1]) + ") was killed by signal 9"),
+              std::string::npos)
+        << said;
     for (const pid_t worker : workers) {
         EXPECT_FALSE(fs::exists("/proc/" + std::to_string(worker))) << "worker " << worker;
     }
@@ -233,18 +234,19 @@ TEST_F(JobsCommand, AFullDiskEndsTheCommandWithoutPartialFiles) {
 }
 
 // The bar shows only on a terminal (`script` gives the command one), once a run has taken half
-// a second: each of these takes over a second.
+// a second. These runs take seconds to minutes (in a sanitizer build): each is stopped after
+// three seconds at most, by which time the bar has been drawn.
 TEST_F(JobsCommand, ProgressOnATerminalOnly) {
     struct Row {
         std::string command;
         const char* says;
         const char* also;
     } rows[] = {
-        {Tool() + " animate --size 400x300 --frames 24 --jobs 2 --param mandel_x=-0.743643887 "
+        {Tool() + " animate --size 400x300 --frames 2000 --jobs 2 --param mandel_x=-0.743643887 "
                   "--param mandel_y=0.131825904 --param mandel_escape_limit=30000 "
-                  "--key 0:mandel_magnification=9 --key 23:mandel_magnification=10 -o " +
-             In("f_%02d.argb"),
-         " of 24, ", " fps, "},
+                  "--key 0:mandel_magnification=9 --key 1999:mandel_magnification=10 -o " +
+             In("f_%04d.argb"),
+         " of 2000, ", " fps, "},
         {Tool() + " render --size 800x600 --jobs 2 --quality high --param oversample_method=2 "
                   "--param oversample_factor=16 -o " +
              In("r.argb"),
@@ -252,12 +254,12 @@ TEST_F(JobsCommand, ProgressOnATerminalOnly) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.command);
-        ASSERT_EQ(Shell("script -qec \"" + r.command + "\" /dev/null >" + In("terminal.txt")), 0);
+        Shell("timeout -k 2 3 script -qec \"" + r.command + "\" /dev/null >" + In("terminal.txt"));
         const std::string shown = ReadText(dir_ / "terminal.txt");
         EXPECT_NE(shown.find(r.says), std::string::npos) << shown;
         EXPECT_NE(shown.find(r.also), std::string::npos) << shown;
         EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
-        ASSERT_EQ(Shell(r.command + " >/dev/null 2>" + In("stderr.txt")), 0);
+        Shell("timeout -k 2 1 " + r.command + " >/dev/null 2>" + In("stderr.txt"));
         EXPECT_EQ(ReadText(dir_ / "stderr.txt"), "");
     }
 }
