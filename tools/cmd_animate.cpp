@@ -237,7 +237,7 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
         *width = session.Output().width;
         *height = session.Output().height;
         if (seq.raw) {
-            if (!WriteRaw(frame, RawVideoFrame(session.CopyOutput()), error)) return false;
+            if (!WriteRaw(frame, RawVideoFrame(RowsOf(session.Output())), error)) return false;
             continue;
         }
         // Written from the output image itself, as `zelvane render` writes its file.

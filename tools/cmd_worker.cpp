@@ -69,7 +69,7 @@ bool Serve(RenderSession& session, const WorkRequest& request, std::string* erro
             if (!WriteArgb(request.path, RowsOf(output), error)) return false;
             break;
         case ResultForm::RawVideo:
-            result.bytes = RawVideoFrame(CopyImage(output));
+            result.bytes = RawVideoFrame(RowsOf(output));
             break;
         case ResultForm::PngFile:
             if (!WritePng(request.path, RowsOf(output), error)) return false;

@@ -9,6 +9,6 @@
 
 namespace zv::tools {
 
-std::vector<unsigned char> RawVideoFrame(const ArgbImage& image);
+std::vector<unsigned char> RawVideoFrame(const ImageRows& rows);
 
 }  // namespace zv::tools

@@ -24,15 +24,13 @@ namespace {
 constexpr int kRequestFd = 3;  // the worker's end of the request pipe
 constexpr int kReplyFd = 4;    // the worker's end of the reply pipe
 constexpr int kFirstPrivateFd = 10;  // pipes live above the worker's fixed descriptors
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
 struct Worker {
     pid_t pid = -1;
     int to = -1;    // requests
     int from = -1;  // replies, non-blocking
     std::int64_t job = -1;  // the job it is rendering, or -1 when idle
-    std::vector<unsigned char> inbox;
-    std::size_t taken = 0;  // bytes of inbox already handled
+    wire::Inbox inbox;
     bool waited = false;
     int status = 0;
 };
@@ -196,59 +194,49 @@ private:
         for (std::size_t i = 0; i < workers_.size(); ++i) {
             if (fds[i].revents == 0) continue;
             Worker& w = workers_[i];
-            bool ended = false;
+            const int index = static_cast<int>(i);
             for (;;) {
-                const std::size_t size = w.inbox.size();
-                w.inbox.resize(size + kReadChunk);
-                const ssize_t got = read(w.from, w.inbox.data() + size, kReadChunk);
-                w.inbox.resize(size + static_cast<std::size_t>(got > 0 ? got : 0));
-                if (got > 0) continue;
-                if (got < 0 && errno == EINTR) continue;
-                ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-                break;
-            }
-            if (!Handle(static_cast<int>(i), cb, finished, error)) return false;
-            if (ended) {
-                const std::string doing =
-                    w.job >= 0 ? " while rendering " + cb.describe(w.job) : " while idle";
-                Wait(&w);
-                *error = Describe(static_cast<int>(i), w) + " " + HowItEnded(w.status) + doing;
-                return false;
+                wire::Message m;
+                std::string why;
+                const wire::Inbox::Status status = w.inbox.Read(w.from, &m, &why);
+                if (status == wire::Inbox::Status::More) break;
+                if (status == wire::Inbox::Status::Broken) return Lost(index, cb, why, error);
+                if (status == wire::Inbox::Status::Ended) {
+                    const std::string doing =
+                        w.job >= 0 ? " while rendering " + cb.describe(w.job) : " while idle";
+                    Wait(&w);
+                    *error = Describe(index, w) + " " + HowItEnded(w.status) + doing;
+                    return false;
+                }
+                if (!Handle(index, cb, std::move(m), finished, error)) return false;
             }
         }
         return true;
     }
 
-    bool Handle(int index, const PoolCallbacks& cb, std::int64_t* finished, std::string* error) {
+    bool Handle(int index, const PoolCallbacks& cb, wire::Message&& m, std::int64_t* finished,
+                std::string* error) {
         Worker& w = workers_[static_cast<std::size_t>(index)];
-        wire::Message m;
-        std::string why;
-        while (wire::Take(&w.inbox, &w.taken, &m, &why)) {
-            if (w.job < 0) return Lost(index, cb, "sent a message while idle", error);
-            const std::int64_t job = w.job;
-            if (m.type == wire::Type::Progress) {
-                std::int32_t done = 0, total = 0;
-                if (wire::DecodeProgress(m.payload, &done, &total) && cb.progress) {
-                    cb.progress(job, done, total);
-                }
-                continue;
+        if (w.job < 0) return Lost(index, cb, "sent a message while idle", error);
+        const std::int64_t job = w.job;
+        if (m.type == wire::Type::Progress) {
+            std::int32_t done = 0, total = 0;
+            if (wire::DecodeProgress(m.payload, &done, &total) && cb.progress) {
+                cb.progress(job, done, total);
             }
-            if (m.type == wire::Type::Failed) {
-                *error = cb.describe(job) + ": " + std::string(m.payload.begin(), m.payload.end());
-                return false;
-            }
-            WorkResult result;
-            if (m.type != wire::Type::Done || !wire::DecodeDone(std::move(m.payload), &result)) {
-                return Lost(index, cb, "sent a malformed reply", error);
-            }
-            w.job = -1;
-            ++*finished;
-            if (!cb.done(job, std::move(result), error)) return false;
+            return true;
         }
-        if (!why.empty()) return Lost(index, cb, "sent " + why, error);
-        w.inbox.erase(w.inbox.begin(), w.inbox.begin() + static_cast<std::ptrdiff_t>(w.taken));
-        w.taken = 0;
-        return true;
+        if (m.type == wire::Type::Failed) {
+            *error = cb.describe(job) + ": " + std::string(m.payload.begin(), m.payload.end());
+            return false;
+        }
+        WorkResult result;
+        if (m.type != wire::Type::Done || !wire::DecodeDone(std::move(m.payload), &result)) {
+            return Lost(index, cb, "sent a malformed reply", error);
+        }
+        w.job = -1;
+        ++*finished;
+        return cb.done(job, std::move(result), error);
     }
 
     bool Lost(int index, const PoolCallbacks& cb, const std::string& what, std::string* error) {

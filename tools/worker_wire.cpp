@@ -126,18 +126,38 @@ bool Receive(int fd, Message* message, std::string* error) {
     return true;
 }
 
-bool Take(std::vector<unsigned char>* inbox, std::size_t* offset, Message* message,
-          std::string* error) {
-    error->clear();
-    const std::size_t available = inbox->size() - *offset;
-    if (available < kHeaderBytes) return false;
-    std::uint64_t length = 0;
-    if (!ParseHeader(inbox->data() + *offset, &message->type, &length, error)) return false;
-    if (available - kHeaderBytes < length) return false;
-    const auto begin = inbox->begin() + static_cast<std::ptrdiff_t>(*offset + kHeaderBytes);
-    message->payload.assign(begin, begin + static_cast<std::ptrdiff_t>(length));
-    *offset += kHeaderBytes + length;
-    return true;
+Inbox::Status Inbox::Read(int fd, Message* message, std::string* error) {
+    for (;;) {
+        unsigned char* into = sized_ ? current_.payload.data() + got_ : header_ + header_got_;
+        const std::size_t want =
+            sized_ ? current_.payload.size() - got_ : kHeaderBytes - header_got_;
+        if (sized_ && want == 0) {
+            *message = std::move(current_);
+            current_ = Message{};
+            sized_ = false;
+            header_got_ = 0;
+            return Status::Whole;
+        }
+        const ssize_t n = read(fd, into, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Status::More;
+        if (n < 0) {
+            *error = std::string("cannot read from the pipe: ") + std::strerror(errno);
+            return Status::Broken;
+        }
+        if (n == 0) return Status::Ended;
+        if (sized_) {
+            got_ += static_cast<std::size_t>(n);
+            continue;
+        }
+        header_got_ += static_cast<std::size_t>(n);
+        if (header_got_ < kHeaderBytes) continue;
+        std::uint64_t length = 0;
+        if (!ParseHeader(header_, &current_.type, &length, error)) return Status::Broken;
+        current_.payload.resize(length);
+        got_ = 0;
+        sized_ = true;
+    }
 }
 
 std::vector<unsigned char> EncodeRequest(const WorkRequest& r) {
@@ -176,25 +196,28 @@ bool DecodeRequest(const std::vector<unsigned char>& payload, WorkRequest* r) {
     return in.AtEnd();
 }
 
+// The image's bytes first and the numbers after them, so that the bytes are the payload's own.
 std::vector<unsigned char> EncodeDone(const WorkResult& result) {
     std::vector<unsigned char> out;
-    out.reserve(16 + result.bytes.size());
+    out.reserve(result.bytes.size() + 16);
+    out.insert(out.end(), result.bytes.begin(), result.bytes.end());
     Put(&out, static_cast<std::uint64_t>(result.passes), 8);
     Put(&out, static_cast<std::uint32_t>(result.width), 4);
     Put(&out, static_cast<std::uint32_t>(result.height), 4);
-    out.insert(out.end(), result.bytes.begin(), result.bytes.end());
     return out;
 }
 
 bool DecodeDone(std::vector<unsigned char>&& payload, WorkResult* result) {
-    Reader in(payload);
+    constexpr std::size_t kTrailer = 16;
+    if (payload.size() < kTrailer) return false;
+    const std::vector<unsigned char> trailer(payload.end() - kTrailer, payload.end());
+    Reader in(trailer);
     result->passes = static_cast<std::int64_t>(in.Get(8));
     result->width = in.Int32();
     result->height = in.Int32();
-    if (!in.Ok()) return false;
-    payload.erase(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(in.At()));
+    payload.resize(payload.size() - kTrailer);
     result->bytes = std::move(payload);
-    return true;
+    return in.AtEnd();
 }
 
 std::vector<unsigned char> EncodeProgress(std::int32_t done, std::int32_t total) {

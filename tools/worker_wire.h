@@ -28,10 +28,23 @@ bool Send(int fd, Type type, const std::vector<unsigned char>& payload, std::str
 // on a short or malformed message (with the reason).
 bool Receive(int fd, Message* message, std::string* error);
 
-// Takes one whole message off the front of `inbox` if it holds one. False with *error empty when
-// more bytes are needed, with a reason when the header is malformed.
-bool Take(std::vector<unsigned char>* inbox, std::size_t* offset, Message* message,
-          std::string* error);
+// Collects messages from a non-blocking descriptor, reading each payload straight into its own
+// buffer (a frame is copied once on its way in).
+class Inbox {
+public:
+    enum class Status { More, Whole, Ended, Broken };
+    // Reads what the descriptor has until a message is whole (Whole, *message set; call again
+    // for the next), nothing more is there (More), the stream ended (Ended) or broke (Broken,
+    // with the reason).
+    Status Read(int fd, Message* message, std::string* error);
+
+private:
+    unsigned char header_[kHeaderBytes] = {};
+    std::size_t header_got_ = 0;
+    bool sized_ = false;
+    Message current_;
+    std::size_t got_ = 0;
+};
 
 std::vector<unsigned char> EncodeRequest(const WorkRequest& request);
 bool DecodeRequest(const std::vector<unsigned char>& payload, WorkRequest* request);
