@@ -13,6 +13,7 @@
 #include "argb_writer.h"
 #include "keyframes.h"
 #include "open_session.h"
+#include "param_reference.h"
 #include "png_writer.h"
 #include "progress_bar.h"
 #include "raw_video.h"
@@ -240,8 +241,7 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
             if (!WriteRaw(frame, RawVideoFrame(RowsOf(session.Output())), error)) return false;
             continue;
         }
-        // Written from the output image itself, as `zelvane render` writes its file.
-        const ImageRows image = RowsOf(session.Output());
+        const ArgbImage image = session.CopyOutput();
         const std::string name = seq.pattern.Name(frame);
         if (!(o.argb ? WriteArgb(name, image, error) : WritePng(name, image, error))) return false;
     }
@@ -339,8 +339,11 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     for (const std::string& text : options.All("key")) {
         Key key;
         if (!ParseKey(text, &key, &error)) return UsageError(self, error);
-        if (ParamIndexOf(key.name) == 0)
-            return UsageError(self, "no parameter named '" + key.name + "'");
+        const std::uint16_t index = ParamIndexOf(key.name);
+        if (index == 0) {
+            return UsageError(self, "--key " + text + ": " + UnknownParamError(key.name));
+        }
+        key.name = ParamNameOf(index);  // one track whichever way the name is spelt
         if (key.frame >= frames) {
             return UsageError(
                 self, "--key " + text + ": the frames are 0 to " + std::to_string(frames - 1));
@@ -417,6 +420,7 @@ const Subcommand kAnimateCommand = {
     static_cast<int>(kAnimateOptions.size()),
     RunAnimate,
     kAnimateDetails,
+    ParameterHelp,
 };
 
 }  // namespace zv::tools

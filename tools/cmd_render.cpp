@@ -12,6 +12,7 @@
 
 #include "argb_writer.h"
 #include "open_session.h"
+#include "param_reference.h"
 #include "png_writer.h"
 #include "progress_bar.h"
 #include "render_options.h"
@@ -189,6 +190,7 @@ const Subcommand kRenderCommand = {
     static_cast<int>(kRenderOptions.size()),
     RunRender,
     kRenderDetails.c_str(),
+    ParameterHelp,
 };
 
 }  // namespace zv::tools

@@ -120,6 +120,7 @@ const Subcommand kWorkerCommand = {
     kRenderOptionCount,
     RunWorker,
     nullptr,
+    nullptr,
     true,
 };
 

@@ -2,6 +2,8 @@
 // cmd_NAME.cpp and is declared here once; main.cpp's table lists it.
 #pragma once
 
+#include <string>
+
 #include "options.h"
 
 namespace zv::tools {
@@ -15,13 +17,16 @@ struct Subcommand {
     // Runs with the parsed options; the exit status (0 success, 1 failure, 2 usage error).
     int (*run)(const Subcommand& self, const Options& options);
     const char* details = nullptr;  // more help after the options, or null
-    bool hidden = false;            // run by zelvane itself; not in `zelvane --help`
+    // Help that needs the module or other data (the parameters), after details; or null.
+    std::string (*help_tail)(const Options& options) = nullptr;
+    bool hidden = false;  // run by zelvane itself; not in `zelvane --help`
 };
 
 extern const Subcommand kInfoCommand;
 extern const Subcommand kRenderCommand;
 extern const Subcommand kAnimateCommand;
 extern const Subcommand kInteractCommand;
+extern const Subcommand kPresetsCommand;
 extern const Subcommand kWorkerCommand;
 
 }  // namespace zv::tools

@@ -28,7 +28,7 @@ bool RunOnWorkers(int, const std::vector<std::string>&, std::int64_t, const Pool
 }
 
 const Subcommand kWorkerCommand = {
-    "worker", "", "", nullptr, 0, RunWorker, nullptr, true,
+    "worker", "", "", nullptr, 0, RunWorker, nullptr, nullptr, true,
 };
 
 }  // namespace zv::tools
