@@ -26,7 +26,7 @@ namespace zv::tools {
 namespace {
 
 constexpr int kExitFailure = 1;
-constexpr long long kMaxFrames = 1000000;  // keeps the overall progress count in 32 bits
+constexpr long long kMaxFrames = 1000000;
 
 const OptionRow kAnimateOnly[] = {
     {"frames", OptionKind::Integer, "N", "number of frames, 1 to 1000000 (required)"},
@@ -94,8 +94,17 @@ second:
     ffmpeg -f rawvideo -pix_fmt rgba -video_size 1280x720 -framerate 25 -i - \
       -c:v libx264 -pix_fmt yuv420p zoom.mp4
 
-A progress bar for the whole sequence is shown on stderr when it is a terminal. The last line
-gives the frames, the size, the seconds and the frames per second (on stderr with --raw-video).
+--jobs N renders the frames on N worker processes, each with its own module load and effect
+instance set up once, a frame at a time to whichever is free (default: the cores this process
+may use; --jobs 1 renders in this process). The frames are the same bytes as with --jobs 1.
+Files are written as each frame is done; --raw-video still writes the frames in order, and
+holds the workers back while 2 x N frames wait for a slow reader. A worker that fails, dies or
+is killed ends the command with a message and status 1: the other workers are stopped and no
+file is left half-written. The build for Windows takes --jobs 1 only.
+
+A progress bar for the whole sequence is shown on stderr when it is a terminal: the frames
+done of all, the frames per second and the time left. The last line gives the frames, the
+size, the seconds and the frames per second (on stderr with --raw-video).
 )";
 
 int Failure(const std::string& error) {
@@ -415,7 +424,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
 const Subcommand kAnimateCommand = {
     "animate",
     "render a frame sequence from keyframes into numbered images or raw video",
-    "--frames N [--key FRAME:NAME=VALUE ...] [OPTIONS]",
+    "--frames N [--key FRAME:NAME=VALUE[:EASE] ...] [OPTIONS]",
     kAnimateOptions.data(),
     static_cast<int>(kAnimateOptions.size()),
     RunAnimate,
