@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
-# Usage: scripts/install-deps.sh [--fuzz] [extra-package ...]
+# Usage: scripts/install-deps.sh [--fuzz | --browser] [extra-package ...]
 set -euo pipefail
 
 packages=(cmake ninja-build g++ binutils pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# `zelvane view`: its embedded web server and JSON library.
+packages+=(libcpp-httplib-dev nlohmann-json3-dev)
 # The frei0r plug-in's header, and the two hosts its tests run it in.
 packages+=(frei0r-plugins-dev ffmpeg melt)
 # make fuzz: clang with its sanitizer and libFuzzer runtimes.
 if [ "${1:-}" = "--fuzz" ]; then
     shift
     packages+=(clang libclang-rt-14-dev)
+fi
+# make test-browser: Debian's Chromium, driven by playwright-core from npm (tests/browser).
+if [ "${1:-}" = "--browser" ]; then
+    shift
+    packages+=(chromium)
+    command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 packages+=("$@")
 

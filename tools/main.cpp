@@ -15,6 +15,7 @@ const Subcommand* const kSubcommands[] = {
     &kRenderCommand,
     &kAnimateCommand,
     &kInteractCommand,
+    &kViewCommand,
 };
 
 const Subcommand* FindSubcommand(const char* name) {

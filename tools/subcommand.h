@@ -21,5 +21,6 @@ extern const Subcommand kInfoCommand;
 extern const Subcommand kRenderCommand;
 extern const Subcommand kAnimateCommand;
 extern const Subcommand kInteractCommand;
+extern const Subcommand kViewCommand;
 
 }  // namespace zv::tools
