@@ -15,6 +15,11 @@ bool WritePng(const std::string&, const ImageRows&, std::string* error) {
     return false;
 }
 
+bool EncodePng(const ImageRows&, std::vector<unsigned char>*, std::string* error) {
+    *error = kNoPng;
+    return false;
+}
+
 bool ReadPngAlpha(const std::string&, AlphaPlane*, std::string* error) {
     *error = kNoPng;
     return false;

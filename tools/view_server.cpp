@@ -421,7 +421,7 @@ struct ViewServer::Impl {
         }
         std::vector<unsigned char> png;
         std::string error;
-        if (!EncodePng(frame, &png, &error)) return Refuse(res, 500, error);
+        if (!EncodePng(RowsOf(frame), &png, &error)) return Refuse(res, 500, error);
         res.set_header("X-Zelvane-Size", std::to_string(frame.width) + "x" +
                                              std::to_string(frame.height));
         res.set_header("X-Zelvane-Passes", std::to_string(passes));

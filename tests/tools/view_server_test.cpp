@@ -282,20 +282,18 @@ TEST(ViewServer, ParametersAreSetWholeOrRefusedWhole) {
               "--param transparency=on --param palette=2 --param hue=12.5 "
               "--param cycle_offset=-90");
 
+    // One line that names the value refused; the reasons are those of --param.
     struct Refused {
         const char* body;
-        const char* message;
+        const char* starts;
     };
     const Refused refused[] = {
-        {R"({"hue": 40, "palette": "nope"})",
-         "palette: 'nope' is neither an item number from 1 to 7 nor an item of: Lightness "
-         "Gradient|Hue Wheel|Black And White|Solid Color|Escape Angle|Grayscale|Apple ][\n"},
-        {R"({"hue": 40, "mandel_magnification": 100.5})",
-         "mandel_magnification: '100.5' is outside -29 to 100\n"},
-        {R"({"hue": 40, "zoom": 1})", "no parameter named 'zoom'\n"},
-        {R"({"mandel_group": 1})", "mandel_group: this parameter takes no value\n"},
+        {R"({"hue": 40, "palette": "nope"})", "palette: 'nope' "},
+        {R"({"hue": 40, "mandel_magnification": 100.5})", "mandel_magnification: '100.5' "},
+        {R"({"hue": 40, "zoom": 1})", "no parameter named 'zoom'"},
+        {R"({"mandel_group": 1})", "mandel_group: "},
         {R"({"overlay": null})", "overlay: takes a number, a string, true or false\n"},
-        {R"({"overlay": "maybe"})", "overlay: 'maybe' is not 0, 1, on or off\n"},
+        {R"({"overlay": "maybe"})", "overlay: 'maybe' "},
         {R"([1, 2])", "the body must be a JSON object of parameter names and values\n"},
         {R"({"hue": )", "the body must be a JSON object of parameter names and values\n"},
     };
@@ -303,7 +301,8 @@ TEST(ViewServer, ParametersAreSetWholeOrRefusedWhole) {
         SCOPED_TRACE(r.body);
         const auto [s, b] = set(r.body);
         EXPECT_EQ(s, 400);
-        EXPECT_EQ(b, r.message);
+        EXPECT_EQ(b.rfind(r.starts, 0), 0u) << b;
+        EXPECT_EQ(b.find('\n'), b.size() - 1) << b;
     }
     EXPECT_EQ(rig.State(), state);  // nothing of a refused request stayed
 }
