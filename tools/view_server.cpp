@@ -367,9 +367,14 @@ struct ViewServer::Impl {
             if (!report.text.empty()) errors.push_back(report.text);
         }
         if (Values() != before) ++version;
+        // Whether the last event asked the host for drag events, as a click does to start a
+        // drag: the page sends drags only then, as a host would.
+        const bool want_drag = !events.empty() && window.record().want_drag != 0 &&
+                               events.back().kind == ScriptEvent::Kind::Click;
         const json answer = {{"params", SliderLines(session)},
                              {"paths", PathLines(window.stroked())},
                              {"errors", std::move(errors)},
+                             {"want_drag", want_drag},
                              {"version", version}};
         window.ClearStroked();
         res.set_content(answer.dump(), "application/json");
@@ -493,7 +498,7 @@ struct ViewServer::Impl {
             const std::string path = name == "index.html" ? "/" : "/" + name;
             http.Get(path, [a](const httplib::Request&, httplib::Response& res) {
                 res.set_header("Content-Security-Policy",
-                               "default-src 'self'; img-src 'self' blob:; object-src 'none'");
+                               "default-src 'self'; img-src 'self' blob: data:; object-src 'none'");
                 res.set_content(reinterpret_cast<const char*>(a.data), a.size, a.type);
             });
         }
