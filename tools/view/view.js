@@ -436,11 +436,12 @@ function windowPoint(e) {
   return { x: Math.floor(e.clientX - r.left), y: Math.floor(e.clientY - r.top) };
 }
 
-// One pointer interaction: the click, then drag events while the module asked for them.
-const drag = { active: false, pending: null, sending: false, before: null, last: null };
+// One pointer interaction: the click, then drag events while the module asked for them (a
+// host sends drags only after a click that set want_drag).
+const drag = { active: false, wanted: false, pending: null, sending: false, before: null, last: null };
 
 function pointerDown(e) {
-  if (e.button !== 0 || !view.state) return;
+  if (e.button !== 0 || !view.state || drag.active) return;
   $('window').focus();
   e.preventDefault();
   const p = windowPoint(e);
@@ -448,21 +449,16 @@ function pointerDown(e) {
   drag.before = before;
   drag.last = p;
   drag.mods = modifiers(e);
+  drag.wanted = false;
   $('window').setPointerCapture(e.pointerId);
   drag.active = true;
   drag.started = task(() => sendEvents([`click ${p.x} ${p.y} ${hex(drag.mods)}`]).then((answer) => {
-    if (!answer.want_drag) {
-      drag.active = false;
-      return finishInteraction(before);
-    } else {
-      $('window').classList.add('dragging');
-      if (view.tool === TOOLS.arrow) $('window').classList.add('orbit');
-    }
-    return answer;
-  }).catch((err) => {
-    drag.active = false;
-    message(err.message);
-  }));
+    drag.wanted = answer.want_drag;
+    if (!drag.wanted) return finishInteraction(before);
+    $('window').classList.add('dragging');
+    if (view.tool === TOOLS.arrow) $('window').classList.add('orbit');
+    return undefined;
+  }).catch((err) => message(err.message)));
 }
 
 function pointerMove(e) {
@@ -481,7 +477,7 @@ function pointerMove(e) {
 async function sendDrags() {
   drag.sending = true;
   await drag.started;
-  while (drag.pending && drag.active) {
+  while (drag.pending && drag.active && drag.wanted) {
     const p = drag.pending;
     drag.pending = null;
     const lines = [`drag ${p.x} ${p.y} ${hex(drag.mods)}`];
@@ -498,20 +494,22 @@ async function sendDrags() {
       message(err.message);
     }
   }
+  drag.pending = null;
   drag.sending = false;
 }
 
 function pointerUp(e) {
   if (!drag.active) return;
-  drag.active = false;
   task(() => endDrag(e));
 }
 
 async function endDrag(e) {
   const p = windowPoint(e);
-  drag.pending = null;
   await drag.started;
+  drag.active = false;
   while (drag.sending) await new Promise((r) => setTimeout(r, 5));
+  if (!drag.wanted) return;  // the click's own interaction is over already
+  drag.wanted = false;
   const lines = [`drag ${p.x} ${p.y} ${hex(modifiers(e))} last`];
   if (view.tool === TOOLS.arrow) lines.push('draw');
   $('window').classList.remove('dragging', 'orbit');
