@@ -54,8 +54,13 @@ public:
     const Rational& Downsample() const { return downsample_; }
     bool Deep() const { return deep_; }
 
-    // Clears the output image and runs the render command. False with the code and the module's
-    // message in *error.
+    // The rows [top, bottom) of the output image that the next renders ask for (the output's
+    // extent); top -1 for the whole image, as `zelvane render` asks. The images keep their
+    // size, so every pixel maps to the same point as in a render of the whole image.
+    void SetRows(std::int32_t top, std::int32_t bottom);
+
+    // Clears the rows asked for and runs the render command. False with the code and the
+    // module's message in *error.
     bool Render(std::string* error);
     // The output image of the last render.
     const World& Output() { return host_.Output(); }
@@ -95,8 +100,10 @@ private:
     bool has_layer_alpha_ = false;
 };
 
-// The pixels of an image of the simulated host, rows top to bottom.
+// The pixels of an image of the simulated host, rows top to bottom; or of its rows [top, bottom)
+// only (the result's height is then bottom - top).
 ArgbImage CopyImage(const World& world);
+ArgbImage CopyImage(const World& world, std::int32_t top, std::int32_t bottom);
 // The rows of an image of the simulated host where they lie, valid while the image is.
 ImageRows RowsOf(const World& world);
 
