@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/call_log.h"
@@ -19,8 +20,8 @@ public:
     CallNames() = default;
     // Roles for the images (records given to NewWorld) and the handles (made by NewHandle) that
     // are not named, in the order they appear.
-    CallNames(std::initializer_list<std::string> images, std::initializer_list<std::string> handles)
-        : image_roles_(images), handle_roles_(handles) {}
+    CallNames(std::vector<std::string> images, std::vector<std::string> handles)
+        : image_roles_(std::move(images)), handle_roles_(std::move(handles)) {}
 
     void Name(const void* subject, std::string name) { names_[subject] = std::move(name); }
     // The subject's name; an unnamed image or handle takes the next role.
