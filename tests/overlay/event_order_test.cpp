@@ -19,6 +19,7 @@ constexpr ErrCode kSuiteCode = 0x204;
 constexpr ErrCode kNotSetUp = 0x205;
 constexpr ErrCode kInjected = 0x7788;
 constexpr std::int32_t kEscapeAngle = 5;
+constexpr std::int32_t kHostConvertingPalette = 2;
 
 const char kLoadAppSuite[] = "Couldn\xE2\x80\x99t load App suite.";
 const char kLoadHelperSuite[] = "Couldn\xE2\x80\x99t load Helper suite.";
@@ -85,6 +86,7 @@ struct Row {
     ErrCode result;
     std::vector<std::string> handles;  // roles of the handles made, in order
     Steps calls;
+    bool samples = false;  // the colour conversions logged too (the math functions left out)
 };
 
 TEST_F(EventOrderTest, CallsOfEveryEventInTheOrderWritten) {
@@ -203,6 +205,37 @@ TEST_F(EventOrderTest, CallsOfEveryEventInTheOrderWritten) {
                      kDrawingSuitesGivenBack,
                      {"UnlockHandle context orbit", "DisposeHandle context orbit"}}),
                true)},
+        // A palette that converts through the host: the point's one conversion comes before
+        // the move; when it fails, nothing is added to the path and the path is released.
+        {"orbit draw, converting palette",
+         [&](EventOrderTest& e) {
+             orbit_of_one(e);
+             e.Popup(PARAM_PALETTE, kHostConvertingPalette);
+         },
+         draw, 0, {"own orbit"},
+         Event(Join({kDrawingSuitesGot, kDrawRef,
+                     {"QueryActiveTool", "SupplierOfDrawRef", "SupplierNewPath",
+                      "NewHandle own orbit", "LockHandle own orbit"},
+                     kMapPoint, {"HlsToRgb8"}, orbit_of_one_path,
+                     {"UnlockHandle own orbit", "DisposeHandle own orbit", "ThemeStrokePath",
+                      "SupplierReleaseRef"},
+                     kDrawingSuitesGivenBack}),
+               true),
+         true},
+        {"orbit draw, failing conversion",
+         [&](EventOrderTest& e) {
+             orbit_of_one(e);
+             e.Popup(PARAM_PALETTE, kHostConvertingPalette);
+             e.host().Faults().FailNext(sim::HostCall::HlsToRgb8, kInjected);
+         },
+         draw, kInjected, {"own orbit"},
+         Event(Join({kDrawingSuitesGot, kDrawRef,
+                     {"QueryActiveTool", "SupplierOfDrawRef", "SupplierNewPath",
+                      "NewHandle own orbit", "LockHandle own orbit"},
+                     kMapPoint,
+                     {"UnlockHandle own orbit", "DisposeHandle own orbit", "SupplierReleaseRef"},
+                     kDrawingSuitesGivenBack}),
+               true)},
         {"draw with the hand: the drawing suites all the same", tool(Tool::Hand), draw, 0, {},
          Event(Join({kDrawingSuitesGot, kDrawRef, {"QueryActiveTool"}, kDrawingSuitesGivenBack}),
                true)},
@@ -222,12 +255,15 @@ TEST_F(EventOrderTest, CallsOfEveryEventInTheOrderWritten) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         row.prepare(*this);
-        host_.Calls().Start();
+        host_.Calls().Start(row.samples);
         EXPECT_EQ(row.send(*this), row.result);
         host_.Calls().Stop();
         CallNames roles({}, row.handles);
         roles.Name(host_.In().instance_data, "instance");
-        EXPECT_EQ(Lines(host_.Calls(), roles), row.calls);
+        EXPECT_EQ(Lines(host_.Calls(), roles,
+                        {sim::HostCall::Atan2, sim::HostCall::Exp, sim::HostCall::Fmod,
+                         sim::HostCall::Log}),
+                  row.calls);
         // Every lock the event took is given back by its end.
         EXPECT_EQ(host_.Handles().Locks(host_.In().instance_data), 0);
         EXPECT_EQ(host_.Handles().LockedLive(), 0u);
