@@ -260,10 +260,10 @@ TEST_F(EventOrderTest, CallsOfEveryEventInTheOrderWritten) {
         host_.Calls().Stop();
         CallNames roles({}, row.handles);
         roles.Name(host_.In().instance_data, "instance");
-        EXPECT_EQ(Lines(host_.Calls(), roles,
-                        {sim::HostCall::Atan2, sim::HostCall::Exp, sim::HostCall::Fmod,
-                         sim::HostCall::Log}),
-                  row.calls);
+        const Steps got = Lines(host_.Calls(), roles,
+                                {sim::HostCall::Atan2, sim::HostCall::Exp, sim::HostCall::Fmod,
+                                 sim::HostCall::Log});
+        EXPECT_EQ(got, row.calls) << FirstDifference(got, row.calls);
         // Every lock the event took is given back by its end.
         EXPECT_EQ(host_.Handles().Locks(host_.In().instance_data), 0);
         EXPECT_EQ(host_.Handles().LockedLive(), 0u);

@@ -41,6 +41,11 @@ inline std::vector<std::string> Lines(const sim::CallLog& log) {
     return Lines(log, names);
 }
 
+// Where two sequences part: "" when they are equal, else the first position that differs with
+// the lines on both sides, for a failure message that long sequences do not bury.
+std::string FirstDifference(const std::vector<std::string>& got,
+                            const std::vector<std::string>& want);
+
 // The lines of `lines` that start with one of the prefixes, in order.
 std::vector<std::string> Only(const std::vector<std::string>& lines,
                               std::initializer_list<std::string> prefixes);
