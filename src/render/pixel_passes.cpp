@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "engine/evaluate.h"
@@ -34,14 +33,6 @@ auto Bits(const Pixel& p) {
     using Word = std::conditional_t<sizeof(Pixel) == 4, std::uint32_t, std::uint64_t>;
     static_assert(sizeof(Pixel) == sizeof(Word) && sizeof(Pixel) == 4 * sizeof(p.alpha));
     return std::bit_cast<Word>(p);
-}
-
-// One store of the whole pixel: the palette reads the pixel whole, and a whole read of a pixel
-// just written channel by channel waits until those narrow writes reach the cache.
-template <typename Pixel>
-void StoreWhole(Pixel* px, const Pixel& value) {
-    const auto word = Bits(value);
-    std::memcpy(px, &word, sizeof word);
 }
 
 // The border counts as edge, so the 3 x 3 block is only read inside the image. Positions on
@@ -115,7 +106,7 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
             // What EvaluatePoint's palette starts from: the copied source pixel with the
             // layer's alpha, which is not 0 here, and red, green and blue cleared.
             if (!sample([&] {
-                    StoreWhole(out, Pixel{alpha, 0, 0, 0});
+                    *out = Pixel{alpha, 0, 0, 0};
                     return palette_rules::ApplyTo(ctx, &pass.cache.palette_memo, nullptr, counts[k],
                                                   out);
                 })) {
@@ -125,7 +116,7 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
     } else {
         ForEachSubSample(ctx, x, y, [&](PlanePoint p) {
             return sample([&] {
-                StoreWhole(out, start);
+                *out = start;
                 return EvaluatePoint(ctx, p.re, p.im, out);
             });
         });
