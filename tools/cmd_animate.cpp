@@ -120,7 +120,7 @@ bool ParsePattern(const std::string& text, FramePattern* p, std::string* error) 
         }
         if (p->numbered || j >= text.size() || text[j] != 'd' || width > 20) {
             *error =
-                "-o takes a pattern with at most one %d (e.g. frame_%05d.png), not '" + text + "'";
+                "-o takes a pattern with at most one %d (e.g. frame_%05d.png), not " + Quoted(text);
             return false;
         }
         p->numbered = true;
@@ -179,7 +179,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         Key key;
         if (!ParseKey(text, &key, &error)) return UsageError(self, error);
         if (ParamIndexOf(key.name) == 0)
-            return UsageError(self, "no parameter named '" + key.name + "'");
+            return UsageError(self, "no parameter named " + Quoted(key.name));
         if (key.frame >= frames) {
             return UsageError(
                 self, "--key " + text + ": the frames are 0 to " + std::to_string(frames - 1));
@@ -188,7 +188,10 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     }
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
-    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
+    bool bad_input = false;
+    if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
+        return bad_input ? InputError(self, error) : Failure(error);
+    }
     // One track per keyed parameter; its motion follows the kind the module registered.
     std::map<std::string, Track> tracks;
     for (const Key& key : keys) {

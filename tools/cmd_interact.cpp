@@ -4,8 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "host/event_services.h"
 #include "host/image_services.h"
 #include "host/sim_host.h"
+#include "input_file.h"
 #include "interact_script.h"
 #include "kel_report.h"
 #include "module_option.h"
@@ -88,28 +88,21 @@ bool ReadWindowOptions(const Options& options, sim::WindowTransform* t, std::str
     t->offset_y = std::strtod(sy.c_str(), &end_y);
     if (comma == std::string::npos || sx.empty() || sy.empty() || *end_x != '\0' ||
         *end_y != '\0' || !std::isfinite(t->offset_x) || !std::isfinite(t->offset_y)) {
-        *error = "--window-offset takes DX,DY, not '" + offset + "'";
+        *error = "--window-offset takes DX,DY, not " + Quoted(offset);
         return false;
     }
     return true;
 }
 
-bool ReadScript(const std::string& path, std::vector<ScriptEvent>* events, std::string* error) {
+// The script's events; a bad line gives its line number and what is wrong in *error.
+bool ParseScriptText(const std::string& path, const std::string& text,
+                     std::vector<ScriptEvent>* events, std::string* error) {
+    std::istringstream in(text);
     ScriptError bad;
-    bool ok = false;
-    if (path == "-") {
-        ok = ParseScript(std::cin, events, &bad);
-    } else {
-        std::ifstream file(path);
-        if (!file) {
-            *error = "cannot read the script " + path;
-            return false;
-        }
-        ok = ParseScript(file, events, &bad);
-    }
-    if (!ok)
-        *error = (path == "-" ? "stdin" : path) + ":" + std::to_string(bad.line) + ": " + bad.what;
-    return ok;
+    if (ParseScript(in, events, &bad)) return true;
+    *error = (path == "-" ? std::string("stdin") : Quoted(path)) + ":" + std::to_string(bad.line) +
+             ": " + bad.what;
+    return false;
 }
 
 bool SetParams(sim::SimHost& host, const RenderOptions& o, std::string* error) {
@@ -192,10 +185,13 @@ int RunInteract(const Subcommand& self, const Options& options) {
     }
     if (!options.Has("script")) return UsageError(self, "--script FILE (or -) is required");
     // The whole script is read before the module sees any event.
-    if (!ReadScript(options.Text("script", "-"), &events, &error)) return UsageError(self, error);
-    AlphaPlane layer_alpha;
-    if (!o.layer_png.empty() && !ReadPngAlpha(o.layer_png, &layer_alpha, &error)) {
-        return Failure(error);
+    const std::string script = options.Text("script", "-");
+    std::string text;
+    if (!ReadInputFile(script, &text, &error)) return InputError(self, error);
+    if (!ParseScriptText(script, text, &events, &error)) return UsageError(self, error);
+    LayerPng layer_png;
+    if (!o.layer_png.empty() && !layer_png.Open(o.layer_png, &error)) {
+        return InputError(self, error);
     }
 
     sim::SimHost host;
@@ -222,7 +218,11 @@ int RunInteract(const Subcommand& self, const Options& options) {
         return Failure("the host cannot make a " + std::to_string(width) + "x" +
                        std::to_string(height) + " image");
     }
-    if (!o.layer_png.empty()) FillLayerAlpha(host.Param(0).u.layer, layer_alpha);
+    if (!o.layer_png.empty() && !layer_png.Fill(host.Param(0).u.layer, &error)) {
+        sim::DisposeFrameImages(host);
+        (void)host.TearDownAll();
+        return InputError(self, error);
+    }
 
     sim::EventWindow& window = sim::EventServicesOf(host).window;
     window.SetTransform(transform);

@@ -21,7 +21,7 @@ bool ParseKey(const std::string& text, Key* key, std::string* error) {
     if (colon == std::string::npos || eq == std::string::npos || !digits || eq == colon + 1 ||
         eq + 1 == text.size()) {
         *error =
-            "--key takes FRAME:NAME=VALUE with FRAME a whole number from 0, not '" + text + "'";
+            "--key takes FRAME:NAME=VALUE with FRAME a whole number from 0, not " + Quoted(text);
         return false;
     }
     key->frame = std::stoll(frame);
@@ -34,8 +34,8 @@ bool ParseKey(const std::string& text, Key* key, std::string* error) {
 bool Track::Add(const Key& key, std::string* error) {
     double number = 0;
     if (motion_ == Motion::Linear && !ParseFiniteNumber(key.value, &number)) {
-        *error = "--key " + std::to_string(key.frame) + ":" + name_ + ": '" + key.value +
-                 "' is not a number";
+        *error = "--key " + std::to_string(key.frame) + ":" + name_ + ": " + Quoted(key.value) +
+                 " is not a number";
         return false;
     }
     const auto at = std::lower_bound(points_.begin(), points_.end(), key.frame,

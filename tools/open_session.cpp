@@ -6,12 +6,36 @@
 
 namespace zv::tools {
 
+namespace {
+
+// The layer PNG, noting whether it was the file that failed.
+struct CheckedLayer final : LayerSource {
+    LayerPng png;
+    bool failed = false;
+    bool Fill(World& layer, std::string* error) override {
+        failed = !png.Fill(layer, error);
+        return !failed;
+    }
+};
+
+}  // namespace
+
 bool OpenSessionFromOptions(const Options& options, const RenderOptions& o,
-                            RenderSession* session, std::string* error) {
-    AlphaPlane layer_alpha;
-    if (!o.layer_png.empty() && !ReadPngAlpha(o.layer_png, &layer_alpha, error)) return false;
-    return session->Open(options.Text(kModuleOption.name, DefaultModulePath()), o,
-                         o.layer_png.empty() ? nullptr : &layer_alpha, error);
+                            RenderSession* session, std::string* error, bool* bad_input) {
+    bool ignored = false;
+    bool& bad = bad_input != nullptr ? *bad_input : ignored;
+    bad = false;
+    CheckedLayer layer;
+    const bool has_layer = !o.layer_png.empty();
+    // The header is read, and checked against the limits, before the module is loaded.
+    if (has_layer && !layer.png.Open(o.layer_png, error)) {
+        bad = true;
+        return false;
+    }
+    const bool opened = session->Open(options.Text(kModuleOption.name, DefaultModulePath()), o,
+                                      has_layer ? &layer : nullptr, error);
+    bad = layer.failed;
+    return opened;
 }
 
 }  // namespace zv::tools

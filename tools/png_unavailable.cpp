@@ -15,7 +15,16 @@ bool WritePng(const std::string&, const ImageRows&, std::string* error) {
     return false;
 }
 
-bool ReadPngAlpha(const std::string&, AlphaPlane*, std::string* error) {
+struct LayerPng::Decoder {};
+LayerPng::LayerPng() = default;
+LayerPng::~LayerPng() = default;
+
+bool LayerPng::Open(const std::string&, std::string* error) {
+    *error = kNoPng;
+    return false;
+}
+
+bool LayerPng::Fill(World&, std::string* error) {
     *error = kNoPng;
     return false;
 }

@@ -127,7 +127,7 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
                 n = PopupItem(param->u.popup.items, text);
             }
             if (n == 0) {
-                return Fail(error, "'" + text + "' is neither an item number from 1 to " +
+                return Fail(error, Quoted(text) + " is neither an item number from 1 to " +
                                        std::to_string(param->u.popup.count) + " nor an item of: " +
                                        (param->u.popup.items ? param->u.popup.items : ""));
             }
@@ -137,7 +137,7 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
         case ParamKind::Checkbox: {
             const std::string v = Lower(text);
             if (v != "0" && v != "1" && v != "on" && v != "off") {
-                return Fail(error, "'" + text + "' is not 0, 1, on or off");
+                return Fail(error, Quoted(text) + " is not 0, 1, on or off");
             }
             param->u.checkbox.value = (v == "1" || v == "on") ? 1 : 0;
             return true;
@@ -146,19 +146,19 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
             double degrees = 0;
             Fixed fixed = 0;
             if (!ParseFiniteNumber(text, &degrees) || !ToFixed(degrees, &fixed)) {
-                return Fail(error, "'" + text + "' is not an angle in degrees");
+                return Fail(error, Quoted(text) + " is not an angle in degrees");
             }
             param->u.angle.value = fixed;
             return true;
         }
         case ParamKind::FloatSlider: {
             double v = 0;
-            if (!ParseFiniteNumber(text, &v)) return Fail(error, "'" + text + "' is not a number");
+            if (!ParseFiniteNumber(text, &v)) return Fail(error, Quoted(text) + " is not a number");
             const auto& s = param->u.slider;
             if (v < s.valid_min || v > s.valid_max) {
                 char range[64];
                 std::snprintf(range, sizeof range, "%.9g to %.9g", s.valid_min, s.valid_max);
-                return Fail(error, "'" + text + "' is outside " + range);
+                return Fail(error, Quoted(text) + " is outside " + range);
             }
             param->u.slider.value = v;
             return true;
@@ -168,21 +168,13 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
     }
 }
 
-void FillLayerAlpha(World& layer, const AlphaPlane& plane) {
-    const bool deep = sim::IsDeepWorld(layer);
-    for (std::int32_t y = 0; y < layer.height; ++y) {
-        const std::uint64_t sy = static_cast<std::uint64_t>(y) * plane.height / layer.height;
-        for (std::int32_t x = 0; x < layer.width; ++x) {
-            const std::uint64_t sx = static_cast<std::uint64_t>(x) * plane.width / layer.width;
-            const std::uint32_t a = plane.alpha[sy * plane.width + sx];
-            if (deep) {
-                sim::PixelOf<Pixel16>(layer, x, y)->alpha =
-                    static_cast<std::uint16_t>((a * 32768u + 32767u) / 65535u);
-            } else {
-                sim::PixelOf<Pixel8>(layer, x, y)->alpha =
-                    static_cast<std::uint8_t>((a * 255u + 32767u) / 65535u);
-            }
-        }
+void SetLayerAlpha(World& layer, std::int32_t x, std::int32_t y, std::uint32_t a) {
+    if (sim::IsDeepWorld(layer)) {
+        sim::PixelOf<Pixel16>(layer, x, y)->alpha =
+            static_cast<std::uint16_t>((a * 32768u + 32767u) / 65535u);
+    } else {
+        sim::PixelOf<Pixel8>(layer, x, y)->alpha =
+            static_cast<std::uint8_t>((a * 255u + 32767u) / 65535u);
     }
 }
 
@@ -236,16 +228,16 @@ Usage errors exit with status 2.
 bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error) {
     const std::string size = opts.Text("size", "");
     if (!size.empty() && !ParseSize(size, &o->width, &o->height)) {
-        return Fail(error, "--size takes WxH, each 1 to 32767, not '" + size + "'");
+        return Fail(error, "--size takes WxH, each 1 to 32767, not " + Quoted(size));
     }
     const std::string depth = opts.Text("depth", "8");
     if (depth != "8" && depth != "16") {
-        return Fail(error, "--depth takes 8 or 16, not '" + depth + "'");
+        return Fail(error, "--depth takes 8 or 16, not " + Quoted(depth));
     }
     o->deep = depth == "16";
     const std::string quality = opts.Text("quality", "low");
     if (quality != "low" && quality != "high") {
-        return Fail(error, "--quality takes low or high, not '" + quality + "'");
+        return Fail(error, "--quality takes low or high, not " + Quoted(quality));
     }
     o->high_quality = quality == "high";
     for (const char* name : {"downsample", "pixel-aspect"}) {
@@ -253,8 +245,8 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
         const std::string v = opts.Text(name, "");
         Rational r{};
         if (!ParseRational(v, &r)) {
-            return Fail(error, std::string("--") + name + " takes NUM/DEN, each 1 to 65536, not '" +
-                                   v + "'");
+            return Fail(error, std::string("--") + name + " takes NUM/DEN, each 1 to 65536, not " +
+                                   Quoted(v));
         }
         (std::strcmp(name, "downsample") == 0 ? o->downsample : o->pixel_aspect) = r;
     }
@@ -264,7 +256,7 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
         std::int64_t alpha = 0;
         if (!ParseInt(v, 0, full, &alpha)) {
             return Fail(error, "--alpha takes a whole number from 0 to " + std::to_string(full) +
-                                   " at this depth, not '" + v + "'");
+                                   " at this depth, not " + Quoted(v));
         }
         o->alpha_given = true;
         o->alpha = static_cast<std::uint32_t>(alpha);
@@ -278,7 +270,7 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
     for (const std::string& v : opts.All("param")) {
         const auto eq = v.find('=');
         if (eq == std::string::npos || eq == 0) {
-            return Fail(error, "--param takes NAME=VALUE, not '" + v + "'");
+            return Fail(error, "--param takes NAME=VALUE, not " + Quoted(v));
         }
         o->params.push_back(ParamSetting{Lower(v.substr(0, eq)), v.substr(eq + 1)});
     }
@@ -289,14 +281,14 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
     }
     for (const ParamSetting& p : o->params) {
         const std::uint16_t index = ParamIndexOf(p.name);
-        if (index == 0) return Fail(error, "no parameter named '" + p.name + "'");
+        if (index == 0) return Fail(error, "no parameter named " + Quoted(p.name));
     }
     const auto ends_with = [&](const char* ext) {
         const std::size_t n = std::strlen(ext);
         return o->output.size() > n && Lower(o->output.substr(o->output.size() - n)) == ext;
     };
     if (!ends_with(".png") && !ends_with(".argb")) {
-        return Fail(error, "-o takes a file name ending in .png or .argb, not '" + o->output + "'");
+        return Fail(error, "-o takes a file name ending in .png or .argb, not " + Quoted(o->output));
     }
     o->argb = ends_with(".argb");
     const std::int32_t w = DownsampledSide(o->width, o->downsample);

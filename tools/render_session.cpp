@@ -44,7 +44,7 @@ RenderSession::~RenderSession() {
 }
 
 bool RenderSession::Open(const std::string& module_path, const RenderOptions& o,
-                         const AlphaPlane* layer_alpha, std::string* error) {
+                         LayerSource* layer, std::string* error) {
     if (!host_.Load(module_path, error)) {
         *error = "cannot load module: " + *error;
         return false;
@@ -75,7 +75,7 @@ bool RenderSession::Open(const std::string& module_path, const RenderOptions& o,
                  " image";
         return false;
     }
-    if (layer_alpha != nullptr) FillLayerAlpha(host_.Param(0).u.layer, *layer_alpha);
+    if (layer != nullptr && !layer->Fill(host_.Param(0).u.layer, error)) return false;
     output_cleared_ = true;  // a new image is all zero
     return true;
 }

@@ -14,7 +14,15 @@
 
 namespace zv::tools {
 
-struct AlphaPlane;
+// What fills the layer's alpha once the frame images are made (the --layer PNG).
+class LayerSource {
+public:
+    // False with a one-line reason.
+    virtual bool Fill(World& layer, std::string* error) = 0;
+
+protected:
+    ~LayerSource() = default;
+};
 
 class RenderSession {
 public:
@@ -26,9 +34,9 @@ public:
     ~RenderSession();
 
     // Loads the module, sets the layer geometry and render quality of o, runs module, parameter
-    // and instance setup and makes the frame images (the layer's alpha from layer_alpha when it
-    // is given, else o's alpha or full). False with a one-line reason in *error.
-    bool Open(const std::string& module_path, const RenderOptions& o, const AlphaPlane* layer_alpha,
+    // and instance setup and makes the frame images (the layer's alpha from `layer` when it is
+    // given, else o's alpha or full). False with a one-line reason in *error.
+    bool Open(const std::string& module_path, const RenderOptions& o, LayerSource* layer,
               std::string* error);
 
     // Every parameter back to the value parameter setup registered.

@@ -151,19 +151,19 @@ bool ParseSettings(const std::string& text, Settings* settings, std::string* err
         const std::size_t eq = item.find_first_of("=:");
         const std::string name = eq == std::string::npos ? "" : Lower(Trim(item.substr(0, eq)));
         if (name.empty()) {
-            *error = "'" + item + "' is not NAME=VALUE or NAME:VALUE";
+            *error = tools::Quoted(item) + " is not NAME=VALUE or NAME:VALUE";
             return false;
         }
         const std::string value = Trim(item.substr(eq + 1));
         if (name == "quality") {
             const std::string q = Lower(value);
             if (q != "high" && q != "low") {
-                *error = "quality takes high or low, not '" + value + "'";
+                *error = "quality takes high or low, not " + tools::Quoted(value);
                 return false;
             }
             settings->high_quality = q == "high";
         } else if (tools::ParamIndexOf(name) == 0) {
-            *error = "no parameter named '" + name + "'";
+            *error = "no parameter named " + tools::Quoted(name);
             return false;
         } else {
             settings->params.push_back({name, value});
