@@ -1,7 +1,9 @@
 // `zelvane animate`: a frame sequence from keyframes, rendered with one module load and one
 // effect instance, written as numbered PNG or .argb files or as raw video on standard output.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -228,11 +230,13 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         image = session.CopyOutput();
         if (raw) {
             const std::vector<unsigned char> bytes = RawFrame(image);
+            errno = 0;
             if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
                 std::fflush(stdout) != 0) {
+                const std::string why = errno != 0 ? std::strerror(errno) : "a short write";
                 bar.Finish();
                 return Failure("cannot write frame " + std::to_string(frame) +
-                               " to standard output");
+                               " to standard output: " + why);
             }
             continue;
         }
