@@ -9,6 +9,7 @@
 
 #include "argb_writer.h"
 #include "open_session.h"
+#include "param_reference.h"
 #include "png_writer.h"
 #include "progress_bar.h"
 #include "render_options.h"
@@ -70,6 +71,7 @@ const Subcommand kRenderCommand = {
     "[OPTIONS]",        kRenderOptionRows,
     kRenderOptionCount, RunRender,
     kRenderHelpDetails,
+    ParameterHelp,
 };
 
 }  // namespace zv::tools

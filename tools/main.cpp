@@ -5,7 +5,9 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "names.h"
 #include "subcommand.h"
 
 namespace zv::tools {
@@ -17,6 +19,7 @@ const Subcommand* const kSubcommands[] = {
     &kRenderCommand,
     &kAnimateCommand,
     &kInteractCommand,
+    &kPresetsCommand,
 };
 
 const Subcommand* FindSubcommand(const char* name) {
@@ -50,7 +53,10 @@ int main(int argc, char** argv) {
     }
     const Subcommand* command = FindSubcommand(argv[1]);
     if (command == nullptr) {
-        std::fprintf(stderr, "zelvane: unknown command '%s' (see 'zelvane --help')\n", argv[1]);
+        std::vector<std::string> names;
+        for (const Subcommand* c : kSubcommands) names.emplace_back(c->name);
+        std::fprintf(stderr, "zelvane: unknown command '%s'%s (see 'zelvane --help')\n", argv[1],
+                     DidYouMean(names, argv[1]).c_str());
         return kUsageStatus;
     }
     bool help = false;
@@ -58,6 +64,7 @@ int main(int argc, char** argv) {
     if (!options) return kUsageStatus;
     if (help) {
         std::fputs(CommandHelp(*command).c_str(), stdout);
+        if (command->help_tail != nullptr) std::fputs(command->help_tail(*options).c_str(), stdout);
         return 0;
     }
     // The command's boundary: a failed allocation anywhere in it (an image copy, a decoder's

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "names.h"
 #include "subcommand.h"
 
 namespace zv::tools {
@@ -116,7 +117,11 @@ std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** 
                                  : arg.substr(2, eq == std::string::npos ? eq : eq - 2);
         const OptionRow* row = short_row != nullptr ? short_row : FindOption(command, name);
         if (row == nullptr) {
-            UsageError(command, "unknown option " + Quoted("--" + name));
+            std::vector<std::string> names;
+            for (int k = 0; k < command.option_count; ++k) {
+                names.emplace_back(command.options[k].name);
+            }
+            UsageError(command, "unknown option " + Quoted("--" + name) + DidYouMean(names, name, "--"));
             return std::nullopt;
         }
         std::string value;

@@ -34,10 +34,10 @@ struct LayerPng::Decoder {
     int trans_count = 0;
     png_color_16p trans_color = nullptr;
 
-    std::vector<png_byte> row;               // one row of the file
-    std::vector<std::uint32_t> file_x;       // the file column of each layer column
-    std::vector<std::uint32_t> file_y;       // the file row of each layer row
-    std::vector<std::uint32_t> alpha;        // the layer row being made, 16-bit alpha
+    std::vector<png_byte> row;          // one row of the file
+    std::vector<std::uint32_t> file_x;  // the file column of each layer column
+    std::vector<std::uint32_t> file_y;  // the file row of each layer row
+    std::vector<std::uint32_t> alpha;   // the layer row being made, 16-bit alpha
 
     ~Decoder() {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -199,8 +199,10 @@ bool LayerPng::Open(const std::string& path, std::string* error) {
     }
     if (png_get_valid(d.png, d.info, PNG_INFO_tRNS) != 0) {
         png_get_tRNS(d.png, d.info, &d.trans_alpha, &d.trans_count, &d.trans_color);
-        if (d.color_type == PNG_COLOR_TYPE_PALETTE) d.trans_color = nullptr;
-        else d.trans_alpha = nullptr;
+        if (d.color_type == PNG_COLOR_TYPE_PALETTE)
+            d.trans_color = nullptr;
+        else
+            d.trans_alpha = nullptr;
     }
     return true;
 }

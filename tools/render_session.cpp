@@ -43,8 +43,8 @@ RenderSession::~RenderSession() {
     (void)Close(&ignored);
 }
 
-bool RenderSession::Open(const std::string& module_path, const RenderOptions& o,
-                         LayerSource* layer, std::string* error) {
+bool RenderSession::Open(const std::string& module_path, const RenderOptions& o, LayerSource* layer,
+                         std::string* error) {
     if (!host_.Load(module_path, error)) {
         *error = "cannot load module: " + *error;
         return false;

@@ -95,8 +95,8 @@ inline std::vector<CommandResult> RunZelvaneTogether(
     const std::vector<std::vector<std::string>>& commands) {
     std::vector<pid_t> children;
     for (std::size_t i = 0; i < commands.size(); ++i) {
-        children.push_back(StartZelvane(commands[i], {}, ErrPath(static_cast<int>(i) + 1),
-                                        "/dev/null"));
+        children.push_back(
+            StartZelvane(commands[i], {}, ErrPath(static_cast<int>(i) + 1), "/dev/null"));
     }
     std::vector<CommandResult> results;
     for (std::size_t i = 0; i < commands.size(); ++i) {

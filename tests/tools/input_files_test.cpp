@@ -81,18 +81,19 @@ TEST(Quoted, EscapesWhatATerminalWouldNotShow) {
         {"it's a\\b", "'it\\'s a\\\\b'"},
         {"tab\tnew\nline\r", "'tab\\x09new\\x0Aline\\x0D'"},
         {"\x1b[2J\x7f", "'\\x1B[2J\\x7F'"},
-        {"caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x98\x80", "'caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x98\x80'"},
+        {"caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x98\x80",
+         "'caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x98\x80'"},
         {"\xff\xfe", "'\\xFF\\xFE'"},
         {"\x80 lone continuation", "'\\x80 lone continuation'"},
-        {"\xc3", "'\\xC3'"},                       // cut short at the end
-        {"\xc3(", "'\\xC3('"},                     // cut short by an ASCII byte
-        {"\xc0\x80", "'\\xC0\\x80'"},              // an overlong NUL
-        {"\xe0\x80\xaf", "'\\xE0\\x80\\xAF'"},     // an overlong '/'
-        {"\xed\xa0\x80", "'\\xED\\xA0\\x80'"},     // a surrogate
+        {"\xc3", "'\\xC3'"},                             // cut short at the end
+        {"\xc3(", "'\\xC3('"},                           // cut short by an ASCII byte
+        {"\xc0\x80", "'\\xC0\\x80'"},                    // an overlong NUL
+        {"\xe0\x80\xaf", "'\\xE0\\x80\\xAF'"},           // an overlong '/'
+        {"\xed\xa0\x80", "'\\xED\\xA0\\x80'"},           // a surrogate
         {"\xf4\x90\x80\x80", "'\\xF4\\x90\\x80\\x80'"},  // above U+10FFFF
-        {"\xc2\x9b", "'\\xC2\\x9B'"},              // C1 control sequence introducer
-        {"\xe2\x80\xae", "'\\xE2\\x80\\xAE'"},     // right-to-left override
-        {"\xef\xbb\xbf", "'\\xEF\\xBB\\xBF'"},     // byte-order mark
+        {"\xc2\x9b", "'\\xC2\\x9B'"},                    // C1 control sequence introducer
+        {"\xe2\x80\xae", "'\\xE2\\x80\\xAE'"},           // right-to-left override
+        {"\xef\xbb\xbf", "'\\xEF\\xBB\\xBF'"},           // byte-order mark
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quoted);

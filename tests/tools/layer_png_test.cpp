@@ -65,11 +65,13 @@ bool WritePng(const std::string& path, const PngSpec& spec) {
                  spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256] = {};
-    if (spec.color_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 256 >> (8 - spec.bit_depth));
+    if (spec.color_type == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette, 256 >> (8 - spec.bit_depth));
     if (!spec.trans_alpha.empty() || spec.trans_color) {
         png_color_16 trans = spec.trans;
         png_set_tRNS(png, info, spec.trans_alpha.empty() ? nullptr : spec.trans_alpha.data(),
-                     static_cast<int>(spec.trans_alpha.size()), spec.trans_color ? &trans : nullptr);
+                     static_cast<int>(spec.trans_alpha.size()),
+                     spec.trans_color ? &trans : nullptr);
     }
     png_write_info(png, info);
     if (spec.interlaced) {
@@ -249,8 +251,8 @@ TEST_F(LayerPngTest, BadFilesAreRefusedWithTheirName) {
     WriteText("half.png", whole.substr(0, whole.size() / 2));
     WriteText("huge.png", Claim(100000, 100000, 16, PNG_COLOR_TYPE_RGB_ALPHA, 1 << 20));
     WriteText("square.png", Claim(65535, 65535, 1, PNG_COLOR_TYPE_GRAY, 1 << 20));  // > 2^30 pixels
-    WriteText("short.png", Claim(30000, 30000, 8, PNG_COLOR_TYPE_GRAY, 1 << 20));  // rows missing
-    WriteText("empty.png", Claim(30000, 30000, 8, PNG_COLOR_TYPE_GRAY, 0));        // no IDAT
+    WriteText("short.png", Claim(30000, 30000, 8, PNG_COLOR_TYPE_GRAY, 1 << 20));   // rows missing
+    WriteText("empty.png", Claim(30000, 30000, 8, PNG_COLOR_TYPE_GRAY, 0));         // no IDAT
     WriteText("text.png", "not a picture\n");
     std::filesystem::create_directory(Path("dir.png"));
     struct Case {
@@ -272,8 +274,8 @@ TEST_F(LayerPngTest, BadFilesAreRefusedWithTheirName) {
         SCOPED_TRACE(c.file);
         for (const char* command : {"render", "interact"}) {
             SCOPED_TRACE(command);
-            std::vector<std::string> args = {command, "--quiet", "--size", "64x64", "--layer",
-                                             Path(c.file), "-o", Path("out.png")};
+            std::vector<std::string> args = {command,   "--quiet",    "--size", "64x64",
+                                             "--layer", Path(c.file), "-o",     Path("out.png")};
             if (std::strcmp(command, "interact") == 0) {
                 args.insert(args.end(), {"--script", "/dev/null"});
             }

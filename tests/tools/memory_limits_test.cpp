@@ -29,10 +29,9 @@ constexpr std::uint64_t kRoomForTwoImages = 150'000'000;
 constexpr char kSide[] = "4000x4000";
 
 TEST_F(MemoryLimitTest, RenderNeedsOnlyItsTwoImages) {
-    const CommandResult r =
-        RunZelvane({"render", "--quiet", "--size", kSide, "--param", "mandel_escape_limit=1", "-o",
-                    Path("big.argb")},
-                   Limits{.address_space = kRoomForTwoImages});
+    const CommandResult r = RunZelvane({"render", "--quiet", "--size", kSide, "--param",
+                                        "mandel_escape_limit=1", "-o", Path("big.argb")},
+                                       Limits{.address_space = kRoomForTwoImages});
     EXPECT_EQ(r.status, 0) << r.err;
     std::error_code ec;
     EXPECT_EQ(std::filesystem::file_size(Path("big.argb"), ec), 4000u * 4000 * 4);
