@@ -80,14 +80,8 @@ bool ReadWindowOptions(const Options& options, sim::WindowTransform* t, std::str
     }
     const std::string offset = options.Text("window-offset", "0,0");
     const auto comma = offset.find(',');
-    char* end_x = nullptr;
-    char* end_y = nullptr;
-    const std::string sx = offset.substr(0, comma);
-    const std::string sy = comma == std::string::npos ? "" : offset.substr(comma + 1);
-    t->offset_x = std::strtod(sx.c_str(), &end_x);
-    t->offset_y = std::strtod(sy.c_str(), &end_y);
-    if (comma == std::string::npos || sx.empty() || sy.empty() || *end_x != '\0' ||
-        *end_y != '\0' || !std::isfinite(t->offset_x) || !std::isfinite(t->offset_y)) {
+    if (comma == std::string::npos || !ParseFiniteNumber(offset.substr(0, comma), &t->offset_x) ||
+        !ParseFiniteNumber(offset.substr(comma + 1), &t->offset_y)) {
         *error = "--window-offset takes DX,DY, not " + Quoted(offset);
         return false;
     }

@@ -127,9 +127,7 @@ std::string Track::ValueAt(std::int64_t frame) const {
     // the parameter would refuse it; it never leaves the span of the two keys.
     const double v = std::clamp((1 - u) * a.number + u * b.number, std::min(a.number, b.number),
                                 std::max(a.number, b.number));
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
+    return NumberText(v);
 }
 
 }  // namespace zv::tools

@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -171,13 +172,26 @@ std::string CommandHelp(const Subcommand& command) {
 }
 
 bool ParseFiniteNumber(const std::string& text, double* value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    // from_chars reads the C locale's form whatever locale the process has set, and no
+    // hexadecimal; of the signs it takes only '-', so one '+' is passed over here.
+    std::string_view s = text;
+    if (!s.empty() && s[0] == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s[0] == '-') return false;
+    }
+    double v = 0;
+    // A value beyond the largest double, or a non-zero one below the smallest subnormal, is out
+    // of range and refused; subnormal values are taken as they are.
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return false;
     *value = v;
     return true;
+}
+
+std::string NumberText(double v) {
+    char text[40];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 17);
+    return ec == std::errc{} ? std::string(text, end) : std::string();
 }
 
 }  // namespace zv::tools

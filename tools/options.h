@@ -55,8 +55,15 @@ int InputError(const Subcommand& command, const std::string& message);
 // The help text of one subcommand, every option explained.
 std::string CommandHelp(const Subcommand& command);
 
-// A whole decimal number, finite, with nothing before or after it.
+// A decimal number, finite, with nothing before or after it: an optional sign, digits with an
+// optional point, an optional exponent; subnormal values included. Refused: hexadecimal,
+// infinities and NaN, blanks, and values out of a double's range (above the largest, or non-zero
+// below the smallest subnormal). The same in every locale: the point is always '.'.
 bool ParseFiniteNumber(const std::string& text, double* value);
+
+// The text that ParseFiniteNumber reads back as exactly v: printf's %.17g in the C locale,
+// whatever locale the process has set.
+std::string NumberText(double v);
 
 
 }  // namespace zv::tools

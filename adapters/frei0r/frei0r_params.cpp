@@ -10,11 +10,8 @@
 namespace zv::frei0r {
 namespace {
 
-std::string Number(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
+// Exact, and the same in every locale: a host may have set one with a decimal comma.
+std::string Number(double v) { return tools::NumberText(v); }
 
 std::string Short(double v) {
     char text[40];

@@ -25,6 +25,17 @@ struct Limits {
     std::uint64_t address_space = 0;  // its whole address space (RLIMIT_AS)
 };
 
+// An address-space limit where one can be set: AddressSanitizer's shadow memory needs terabytes
+// of address space, so a sanitized command runs without it (0).
+inline std::uint64_t AddressLimit(std::uint64_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)bytes;
+    return 0;
+#else
+    return bytes;
+#endif
+}
+
 struct CommandResult {
     int status = -1;  // the exit status, or 128 + the signal that ended it
     std::string err;  // what it wrote to standard error

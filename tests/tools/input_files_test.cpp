@@ -30,7 +30,7 @@ TEST_F(InputFileTest, ScriptsThatCannotBeReadAreRefusedWithTheirName) {
         SCOPED_TRACE(c.script);
         const CommandResult r =
             RunZelvane({"interact", "--size", "8x8", "--script", c.script, "-o", Path("f.png")},
-                       Limits{.address_space = 1'000'000'000});
+                       Limits{.address_space = zv::test::AddressLimit(1'000'000'000)});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(zv::test::Lines(r.err), 1u) << r.err;
         EXPECT_NE(r.err.find("'" + c.script + "'"), std::string::npos) << r.err;

@@ -232,10 +232,7 @@ TEST_F(LayerPngTest, BombIsReadInLittleMemory) {
     ASSERT_TRUE(WritePng(Path("bomb.png"), bomb));
     EXPECT_LT(std::filesystem::file_size(Path("bomb.png")), 200'000u);
 
-    Limits limits;
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory takes no address limit
-    limits.address_space = 200'000'000;
-#endif
+    const Limits limits{.address_space = zv::test::AddressLimit(200'000'000)};
     const std::vector<std::uint32_t> alpha = LayerAlpha(Path("bomb.png"), "64x64", 8, limits);
     ASSERT_EQ(alpha.size(), 64u * 64);
     for (std::size_t i = 0; i < alpha.size(); ++i) {
@@ -279,7 +276,7 @@ TEST_F(LayerPngTest, BadFilesAreRefusedWithTheirName) {
             if (std::strcmp(command, "interact") == 0) {
                 args.insert(args.end(), {"--script", "/dev/null"});
             }
-            const CommandResult r = RunZelvane(args, Limits{.address_space = 0});
+            const CommandResult r = RunZelvane(args);
             EXPECT_EQ(r.status, 2);
             EXPECT_EQ(zv::test::Lines(r.err), 1u) << r.err;
             EXPECT_NE(r.err.find("'" + Path(c.file) + "'"), std::string::npos) << r.err;
