@@ -150,7 +150,8 @@ void Renderer::Run() {
         if (err_.Ok()) overlay_world.Make(output_->width, output_->height, D::kDeep);
         {
             OverlayPassScope pass;
-            if (err_.Ok()) {
+            // A host may answer 0 and still give no pixels: that image was not made either.
+            if (err_.Ok() && overlay_world.Made()) {
                 Iterate<D>(main_ctx.layer_world, &overlay_ctx, PlainPixel, overlay_world.Get());
             }
         }
@@ -163,7 +164,12 @@ void Renderer::Run() {
     Advance();
     if (!err_.Ok()) return;
 
-    switch (plan.second) {
+    // The second pass follows the images that were made: without a reference image there is
+    // nothing to compare, and high quality oversamples every pixel in place instead.
+    const SecondPass second = reference.Made() ? SecondPass::Edge
+                              : high           ? SecondPass::Oversample
+                                               : SecondPass::None;
+    switch (second) {
         case SecondPass::Edge:
             main_ctx.reference_world = reference.Get();
             Iterate<D>(reference.Get(), &main_ctx, EdgeFor<D>(), output_);
@@ -206,9 +212,10 @@ void Renderer::FillCrossHair() {
 // before anything else, given back after everything else.
 Err RenderDeep(Renderer& renderer, InData* in, OutData* out, FirstError& err) {
     {
-        HeldSuite color(in, out, err, kColor16SuiteName, kColor16SuiteVersion,
-                        LookupString(*in, STR_LOAD_APP_SUITE),
-                        LookupString(*in, STR_RELEASE_APP_SUITE));
+        HeldSuite color(
+            in, out, err, kColor16SuiteName, kColor16SuiteVersion,
+            [](const InData& i) { return LookupString(i, STR_LOAD_APP_SUITE); },
+            [](const InData& i) { return LookupString(i, STR_RELEASE_APP_SUITE); });
         if (!color.Acquired()) return err.Code();
         Color16Suite = color.Get<Color16Suite1>();
         renderer.Run<Depth16>();
