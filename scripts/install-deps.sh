@@ -7,6 +7,8 @@ packages=(cmake ninja-build g++ binutils pkg-config libgtest-dev libgmock-dev li
 # The frei0r plug-in's header, and the three hosts its tests run it in (GStreamer's frei0r
 # wrapper is among its "bad" plug-ins).
 packages+=(frei0r-plugins-dev ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-bad)
+# The render-farm recipes of docs/animation.md, tested on one machine with GNU parallel.
+packages+=(parallel)
 # make fuzz: clang with its sanitizer and libFuzzer runtimes.
 if [ "${1:-}" = "--fuzz" ]; then
     shift

@@ -1,6 +1,7 @@
 // The shared render plumbing: host geometry, setup, parameters, frame images and the render.
 #include "render_session.h"
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -102,10 +103,19 @@ bool RenderSession::SetParams(const std::vector<ParamSetting>& settings, std::st
 
 void RenderSession::SetHighQuality(bool high) { host_.In().quality = high ? kQualityHigh : 0; }
 
+void RenderSession::SetRows(std::int32_t top, std::int32_t bottom) {
+    World& output = host_.Output();
+    output.extent = top < 0 ? Rect{0, 0, output.width, output.height}
+                            : Rect{0, top, output.width, bottom};
+}
+
 bool RenderSession::Render(std::string* error) {
     World& output = host_.Output();
     const std::int32_t row = output.width * sim::PixelBytes(output);
-    for (std::int32_t y = 0; !output_cleared_ && y < output.height; ++y) {
+    // The passes read and write the extent's rows only; the rest is left as it is.
+    const std::int32_t top = std::max(output.extent.top, 0);
+    const std::int32_t bottom = std::min(output.extent.bottom, output.height);
+    for (std::int32_t y = top; !output_cleared_ && y < bottom; ++y) {
         std::memset(sim::PixelOf<Pixel8>(output, 0, y), 0, static_cast<std::size_t>(row));
     }
     output_cleared_ = false;
@@ -115,15 +125,17 @@ bool RenderSession::Render(std::string* error) {
     return error->empty();
 }
 
-ArgbImage CopyImage(const World& world) {
+ArgbImage CopyImage(const World& world) { return CopyImage(world, 0, world.height); }
+
+ArgbImage CopyImage(const World& world, std::int32_t top, std::int32_t bottom) {
     ArgbImage image;
     image.width = world.width;
-    image.height = world.height;
+    image.height = bottom - top;
     image.deep = sim::IsDeepWorld(world);
     const std::size_t row = static_cast<std::size_t>(world.width) * (image.deep ? 8 : 4);
-    image.bytes.reserve(row * static_cast<std::size_t>(world.height));
+    image.bytes.reserve(row * static_cast<std::size_t>(image.height));
     sim::PreferLargePages(image.bytes.data(), image.bytes.capacity());
-    for (std::int32_t y = 0; y < world.height; ++y) {
+    for (std::int32_t y = top; y < bottom; ++y) {
         // Pixels are alpha, red, green, blue, as the file is; 16-bit channels are stored in the
         // machine's byte order, so they are copied as they are only where that is little-endian.
         const auto* p = reinterpret_cast<const unsigned char*>(sim::PixelOf<Pixel8>(world, 0, y));

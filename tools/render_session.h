@@ -49,8 +49,13 @@ public:
     // The host's render quality for the next renders.
     void SetHighQuality(bool high);
 
-    // Clears the output image and runs the render command. False with the code and the module's
-    // message in *error.
+    // The rows [top, bottom) of the output image that the next renders ask for (the output's
+    // extent); top -1 for the whole image, as `zelvane render` asks. The images keep their
+    // size, so every pixel maps to the same point as in a render of the whole image.
+    void SetRows(std::int32_t top, std::int32_t bottom);
+
+    // Clears the rows asked for and runs the render command. False with the code and the
+    // module's message in *error.
     bool Render(std::string* error);
     // The output image of the last render.
     const World& Output() { return host_.Output(); }
@@ -78,8 +83,10 @@ private:
     std::vector<ParamDef> registered_;  // entries 1.. of the list after parameter setup
 };
 
-// The pixels of an image of the simulated host, rows top to bottom.
+// The pixels of an image of the simulated host, rows top to bottom; or of its rows [top, bottom)
+// only (the result's height is then bottom - top).
 ArgbImage CopyImage(const World& world);
+ArgbImage CopyImage(const World& world, std::int32_t top, std::int32_t bottom);
 // The rows of an image of the simulated host where they lie, valid while the image is.
 ImageRows RowsOf(const World& world);
 

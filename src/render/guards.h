@@ -86,18 +86,6 @@ private:
     World world_{};
 };
 
-// Gives back the context's OrbitBuffer, whatever built it, at the end of the scope.
-class OrbitRelease {
-public:
-    explicit OrbitRelease(RenderContext& ctx) : ctx_(ctx) {}
-    ~OrbitRelease() { ReleaseOrbitBuffer(&ctx_); }
-    OrbitRelease(const OrbitRelease&) = delete;
-    OrbitRelease& operator=(const OrbitRelease&) = delete;
-
-private:
-    RenderContext& ctx_;
-};
-
 // OverlayPass is 1 exactly for the lifetime of this object.
 class OverlayPassScope {
 public:

@@ -192,9 +192,10 @@ TEST_F(HostTest, FfmpegNeedsFilterParamsEvenWhenEmpty) {
 // widest vector (64 bytes with AVX-512, 32 with AVX, 16 otherwise). A width that is a multiple of
 // 16 comes out right on every processor; any other width is read back at FFmpeg's stride, so row
 // y starts y x (stride - width x 4) bytes further into the plug-in's packed frame, and the rows
-// past the packed data are whatever the buffer held. Rendering at the next multiple of 16 and
-// cropping gives whole frames at any width: the crop of a 160-wide frame is exactly that. If
-// FFmpeg ever hands over packed rows, the sheared row fails here and the docs must change.
+// past the packed data are whatever the buffer held. Two ways give whole frames at any width:
+// rendering at the next multiple of 16 and cropping (exactly the crop of a 160-wide frame), and
+// `zelvane animate --raw-video` piped into FFmpeg. If FFmpeg ever hands over packed rows, the
+// sheared case fails here and the docs must change.
 TEST_F(HostTest, FfmpegPadsRowsOfTheFrameItHandsTheSource) {
     if (!Installed("ffmpeg")) {
         GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg): FFmpeg host test skipped";
@@ -246,6 +247,21 @@ TEST_F(HostTest, FfmpegPadsRowsOfTheFrameItHandsTheSource) {
             const auto first = wide.begin() + (y * 160 + 5) * 4;
             expected.insert(expected.end(), first, first + 150 * 4);
         }
+        ASSERT_EQ(frame.size(), expected.size());
+        EXPECT_EQ(DifferingPixels(frame, expected), 0);
+    }
+    {
+        SCOPED_TRACE("width 150 rendered by zelvane animate and piped into FFmpeg");
+        const fs::path file = dir_ / "piped.rgba";
+        const std::string piped =
+            std::string("'") + ZELVANE_TOOL_PATH +
+            "' animate --quiet --size 150x120 --frames 1 --raw-video 2>/dev/null | ffmpeg "
+            "-nostdin -hide_banner -loglevel error -f rawvideo -pix_fmt rgba -video_size 150x120 "
+            "-i - -f rawvideo -pix_fmt rgba -y '" +
+            file.string() + "'";
+        ASSERT_EQ(Shell(piped), 0) << piped;
+        const std::vector<unsigned char> frame = ReadFile(file);
+        const std::vector<unsigned char> expected = ZelvaneRgba(150, kHeight, "");
         ASSERT_EQ(frame.size(), expected.size());
         EXPECT_EQ(DifferingPixels(frame, expected), 0);
     }
