@@ -1,6 +1,9 @@
 // Opening a render session from a command's options.
 #include "open_session.h"
 
+#include <memory>
+#include <utility>
+
 #include "module_option.h"
 #include "png_reader.h"
 
@@ -20,21 +23,25 @@ struct CheckedLayer final : LayerSource {
 
 }  // namespace
 
-bool OpenSessionFromOptions(const Options& options, const RenderOptions& o,
-                            RenderSession* session, std::string* error, bool* bad_input) {
+bool OpenSessionFromOptions(const Options& options, const RenderOptions& o, RenderSession* session,
+                            std::string* error, bool* bad_input) {
     bool ignored = false;
     bool& bad = bad_input != nullptr ? *bad_input : ignored;
     bad = false;
-    CheckedLayer layer;
-    const bool has_layer = !o.layer_png.empty();
-    // The header is read, and checked against the limits, before the module is loaded.
-    if (has_layer && !layer.png.Open(o.layer_png, error)) {
-        bad = true;
-        return false;
+    std::unique_ptr<CheckedLayer> layer;
+    const CheckedLayer* checked = nullptr;
+    if (!o.layer_png.empty()) {
+        layer = std::make_unique<CheckedLayer>();
+        checked = layer.get();
+        // The header is read, and checked against the limits, before the module is loaded.
+        if (!layer->png.Open(o.layer_png, error)) {
+            bad = true;
+            return false;
+        }
     }
     const bool opened = session->Open(options.Text(kModuleOption.name, DefaultModulePath()), o,
-                                      has_layer ? &layer : nullptr, error);
-    bad = layer.failed;
+                                      std::move(layer), error);
+    bad = checked != nullptr && checked->failed;
     return opened;
 }
 

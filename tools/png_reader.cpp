@@ -37,7 +37,7 @@ struct LayerPng::Decoder {
     std::vector<png_byte> row;          // one row of the file
     std::vector<std::uint32_t> file_x;  // the file column of each layer column
     std::vector<std::uint32_t> file_y;  // the file row of each layer row
-    std::vector<std::uint32_t> alpha;   // the layer row being made, 16-bit alpha
+    bool used = false;                  // rows have been read
 
     ~Decoder() {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -151,6 +151,7 @@ LayerPng::LayerPng() = default;
 LayerPng::~LayerPng() = default;
 
 bool LayerPng::Open(const std::string& path, std::string* error) {
+    path_ = path;
     decoder_ = std::make_unique<Decoder>();
     Decoder& d = *decoder_;
     d.path = path;
@@ -208,7 +209,9 @@ bool LayerPng::Open(const std::string& path, std::string* error) {
 }
 
 bool LayerPng::Fill(World& layer, std::string* error) {
+    if ((decoder_ == nullptr || decoder_->used) && !Open(path_, error)) return false;
     Decoder& d = *decoder_;
+    d.used = true;
     // The tables and the row are made before the jump point; decoding changes only what they
     // hold.
     d.row.assign(png_get_rowbytes(d.png, d.info), 0);

@@ -32,12 +32,14 @@ public:
     // Decodes the rows the layer needs, and sets the alpha of every layer pixel to the file's
     // alpha at the nearest pixel: file pixel (x * W / w, y * H / h) for layer pixel (x, y), in
     // the layer's depth (opaque where the file has no alpha; a tRNS colour is clear). The rows
-    // after the last one the layer samples are not decoded. False with a reason naming the file.
+    // after the last one the layer samples are not decoded. A second Fill (new frame images)
+    // opens and decodes the file again. False with a reason naming the file.
     bool Fill(World& layer, std::string* error) override;
 
     struct Decoder;  // libpng's state, in the .cpp file
 
 private:
+    std::string path_;
     std::unique_ptr<Decoder> decoder_;
 };
 

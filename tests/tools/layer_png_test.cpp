@@ -10,6 +10,9 @@
 #include <functional>
 
 #include "command_runner.h"
+#include "host/worlds.h"
+#include "png_reader.h"
+#include "render_session.h"
 
 namespace {
 
@@ -217,6 +220,37 @@ TEST_F(LayerPngTest, InterlacedAndPlainFilesScaleAlike) {
         EXPECT_EQ(LayerAlpha(Path("layer.png"), "9x9", 8), whole);
         EXPECT_EQ(LayerAlpha(Path("layer.png"), "4x3", 8), scaled);
     }
+}
+
+TEST_F(LayerPngTest, NewFrameImagesReadTheFileAgain) {
+    // A session keeps no copy of the picture: when the frame geometry changes, the layer is
+    // filled from the file again, at the new size and depth.
+    PngSpec spec = Spec(4, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA);
+    spec.row = [](png_uint_32) { return std::vector<png_byte>{0, 0, 0, 64, 0, 128, 0, 255}; };
+    ASSERT_TRUE(WritePng(Path("layer.png"), spec));
+    zv::tools::RenderOptions o;
+    o.width = 4;
+    o.height = 1;
+    auto png = std::make_unique<zv::tools::LayerPng>();
+    std::string error;
+    ASSERT_TRUE(png->Open(Path("layer.png"), &error)) << error;
+    zv::tools::RenderSession session;
+    ASSERT_TRUE(session.Open(ZELVANE_MODULE_PATH, o, std::move(png), &error)) << error;
+    const auto alpha = [&session](std::int32_t x) -> std::uint32_t {
+        const World& layer = session.Host().Param(0).u.layer;
+        if (zv::sim::IsDeepWorld(layer)) return zv::sim::PixelOf<Pixel16>(layer, x, 0)->alpha;
+        return zv::sim::PixelOf<Pixel8>(layer, x, 0)->alpha;
+    };
+    EXPECT_EQ(alpha(0), 0u);
+    EXPECT_EQ(alpha(1), 64u);
+    EXPECT_EQ(alpha(3), 255u);
+    // Half the size at 16 bits: file columns 0 and 2, alpha 0 and 128 * 257 as 16-bit values.
+    ASSERT_TRUE(session.SetFrameGeometry(Rational{1, 2}, true, &error)) << error;
+    EXPECT_EQ(alpha(0), 0u);
+    EXPECT_EQ(alpha(1), 16448u);
+    std::filesystem::remove(Path("layer.png"));
+    ASSERT_FALSE(session.SetFrameGeometry(Rational{1, 1}, false, &error));
+    EXPECT_NE(error.find("layer.png"), std::string::npos) << error;
 }
 
 TEST_F(LayerPngTest, BombIsReadInLittleMemory) {
