@@ -12,11 +12,8 @@
 namespace zv::frei0r {
 namespace {
 
-std::string Number(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
+// Exact, and the same in every locale: a host may have set one with a decimal comma.
+std::string Number(double v) { return tools::NumberText(v); }
 
 std::string Short(double v) {
     char text[40];
@@ -154,14 +151,14 @@ bool ParseSettings(const std::string& text, Settings* settings, std::string* err
         const std::size_t eq = item.find_first_of("=:");
         const std::string name = eq == std::string::npos ? "" : Lower(Trim(item.substr(0, eq)));
         if (name.empty()) {
-            *error = "'" + item + "' is not NAME=VALUE or NAME:VALUE";
+            *error = tools::Quoted(item) + " is not NAME=VALUE or NAME:VALUE";
             return false;
         }
         const std::string value = Trim(item.substr(eq + 1));
         if (name == "quality") {
             const std::string q = Lower(value);
             if (q != "high" && q != "low") {
-                *error = "quality takes high or low, not '" + value + "'";
+                *error = "quality takes high or low, not " + tools::Quoted(value);
                 return false;
             }
             settings->high_quality = q == "high";
