@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -195,6 +196,7 @@ void CommandPeakMemory4k(benchmark::State& state, const char* format) {
     for (auto _ : state) {
         const pid_t child = fork();
         if (child == 0) {
+            if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
             execl(ZELVANE_TOOL_PATH, ZELVANE_TOOL_PATH, "render", "--quiet", "--size", "3840x2160",
                   "-o", output.c_str(), static_cast<char*>(nullptr));
             _exit(127);
