@@ -23,7 +23,10 @@ bool WritePng(const std::string& path, const ImageRows& rows, std::string* error
 inline bool WritePng(const std::string& path, const ArgbImage& image, std::string* error) {
     return WritePng(path, RowsOf(image), error);
 }
-// The same PNG stream into memory (for `zelvane view`'s answers). False with a one-line reason.
-bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error);
+// The same PNG stream into memory (for `zelvane view`'s answers), or with Fast the same pixels
+// in a larger stream made several times faster. False with a one-line reason.
+enum class PngSpeed { Small, Fast };
+bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error,
+               PngSpeed speed = PngSpeed::Small);
 
 }  // namespace zv::tools
