@@ -481,6 +481,9 @@ struct ViewServer::Impl {
         http.set_read_timeout(10, 0);
         http.set_write_timeout(10, 0);
         http.set_keep_alive_max_count(1000);
+        // An idle connection keeps a worker until this runs out, and the server stops only when
+        // every worker is done: a short wait makes Ctrl-C end the view at once.
+        http.set_keep_alive_timeout(1);
         http.set_pre_routing_handler([this](const httplib::Request& req,
                                             httplib::Response& res) {
             // A page elsewhere must not reach the module through a name that resolves here, nor
