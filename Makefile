@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build render test test-sanitize test-windows fuzz bench clean
+.PHONY: all deps configure build render test test-sanitize test-windows test-browser fuzz bench clean
 
 all: build
 
@@ -30,6 +30,13 @@ test-sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVANE_SANITIZE=ON >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+# `zelvane view` in Debian's headless Chromium, driven by playwright-core from npm (the lock
+# file pins it; no browser is downloaded).
+test-browser: build
+	@scripts/install-deps.sh --browser
+	cd tests/browser && npm ci --no-audit --no-fund --loglevel=error && \
+		ZELVANE=$(abspath $(BUILD))/zelvane node --test
 
 # Cross-built Windows DLL and programs, tested under Wine (see scripts/test-windows.sh).
 test-windows:

@@ -20,6 +20,7 @@ const Subcommand* const kSubcommands[] = {
     &kRenderCommand,
     &kAnimateCommand,
     &kInteractCommand,
+    &kViewCommand,
     &kPresetsCommand,
     &kWorkerCommand,
 };

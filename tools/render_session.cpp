@@ -45,7 +45,7 @@ RenderSession::~RenderSession() {
 }
 
 bool RenderSession::Open(const std::string& module_path, const RenderOptions& o,
-                         const AlphaPlane* layer_alpha, std::string* error) {
+                         std::unique_ptr<LayerSource> layer, std::string* error) {
     if (!host_.Load(module_path, error)) {
         *error = "cannot load module: " + *error;
         return false;
@@ -68,17 +68,43 @@ bool RenderSession::Open(const std::string& module_path, const RenderOptions& o,
         registered_.push_back(host_.Param(i));
     }
 
-    const std::int32_t width = DownsampledSide(o.width, o.downsample);
-    const std::int32_t height = DownsampledSide(o.height, o.downsample);
-    const std::uint32_t full = o.deep ? 32768 : 255;
-    if (sim::MakeFrameImages(host_, width, height, o.deep, o.alpha_given ? o.alpha : full) != 0) {
+    alpha_full_ = o.deep ? 32768 : 255;
+    alpha_ = o.alpha_given ? o.alpha : alpha_full_;
+    layer_ = std::move(layer);
+    opened_downsample_ = o.downsample;
+    opened_deep_ = o.deep;
+    return MakeImages(o.downsample, o.deep, error);
+}
+
+bool RenderSession::MakeImages(const Rational& downsample, bool deep, std::string* error) {
+    InData& in = host_.In();
+    const std::int32_t width = DownsampledSide(in.width, downsample);
+    const std::int32_t height = DownsampledSide(in.height, downsample);
+    const std::uint32_t full = deep ? 32768 : 255;
+    // The same fraction of full intensity at either depth, to the nearest whole value.
+    const std::uint32_t alpha =
+        deep == opened_deep_
+            ? alpha_
+            : static_cast<std::uint32_t>(
+                  (static_cast<std::uint64_t>(alpha_) * full + alpha_full_ / 2) / alpha_full_);
+    downsample_ = downsample;
+    deep_ = deep;
+    if (sim::MakeFrameImages(host_, width, height, deep, alpha) != 0) {
         *error = "the host cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
                  " image";
         return false;
     }
-    if (layer_alpha != nullptr) FillLayerAlpha(host_.Param(0).u.layer, *layer_alpha);
+    in.downsample_x = downsample;
+    in.downsample_y = downsample;
+    if (layer_ != nullptr && !layer_->Fill(host_.Param(0).u.layer, error)) return false;
     output_cleared_ = true;  // a new image is all zero
     return true;
+}
+
+bool RenderSession::SetFrameGeometry(const Rational& downsample, bool deep, std::string* error) {
+    const bool same = downsample.num == downsample_.num && downsample.den == downsample_.den &&
+                      deep == deep_ && sim::WorldMade(host_.Output());
+    return same || MakeImages(downsample, deep, error);
 }
 
 void RenderSession::ResetParams() {
@@ -105,8 +131,8 @@ void RenderSession::SetHighQuality(bool high) { host_.In().quality = high ? kQua
 
 void RenderSession::SetRows(std::int32_t top, std::int32_t bottom) {
     World& output = host_.Output();
-    output.extent = top < 0 ? Rect{0, 0, output.width, output.height}
-                            : Rect{0, top, output.width, bottom};
+    output.extent =
+        top < 0 ? Rect{0, 0, output.width, output.height} : Rect{0, top, output.width, bottom};
 }
 
 bool RenderSession::Render(std::string* error) {

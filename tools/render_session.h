@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,15 @@
 
 namespace zv::tools {
 
-struct AlphaPlane;
+// What fills the layer's alpha whenever the frame images are made (the --layer PNG): at Open,
+// and again when the frame geometry changes.
+class LayerSource {
+public:
+    virtual ~LayerSource() = default;
+    // Sets the alpha of every pixel of the layer, at its size and depth. False with a one-line
+    // reason.
+    virtual bool Fill(World& layer, std::string* error) = 0;
+};
 
 class RenderSession {
 public:
@@ -26,10 +35,10 @@ public:
     ~RenderSession();
 
     // Loads the module, sets the layer geometry and render quality of o, runs module, parameter
-    // and instance setup and makes the frame images (the layer's alpha from layer_alpha when it
-    // is given, else o's alpha or full). False with a one-line reason in *error.
-    bool Open(const std::string& module_path, const RenderOptions& o, const AlphaPlane* layer_alpha,
-              std::string* error);
+    // and instance setup and makes the frame images (the layer's alpha from `layer` when it is
+    // given, else o's alpha or full). False with a one-line reason in *error.
+    bool Open(const std::string& module_path, const RenderOptions& o,
+              std::unique_ptr<LayerSource> layer, std::string* error);
 
     // Every parameter back to the value parameter setup registered.
     void ResetParams();
@@ -38,8 +47,22 @@ public:
     bool SetParams(const std::vector<ParamSetting>& settings, std::string* error);
     // Entry i of the parameter list (0 is the layer), as parameter setup registered it.
     ParamDef& Param(std::uint16_t index) { return host_.Param(index); }
+    // Parameter i (1 to ParamCount()) as parameter setup registered it, its default the value.
+    const ParamDef& Registered(std::uint16_t index) const { return registered_.at(index - 1u); }
+    std::uint16_t ParamCount() const { return static_cast<std::uint16_t>(registered_.size()); }
     // The host's render quality for the next renders.
     void SetHighQuality(bool high);
+
+    // The next renders at this downsample factor and depth, with the layer's alpha of Open at
+    // the same fraction of full intensity; the frame images are made anew only when either
+    // changes. False with a reason when the host cannot make them.
+    bool SetFrameGeometry(const Rational& downsample, bool deep, std::string* error);
+    // Back to the downsample factor and depth that Open set up.
+    bool ResetFrameGeometry(std::string* error) {
+        return SetFrameGeometry(opened_downsample_, opened_deep_, error);
+    }
+    const Rational& Downsample() const { return downsample_; }
+    bool Deep() const { return deep_; }
 
     // The rows [top, bottom) of the output image that the next renders ask for (the output's
     // extent); top -1 for the whole image, as `zelvane render` asks. The images keep their
@@ -67,12 +90,24 @@ public:
     sim::SimHost& Host() { return host_; }
 
 private:
+    bool MakeImages(const Rational& downsample, bool deep, std::string* error);
+
     sim::SimHost host_;
     bool set_up_ = false;
     // The output image is still as the host made it, all zero: the first render needs no
     // clearing pass over memory it is about to overwrite.
     bool output_cleared_ = false;
     std::vector<ParamDef> registered_;  // entries 1.. of the list after parameter setup
+    // The frame geometry: as Open set it up, and as the images are made now.
+    Rational opened_downsample_{1, 1};
+    bool opened_deep_ = false;
+    Rational downsample_{1, 1};
+    bool deep_ = false;
+    // The layer's alpha as the options gave it: a fraction alpha_ / alpha_full_, or a source
+    // that fills it (read anew for every size, so that no picture-sized copy is kept).
+    std::uint32_t alpha_ = 255;
+    std::uint32_t alpha_full_ = 255;
+    std::unique_ptr<LayerSource> layer_;
 };
 
 // The pixels of an image of the simulated host, rows top to bottom; or of its rows [top, bottom)

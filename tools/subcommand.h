@@ -26,6 +26,7 @@ extern const Subcommand kInfoCommand;
 extern const Subcommand kRenderCommand;
 extern const Subcommand kAnimateCommand;
 extern const Subcommand kInteractCommand;
+extern const Subcommand kViewCommand;
 extern const Subcommand kPresetsCommand;
 extern const Subcommand kWorkerCommand;
 
