@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <memory>
 #include <vector>
 
 #include "options.h"
@@ -96,13 +95,9 @@ bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what) {
 
 }  // namespace
 
-bool WritePng(const std::string& path, const ImageRows& rows, std::string* error) {
-    // On the heap, as everything else that changes between the jump point and a longjmp: a
-    // local changed there would have no certain value after the jump.
-    const auto file = std::make_unique<OutputFile>();
-    if (!file->Open(path, error)) return false;
-    // On failure the OutputFile removes its temporary file.
-    return Encode(rows, Sink{file.get(), nullptr, error}, Quoted(path)) && file->Commit(error);
+bool WritePngTo(OutputFile* file, const ImageRows& rows, std::string* error) {
+    // On failure the caller's OutputFile removes its temporary file.
+    return Encode(rows, Sink{file, nullptr, error}, Quoted(file->TemporaryPath()));
 }
 
 bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error) {
