@@ -9,7 +9,7 @@
 #include "engine/iterate.h"
 #include "engine/iterate_simd.h"
 #include "engine/periodic.h"
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "support/fixture_host.h"
 
 namespace zv {

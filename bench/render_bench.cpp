@@ -3,10 +3,15 @@
 // matter for speed. Counters: ms per frame (the time column: the render command alone, on
 // images made before), iterations per second where the frame is one plain pass or a
 // brute-force pass (iterations as the plain loop counts them, including those a detected cycle
-// saves), and the peak memory of a 3840 x 2160 render.
+// saves), and the peak memory of a 3840 x 2160 render, in process and as the whole
+// `zelvane render` command.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -166,6 +171,35 @@ void PeakMemory4k(benchmark::State& state, const char* module) {
     state.counters["peak_rss_MiB"] = peak;
 }
 
+// The peak resident memory of the whole `zelvane render` process for a 3840 x 2160 frame,
+// against its two frame images (layer and output); the file goes to a temporary directory.
+void CommandPeakMemory4k(benchmark::State& state, const char* format) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelvane_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string output = (dir / (std::string("frame.") + format)).string();
+    double peak = 0;
+    for (auto _ : state) {
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(ZELVANE_TOOL_PATH, ZELVANE_TOOL_PATH, "render", "--quiet", "--size", "3840x2160",
+                  "-o", output.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("zelvane render failed");
+            break;
+        }
+        peak = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    }
+    std::filesystem::remove_all(dir);
+    state.counters["peak_rss_MiB"] = peak;
+    state.counters["images_MiB"] = 2.0 * 3840 * 2160 * 4 / (1024.0 * 1024.0);
+}
+
 const bool kRegistered = [] {
     for (const Frame& f : Frames()) {
         benchmark::RegisterBenchmark((std::string("Frame/fast/") + f.name).c_str(), RenderFrame,
@@ -183,6 +217,13 @@ const bool kRegistered = [] {
                                  ZELVANE_MODULE_PATH)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
+    for (const char* format : {"png", "argb"}) {
+        benchmark::RegisterBenchmark(
+            (std::string("Command/render_") + format + "_peak_memory_3840x2160").c_str(),
+            CommandPeakMemory4k, format)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
     return true;
 }();
 

@@ -45,8 +45,15 @@ Definitions& TheDefinitions() {
     return d;
 }
 
-const Subcommand* const kSubcommands[] = {&kInfoCommand, &kRenderCommand, &kAnimateCommand,
-                                          &kInteractCommand};
+// Every subcommand, and whether its options include those of `zelvane render`.
+struct SubcommandRow {
+    const Subcommand* command;
+    bool render_options;
+};
+const SubcommandRow kSubcommands[] = {
+    {&kInfoCommand, false},    {&kRenderCommand, true},    {&kAnimateCommand, true},
+    {&kInteractCommand, true}, {&kPresetsCommand, false},
+};
 
 // Option parsing writes its usage errors to stderr; thousands a second would bury the
 // fuzzer's own report. A crash while silenced still leaves its input in the artifacts.
@@ -140,8 +147,9 @@ void CheckRenderOptions(const Options& options, Checker& check) {
 
 // Byte 0 picks the subcommand; the rest are its arguments, separated by NUL bytes.
 void FuzzOptions(const std::string& text, Checker& check) {
-    const Subcommand& command =
-        *kSubcommands[text.empty() ? 0 : static_cast<unsigned char>(text[0]) % 4];
+    const SubcommandRow& pick = kSubcommands[text.empty() ? 0 : static_cast<unsigned char>(text[0]) %
+                                                                    std::size(kSubcommands)];
+    const Subcommand& command = *pick.command;
     std::vector<std::string> args;
     if (text.size() > 1) {
         std::string arg;
@@ -181,7 +189,7 @@ void FuzzOptions(const std::string& text, Checker& check) {
                          std::string("--") + row.name + " kept a value for a flag");
         }
     }
-    if (&command != &kInfoCommand) CheckRenderOptions(*options, check);
+    if (pick.render_options) CheckRenderOptions(*options, check);
 }
 
 // What was accepted holds: ascending lines within the script. A refused script names a line of

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "fuzz/fuzz_reader.h"
 #include "fuzz/kernel_batch.h"
 #include "fuzz/owned_world.h"

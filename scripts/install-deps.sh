@@ -4,8 +4,9 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ binutils pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
-# The frei0r plug-in's header, and the two hosts its tests run it in.
-packages+=(frei0r-plugins-dev ffmpeg melt)
+# The frei0r plug-in's header, and the three hosts its tests run it in (GStreamer's frei0r
+# wrapper is among its "bad" plug-ins).
+packages+=(frei0r-plugins-dev ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-bad)
 # make fuzz: clang with its sanitizer and libFuzzer runtimes.
 if [ "${1:-}" = "--fuzz" ]; then
     shift

@@ -1,10 +1,28 @@
-// Raw .argb files: the image's bytes are the file.
+// Raw .argb files, written row by row from the image itself.
 #include "argb_writer.h"
+
+#include <vector>
 
 namespace zv::tools {
 
-bool WriteArgb(const std::string& path, const ArgbImage& image, std::string* error) {
-    return WriteFileAtomically(path, image.bytes, error);
+bool WriteArgb(const std::string& path, const ImageRows& rows, std::string* error) {
+    OutputFile file;
+    if (!file.Open(path, error)) return false;
+    const std::size_t bytes = rows.RowBytes();
+    // Rows whose 16-bit channels lie in the other byte order go through one row of swapping.
+    std::vector<unsigned char> swapped(rows.deep && !rows.little_endian ? bytes : 0);
+    for (std::int32_t y = 0; y < rows.height; ++y) {
+        const unsigned char* row = rows.Row(y);
+        if (!swapped.empty()) {
+            for (std::size_t i = 0; i < bytes; i += 2) {
+                swapped[i] = row[i + 1];
+                swapped[i + 1] = row[i];
+            }
+            row = swapped.data();
+        }
+        if (!file.Write(row, bytes, error)) return false;
+    }
+    return file.Commit(error);
 }
 
 }  // namespace zv::tools

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "image_buffer.h"
 
 namespace zv::tools {
 
-bool WriteArgb(const std::string& path, const ArgbImage& image, std::string* error);
+// Writes the rows where they lie, through an OutputFile. False with a one-line reason.
+bool WriteArgb(const std::string& path, const ImageRows& rows, std::string* error);
+inline bool WriteArgb(const std::string& path, const ArgbImage& image, std::string* error) {
+    return WriteArgb(path, RowsOf(image), error);
+}
 
 }  // namespace zv::tools

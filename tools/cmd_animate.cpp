@@ -10,6 +10,7 @@
 #include "argb_writer.h"
 #include "keyframes.h"
 #include "open_session.h"
+#include "param_reference.h"
 #include "png_writer.h"
 #include "progress_bar.h"
 #include "render_options.h"
@@ -25,8 +26,10 @@ constexpr std::int32_t kProgressPerFrame = 1000;
 
 const OptionRow kAnimateOnly[] = {
     {"frames", OptionKind::Integer, "N", "number of frames, 1 to 1000000 (required)"},
-    {"key", OptionKind::Text, "FRAME:NAME=VALUE",
+    {"key", OptionKind::Text, "FRAME:NAME=VALUE[:EASE]",
      "the value of parameter NAME at FRAME (from 0); repeatable (see below)"},
+    {"frame-range", OptionKind::Text, "A-B",
+     "render only frames A to B (from 0, both included) of the N; files keep their numbers"},
     {"raw-video", OptionKind::Flag, "",
      "write raw RGBA frames to standard output instead of files"},
 };
@@ -51,12 +54,23 @@ const char kAnimateDetails[] =
 the --param names and values); --param values hold for every frame that no key of the same
 parameter covers.
 
---key FRAME:NAME=VALUE takes NAME and VALUE as --param does. Between two keys of a slider or an
-angle the value moves linearly: (1 - t) x A + t x B, t the frame's share of the way from key A
-to key B; a key frame gets its key's value exactly. Magnification is logarithmic already, so a
-linear magnification zooms at a steady rate. Popups and checkboxes keep a key's value until the
-next key. Before the first key of a parameter it has the first key's value, after the last key
-the last one's.
+--key FRAME:NAME=VALUE[:EASE] takes NAME and VALUE as --param does. Between two keys A and B of
+a slider or an angle the value is (1 - u) x A + u x B, with t the frame's share of the way from
+key A to key B and u by the EASE of key A (default linear):
+  linear       u = t
+  ease-in      u = t x t
+  ease-out     u = t x (2 - t)
+  ease-in-out  u = t x t x (3 - 2 x t)
+  hold         A until B's frame
+A key frame gets its key's value exactly. Magnification is logarithmic already, so a linear
+magnification zooms at a steady rate. Popups and checkboxes keep a key's value until the next
+key (they take no EASE but hold). Before the first key of a parameter it has the first key's
+value, after the last key the last one's.
+
+--frame-range A-B renders frames A to B of the --frames N, with the same keys, so the same
+frames as a whole run, and names the files by their numbers in the whole run: commands with
+ranges that cover 0 to N-1 make exactly the files of one command (e.g. one range per job of a
+render farm; see docs/animation.md).
 
 -o PATTERN names each frame's file: the first %d (with an optional zero flag and width, e.g.
 %05d) becomes the frame number from 0; %% is a '%'. With more than one frame the pattern must
@@ -132,6 +146,27 @@ bool ParsePattern(const std::string& text, FramePattern* p, std::string* error) 
     return true;
 }
 
+// "A-B" with 0 <= A <= B < frames.
+bool ParseFrameRange(const std::string& text, std::int64_t frames, std::int64_t* first,
+                     std::int64_t* last, std::string* error) {
+    const std::size_t dash = text.find('-');
+    const auto number = [](const std::string& digits, std::int64_t* v) {
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+        *v = std::stoll(digits);
+        return true;
+    };
+    if (dash == std::string::npos || !number(text.substr(0, dash), first) ||
+        !number(text.substr(dash + 1), last) || *first > *last || *last >= frames) {
+        *error = "--frame-range takes A-B with 0 <= A <= B <= " + std::to_string(frames - 1) +
+                 " (the last of the --frames), not '" + text + "'";
+        return false;
+    }
+    return true;
+}
+
 // The frame as raw RGBA samples: bytes at depth 8, 16-bit little-endian PNG samples at depth 16.
 std::vector<unsigned char> RawFrame(const ArgbImage& image) {
     std::vector<unsigned char> bytes;
@@ -174,12 +209,21 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     if (!raw && frames > 1 && !pattern.numbered) {
         return UsageError(self, "-o needs a %d for the frame number when there are several frames");
     }
+    std::int64_t first = 0;
+    std::int64_t last = frames - 1;
+    if (options.Has("frame-range") &&
+        !ParseFrameRange(options.Text("frame-range", ""), frames, &first, &last, &error)) {
+        return UsageError(self, error);
+    }
     std::vector<Key> keys;
     for (const std::string& text : options.All("key")) {
         Key key;
         if (!ParseKey(text, &key, &error)) return UsageError(self, error);
-        if (ParamIndexOf(key.name) == 0)
-            return UsageError(self, "no parameter named '" + key.name + "'");
+        const std::uint16_t index = ParamIndexOf(key.name);
+        if (index == 0) {
+            return UsageError(self, "--key " + text + ": " + UnknownParamError(key.name));
+        }
+        key.name = ParamNameOf(index);  // one track whichever way the name is spelt
         if (key.frame >= frames) {
             return UsageError(
                 self, "--key " + text + ": the frames are 0 to " + std::to_string(frames - 1));
@@ -207,14 +251,15 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
     ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
-    std::int64_t frame = 0;
+    const std::int64_t count = last - first + 1;
+    std::int64_t frame = first;
     session.SetProgressListener([&](std::int32_t done, std::int32_t total) {
         const std::int64_t part = total > 0 ? done * std::int64_t{kProgressPerFrame} / total : 0;
-        bar.Update(static_cast<std::int32_t>(frame * kProgressPerFrame + part),
-                   static_cast<std::int32_t>(frames * kProgressPerFrame));
+        bar.Update(static_cast<std::int32_t>((frame - first) * kProgressPerFrame + part),
+                   static_cast<std::int32_t>(count * kProgressPerFrame));
     });
     ArgbImage image;
-    for (; frame < frames; ++frame) {
+    for (; frame <= last; ++frame) {
         std::vector<ParamSetting> values = o.params;
         for (const auto& [name, track] : tracks) values.push_back({name, track.ValueAt(frame)});
         session.ResetParams();
@@ -246,7 +291,8 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(raw ? stderr : stdout, "%lld frames, %dx%d, %.2f s, %.2f frames per second\n",
-                 frames, image.width, image.height, seconds, frames / seconds);
+                 static_cast<long long>(count), image.width, image.height, seconds,
+                 static_cast<double>(count) / seconds);
     return 0;
 }
 
@@ -260,6 +306,7 @@ const Subcommand kAnimateCommand = {
     static_cast<int>(kAnimateOptions.size()),
     RunAnimate,
     kAnimateDetails,
+    ParameterHelp,
 };
 
 }  // namespace zv::tools

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
-#include "frame/param_table.h"
+#include "params/param_table.h"
 #include "host/sim_host.h"
 #include "module_option.h"
+#include "param_reference.h"
 #include "subcommand.h"
 
 namespace zv::tools {
@@ -105,13 +107,17 @@ void PrintRow(const std::string& index, const char* identifier, const std::strin
 void PrintParameters(sim::SimHost& host) {
     std::printf("Parameters\n");
     PrintRow("index", "identifier", "id", "kind", "label", "range", "default");
+    std::vector<const ParamDef*> defs;
     for (std::size_t i = 0; i < host.Registry().Count(); ++i) {
         const ParamDef& def = host.Registry().Def(i);
+        defs.push_back(&def);
         const char* identifier =
             i < std::size(kParamTable) ? kParamTable[i].identifier : "(unknown)";
         PrintRow(std::to_string(i + 1), identifier, std::to_string(def.id), KindName(def.kind),
                  def.name, RangeOf(def), DefaultOf(def));
     }
+    std::printf("\nPopup items (by number, text, another name or a unique beginning)\n%s",
+                PopupItemList(defs).c_str());
 }
 
 // Each line of a multi-line text, indented.

@@ -9,6 +9,7 @@
 
 #include "argb_writer.h"
 #include "open_session.h"
+#include "param_reference.h"
 #include "png_writer.h"
 #include "progress_bar.h"
 #include "render_options.h"
@@ -40,16 +41,19 @@ int RunRender(const Subcommand& self, const Options& options) {
     const bool rendered = session.Render(&error);
     bar.Finish();
     if (!rendered) return Failure(error);
-    const ArgbImage frame = session.CopyOutput();
+    // The file is written from the output image itself, before teardown gives it back: a
+    // render's peak memory is its two frame images.
+    const ImageRows frame = RowsOf(session.Output());
+    const bool written =
+        o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error);
     const std::size_t passes = session.PassCount();
-    if (!session.Close(&error)) return Failure(error);
+    std::string teardown;
+    const bool closed = session.Close(&teardown);
+    if (!written) return Failure(error);
+    if (!closed) return Failure(teardown);
     if (const std::string left = session.Leftovers(); !left.empty()) {
         std::fprintf(stderr, "zelvane render: warning: the module left %s\n", left.c_str());
     }
-
-    const bool written =
-        o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error);
-    if (!written) return Failure(error);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%dx%d, %zu pass%s, %.2f s\n", frame.width, frame.height, passes,
@@ -64,6 +68,7 @@ const Subcommand kRenderCommand = {
     "[OPTIONS]",        kRenderOptionRows,
     kRenderOptionCount, RunRender,
     kRenderHelpDetails,
+    ParameterHelp,
 };
 
 }  // namespace zv::tools

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "output_file.h"
+
 namespace zv::tools {
 
 struct ArgbImage {
@@ -34,9 +36,36 @@ struct ArgbImage {
     }
 };
 
-// Writes the whole file or nothing: the data goes to a temporary file next to `path`, which is
-// renamed over `path` only when complete. False with a one-line reason in *error.
-bool WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
-                         std::string* error);
+// The rows of an image where they lie, for writing it without a copy: an ArgbImage, or the
+// host's output image itself. Pixels are alpha, red, green, blue, one byte per channel or two.
+struct ImageRows {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool deep = false;
+    const unsigned char* top = nullptr;  // the first byte of row 0
+    std::ptrdiff_t stride = 0;           // bytes from a row to the next; negative bottom-up
+    bool little_endian = true;           // the order of the two bytes of a 16-bit channel
+
+    const unsigned char* Row(std::int32_t y) const { return top + stride * y; }
+    std::size_t RowBytes() const { return static_cast<std::size_t>(width) * (deep ? 8 : 4); }
+    // Channel c (0 alpha to 3 blue) of pixel x in a row that Row returned.
+    std::uint16_t Get(const unsigned char* row, std::int32_t x, int c) const {
+        const std::size_t k = static_cast<std::size_t>(x) * 4 + static_cast<std::size_t>(c);
+        if (!deep) return row[k];
+        const unsigned char lo = row[2 * k + (little_endian ? 0 : 1)];
+        const unsigned char hi = row[2 * k + (little_endian ? 1 : 0)];
+        return static_cast<std::uint16_t>(lo | hi << 8);
+    }
+};
+
+inline ImageRows RowsOf(const ArgbImage& image) {
+    ImageRows rows;
+    rows.width = image.width;
+    rows.height = image.height;
+    rows.deep = image.deep;
+    rows.top = image.bytes.data();
+    rows.stride = static_cast<std::ptrdiff_t>(rows.RowBytes());
+    return rows;
+}
 
 }  // namespace zv::tools

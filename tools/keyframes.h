@@ -1,7 +1,7 @@
-// Keyframes of `zelvane animate`: parsing "FRAME:NAME=VALUE" and the value of one parameter at
-// any frame. Linear tracks (sliders and angles) move in a straight line between keys; hold
-// tracks (popups and checkboxes) keep a key's value until the next key. Before its first key a
-// track has the first key's value, after its last key the last one's.
+// Keyframes of `zelvane animate`: parsing "FRAME:NAME=VALUE[:EASE]" and the value of one
+// parameter at any frame. Slider and angle tracks move between keys along the easing of the key
+// they leave; hold tracks (popups and checkboxes) keep a key's value until the next key. Before
+// its first key a track has the first key's value, after its last key the last one's.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,31 @@
 
 namespace zv::tools {
 
+// How a value moves from a key to the next one. u is the eased share of the way for t, the
+// frame's share of the way (0 at the key, 1 at the next one):
+//   Linear     u = t
+//   EaseIn     u = t * t                  (starts slowly, arrives at full speed)
+//   EaseOut    u = t * (2 - t)            (starts at full speed, arrives slowly)
+//   EaseInOut  u = t * t * (3 - 2 * t)    (slow at both keys, fastest half-way, u(1/2) = 1/2)
+//   Hold       the key's value until the next key's frame
+enum class Ease { Linear, EaseIn, EaseOut, EaseInOut, Hold };
+
+// The name of an ease as --key takes it: linear, ease-in, ease-out, ease-in-out, hold.
+const char* EaseName(Ease ease);
+// u for t in [0, 1], by the formulas above, evaluated in the order written. Not for Hold.
+double Eased(Ease ease, double t);
+
 struct Key {
     std::int64_t frame = 0;  // from 0
     std::string name;        // parameter name, lower case
     std::string value;       // as given
+    Ease ease = Ease::Linear;
+    bool ease_given = false;  // VALUE ended in :EASE
 };
 
-// False with a one-line reason when text is not FRAME:NAME=VALUE with FRAME a whole number from
-// 0 and NAME and VALUE not empty.
+// False with a one-line reason when text is not FRAME:NAME=VALUE[:EASE] with FRAME a whole number
+// from 0, NAME and VALUE not empty and EASE one of the names above. No parameter value holds a
+// ':', so a VALUE with one must end in an ease.
 bool ParseKey(const std::string& text, Key* key, std::string* error);
 
 enum class Motion { Linear, Hold };
@@ -26,13 +43,14 @@ class Track {
 public:
     Track(std::string name, Motion motion) : name_(std::move(name)), motion_(motion) {}
 
-    // False with a reason for a second key at the same frame, or a linear key whose value is
-    // not a finite number.
+    // False with a reason for a second key at the same frame, a key of a Linear track whose value
+    // is not a finite number, or a key of a Hold track that asks for an ease other than hold.
     bool Add(const Key& key, std::string* error);
 
     // The value text at frame: a key's own text at its frame and wherever it holds, otherwise
-    // (1 - t) * a + t * b, kept between a and b, written with 17 significant digits, t the
-    // frame's share of the way from key a to key b. Needs at least one key.
+    // (1 - u) * a + u * b, kept between a and b, written with 17 significant digits, u the eased
+    // share (Eased with key a's ease) of t, the frame's share of the way from key a to key b.
+    // Needs at least one key.
     std::string ValueAt(std::int64_t frame) const;
 
     const std::string& Name() const { return name_; }
@@ -42,6 +60,7 @@ private:
         std::int64_t frame;
         std::string text;
         double number;
+        Ease ease;
     };
     std::string name_;
     Motion motion_;

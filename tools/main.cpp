@@ -2,8 +2,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "names.h"
 #include "subcommand.h"
 
 namespace zv::tools {
@@ -15,6 +19,7 @@ const Subcommand* const kSubcommands[] = {
     &kRenderCommand,
     &kAnimateCommand,
     &kInteractCommand,
+    &kPresetsCommand,
 };
 
 const Subcommand* FindSubcommand(const char* name) {
@@ -48,7 +53,10 @@ int main(int argc, char** argv) {
     }
     const Subcommand* command = FindSubcommand(argv[1]);
     if (command == nullptr) {
-        std::fprintf(stderr, "zelvane: unknown command '%s' (see 'zelvane --help')\n", argv[1]);
+        std::vector<std::string> names;
+        for (const Subcommand* c : kSubcommands) names.emplace_back(c->name);
+        std::fprintf(stderr, "zelvane: unknown command '%s'%s (see 'zelvane --help')\n", argv[1],
+                     DidYouMean(names, argv[1]).c_str());
         return kUsageStatus;
     }
     bool help = false;
@@ -56,7 +64,20 @@ int main(int argc, char** argv) {
     if (!options) return kUsageStatus;
     if (help) {
         std::fputs(CommandHelp(*command).c_str(), stdout);
+        if (command->help_tail != nullptr) std::fputs(command->help_tail(*options).c_str(), stdout);
         return 0;
     }
-    return command->run(*command, *options);
+    // The command's boundary: a failed allocation anywhere in it (an image copy, a decoder's
+    // row, a container that would outgrow memory) ends it with one line and status 1. The
+    // output writer removes its temporary file as the stack unwinds, so the old output stays.
+    const char* failure = nullptr;
+    try {
+        return command->run(*command, *options);
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    } catch (const std::length_error&) {
+        failure = "out of memory";
+    }
+    std::fprintf(stderr, "zelvane %s: %s\n", command->name, failure);
+    return 1;
 }

@@ -2,6 +2,7 @@
 #include "module_option.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -29,9 +30,21 @@ std::filesystem::path ExecutablePath() {
 }  // namespace
 
 std::string DefaultModulePath() {
+    if (const char* named = std::getenv(kModuleVariable); named != nullptr && *named != '\0') {
+        return named;
+    }
     const auto exe = ExecutablePath();
     if (exe.empty()) return ZELVANE_MODULE_FILE;  // the working directory, as a last resort
-    return (exe.parent_path() / ZELVANE_MODULE_FILE).string();
+    // In the build tree the module sits beside the command; installed, it is in the prefix's
+    // lib/zelvane, found from bin/ so that the prefix can be moved whole.
+    const auto beside = exe.parent_path() / ZELVANE_MODULE_FILE;
+    const auto installed =
+        exe.parent_path().parent_path() / "lib" / "zelvane" / ZELVANE_MODULE_FILE;
+    std::error_code ec;
+    if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec)) {
+        return installed.string();
+    }
+    return beside.string();
 }
 
 bool LoadModule(const Subcommand& command, const Options& options, sim::SimHost& host) {

@@ -11,12 +11,18 @@ namespace zv::tools {
 
 struct Subcommand;
 
-// "--module PATH": the module to load; by default the one built next to the executable.
-inline constexpr OptionRow kModuleOption = {"module", OptionKind::Text, "PATH",
-                                            "effect module to load (default: " ZELVANE_MODULE_FILE
-                                            " next to the zelvane executable)"};
+// The environment variable that names the module when --module is not given.
+inline constexpr char kModuleVariable[] = "ZELVANE_MODULE";
 
-// The module file beside the running executable.
+// "--module PATH": the module to load; by default $ZELVANE_MODULE, else the one beside the
+// executable (a build tree), else the one in ../lib/zelvane (an installed prefix).
+inline constexpr OptionRow kModuleOption = {
+    "module", OptionKind::Text, "PATH",
+    "effect module to load (default: $ZELVANE_MODULE, else " ZELVANE_MODULE_FILE
+    " beside the zelvane executable or in ../lib/zelvane)"};
+
+// The module --module defaults to: $ZELVANE_MODULE, else the file beside the running
+// executable, else the one in the installed lib/zelvane beside its bin/.
 std::string DefaultModulePath();
 
 // Loads --module (or the default) into host. On failure writes one line to stderr and

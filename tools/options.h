@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zv::tools {
@@ -52,5 +53,10 @@ std::string CommandHelp(const Subcommand& command);
 
 // A whole decimal number, finite, with nothing before or after it.
 bool ParseFiniteNumber(const std::string& text, double* value);
+
+// Text from the user or a file as a message quotes it: in single quotes, with every byte that
+// a terminal would not show as a character (controls, bytes that are not UTF-8) written as
+// \xHH, and a quote or backslash inside it escaped.
+std::string Quoted(std::string_view text);
 
 }  // namespace zv::tools

@@ -10,12 +10,7 @@ constexpr char kNoPng[] = "this build of zelvane has no PNG support; use --argb"
 
 }  // namespace
 
-bool EncodePng(const ArgbImage&, std::vector<unsigned char>*, std::string* error) {
-    *error = kNoPng;
-    return false;
-}
-
-bool WritePng(const std::string&, const ArgbImage&, std::string* error) {
+bool WritePng(const std::string&, const ImageRows&, std::string* error) {
     *error = kNoPng;
     return false;
 }

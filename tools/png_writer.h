@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "image_buffer.h"
 
@@ -17,7 +16,11 @@ inline std::uint16_t PngSample16(std::uint16_t v) {
     return static_cast<std::uint16_t>(s > 65535u ? 65535u : s);  // values above full intensity
 }
 
-bool EncodePng(const ArgbImage& image, std::vector<unsigned char>* bytes, std::string* error);
-bool WritePng(const std::string& path, const ArgbImage& image, std::string* error);
+// Encodes the rows where they lie straight into an OutputFile, one row of PNG samples at a
+// time. False with a one-line reason.
+bool WritePng(const std::string& path, const ImageRows& rows, std::string* error);
+inline bool WritePng(const std::string& path, const ArgbImage& image, std::string* error) {
+    return WritePng(path, RowsOf(image), error);
+}
 
 }  // namespace zv::tools

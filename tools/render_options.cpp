@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "frame/param_table.h"
+#include "params/param_table.h"
 #include "host/worlds.h"
 #include "module_option.h"
+#include "names.h"
+#include "presets.h"
 
 namespace zv::tools {
 namespace {
@@ -71,19 +73,45 @@ bool ToFixed(double degrees, Fixed* out) {
     return true;
 }
 
-// The 1-based number of the popup item whose text matches, regardless of case; 0 if none.
-std::int32_t PopupItem(const char* items, const std::string& text) {
-    if (items == nullptr) return 0;
-    const std::string wanted = Lower(text);
-    std::int32_t n = 1;
-    for (const char* p = items;; ++n) {
-        const char* bar = std::strchr(p, '|');
-        const std::string item(p,
-                               bar != nullptr ? static_cast<std::size_t>(bar - p) : std::strlen(p));
-        if (Lower(item) == wanted) return n;
-        if (bar == nullptr) return 0;
-        p = bar + 1;
+// Other names people use for popup items: the exponent for an equation, common spellings.
+struct ItemAlias {
+    ParamIndex param;
+    const char* alias;
+    std::int32_t item;  // 1-based
+};
+// clang-format off
+constexpr ItemAlias kItemAliases[] = {
+    {PARAM_SET_CHOICE, "mandel", 1},
+    {PARAM_EQUATION, "z^2 + c", 1},
+    {PARAM_EQUATION, "z^3 + c", 2},
+    {PARAM_EQUATION, "z^5 + c", 3},
+    {PARAM_EQUATION, "z^7 + c", 4},
+    {PARAM_EQUATION, "quadratic", 1},
+    {PARAM_EQUATION, "cubic", 2},
+    {PARAM_EQUATION, "quintic", 3},
+    {PARAM_EQUATION, "septic", 4},
+    {PARAM_PALETTE, "bw", 3},
+    {PARAM_PALETTE, "greyscale", 6},
+    {PARAM_PALETTE, "apple2", 7},
+    {PARAM_OVERSAMPLE_METHOD, "fast", 1},
+    {PARAM_OVERSAMPLE_METHOD, "slow", 2},
+};
+// clang-format on
+
+// The parameter a registered definition belongs to, by its identifier number; 0 if none.
+std::uint16_t IndexOfDef(const ParamDef& def) {
+    for (const ParamRow& row : kParamTable) {
+        if (row.id == def.id && row.kind == def.kind) return row.index;
     }
+    return 0;
+}
+
+std::vector<NameAlias> AliasesOf(std::uint16_t index) {
+    std::vector<NameAlias> out;
+    for (const ItemAlias& a : kItemAliases) {
+        if (a.param == index) out.push_back({a.alias, static_cast<std::size_t>(a.item - 1)});
+    }
+    return out;
 }
 
 bool Fail(std::string* error, const std::string& text) {
@@ -101,10 +129,41 @@ std::int32_t DownsampledSide(std::int32_t side, const Rational& factor) {
 }
 
 std::uint16_t ParamIndexOf(const std::string& name) {
+    const std::string wanted = FoldName(name);
+    if (wanted.empty()) return 0;
     for (const ParamRow& row : kParamTable) {
-        if (name == ParamNameOf(row.index)) return row.index;
+        if (wanted == FoldName(ParamNameOf(row.index))) return row.index;
     }
     return 0;
+}
+
+std::string UnknownParamError(const std::string& name) {
+    std::vector<std::string> names;
+    for (const ParamRow& row : kParamTable) {
+        if (row.kind != ParamKind::GroupStart && row.kind != ParamKind::GroupEnd) {
+            names.push_back(ParamNameOf(row.index));
+        }
+    }
+    return "no parameter named '" + name + "'" + DidYouMean(names, name);
+}
+
+std::vector<std::string> PopupItems(const ParamDef& popup) {
+    std::vector<std::string> items;
+    const char* p = popup.kind == ParamKind::Popup ? popup.u.popup.items : nullptr;
+    while (p != nullptr) {
+        const char* bar = std::strchr(p, '|');
+        items.emplace_back(p, bar != nullptr ? static_cast<std::size_t>(bar - p) : std::strlen(p));
+        p = bar != nullptr ? bar + 1 : nullptr;
+    }
+    return items;
+}
+
+std::vector<std::string> ItemAliases(std::uint16_t index, std::int32_t item) {
+    std::vector<std::string> out;
+    for (const ItemAlias& a : kItemAliases) {
+        if (a.param == index && a.item == item) out.push_back(a.alias);
+    }
+    return out;
 }
 
 // The identifier without its prefix, in lower case: PARAM_SET_CHOICE is set_choice.
@@ -123,16 +182,27 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
     switch (param->kind) {
         case ParamKind::Popup: {
             std::int64_t n = 0;
-            if (!ParseInt(text, 1, param->u.popup.count, &n)) {
-                n = PopupItem(param->u.popup.items, text);
+            if (ParseInt(text, 1, param->u.popup.count, &n)) {
+                param->u.popup.value = static_cast<std::int32_t>(n);
+                return true;
             }
-            if (n == 0) {
-                return Fail(error, "'" + text + "' is neither an item number from 1 to " +
-                                       std::to_string(param->u.popup.count) + " nor an item of: " +
-                                       (param->u.popup.items ? param->u.popup.items : ""));
+            const std::vector<std::string> items = PopupItems(*param);
+            const NameLookup found = LookUpName(items, text, AliasesOf(IndexOfDef(*param)));
+            if (found.result == NameLookup::Result::Found) {
+                param->u.popup.value = static_cast<std::int32_t>(found.index + 1);
+                return true;
             }
-            param->u.popup.value = static_cast<std::int32_t>(n);
-            return true;
+            std::string listed;
+            const auto list = [&](std::size_t i) {
+                listed += (listed.empty() ? "" : ", ") + std::to_string(i + 1) + " " + items[i];
+            };
+            if (found.result == NameLookup::Result::Ambiguous) {
+                for (const std::size_t i : found.candidates) list(i);
+                return Fail(error, "'" + text + "' begins several items: " + listed);
+            }
+            for (std::size_t i = 0; i < items.size(); ++i) list(i);
+            return Fail(error, "'" + text + "' is not an item" + DidYouMean(items, text) +
+                                   " (the items: " + listed + ")");
         }
         case ParamKind::Checkbox: {
             const std::string v = Lower(text);
@@ -197,6 +267,8 @@ const OptionRow kRenderOptionRows[] = {
      "the input layer's alpha: 0-255 at depth 8, 0-32768 at depth 16 (default full)"},
     {"layer", OptionKind::Text, "FILE.png", "the input layer's alpha from a PNG, scaled to size"},
     kModuleOption,
+    {"preset", OptionKind::Text, "NAME",
+     "start from a named place of the gallery ('zelvane presets' lists them)"},
     {"param", OptionKind::Text, "NAME=VALUE", "set a parameter; repeatable (see below)"},
     {"set", OptionKind::Text, "VALUE", "the same as --param set_choice=VALUE"},
     {"equation", OptionKind::Text, "VALUE", "the same as --param equation=VALUE"},
@@ -213,14 +285,15 @@ pixels for --downsample NUM/DEN; the layer's origin is (0, 0); the extent is the
 image, which starts cleared; the layer's red, green and blue are 0, its alpha --alpha or the
 PNG's alpha of --layer.
 
---param NAME=VALUE: NAME is the identifier without PARAM_ in lower case: set_choice, equation,
-mandel_x, mandel_y, mandel_magnification, mandel_escape_limit, julia_x, julia_y,
-julia_magnification, julia_escape_limit, offset_x, offset_y, overlay, transparency, palette,
-hue, cycle_steps, cycle_offset, edge_highlight, oversample_method, oversample_factor.
-Popups take the item number (from 1) or the item text in any case; checkboxes 0, 1, on or off;
-angles degrees (stored as 16.16 fixed point, halves away from zero); sliders decimal numbers
-within their valid range. A parameter not given keeps its registered default. --set,
---equation and --palette are shortcuts for set_choice, equation and palette.
+--param NAME=VALUE: NAME is the identifier without PARAM_ in lower case (listed below, with
+the values each takes). Popups take the item number (from 1), the item text, another name of
+an item or a unique beginning, with case, spaces and punctuation ignored (--palette apple,
+--equation z^3, --param oversample_method=brute); checkboxes 0, 1, on or off; angles degrees
+(stored as 16.16 fixed point, halves away from zero); sliders decimal numbers within their
+valid range. A parameter not given keeps its registered default. --set, --equation and
+--palette are shortcuts for set_choice, equation and palette. --preset NAME applies the
+settings of a named place first ('zelvane presets' lists them); --param and the shortcuts
+then change what it says.
 
 Output: .png writes RGBA with 8 bits per channel, or 16 for --depth 16 with each channel v
 written as (v x 65535 + 16384) / 32768 in whole numbers. .argb writes the raw image: rows top
@@ -275,6 +348,11 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
     }
     o->output = opts.Text("output", o->output);
     o->quiet = opts.Has("quiet");
+    if (opts.Has("preset")) {
+        const Preset* preset = FindPreset(opts.Text("preset", ""), error);
+        if (preset == nullptr) return false;
+        o->params = PresetSettings(*preset);  // first, so that --param and the shortcuts win
+    }
     for (const std::string& v : opts.All("param")) {
         const auto eq = v.find('=');
         if (eq == std::string::npos || eq == 0) {
@@ -287,9 +365,10 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
     for (const auto& [option, param] : kShortcuts) {
         for (const std::string& v : opts.All(option)) o->params.push_back(ParamSetting{param, v});
     }
-    for (const ParamSetting& p : o->params) {
+    for (ParamSetting& p : o->params) {
         const std::uint16_t index = ParamIndexOf(p.name);
-        if (index == 0) return Fail(error, "no parameter named '" + p.name + "'");
+        if (index == 0) return Fail(error, UnknownParamError(p.name));
+        p.name = ParamNameOf(index);  // one spelling, so that later settings of it win
     }
     const auto ends_with = [&](const char* ext) {
         const std::size_t n = std::strlen(ext);

@@ -46,11 +46,21 @@ bool ReadRenderOptions(const Options& options, RenderOptions* out, std::string* 
 // The image size for a full-resolution side and a downsample factor: RoundHalfUp(NUM/DEN * side).
 std::int32_t DownsampledSide(std::int32_t side, const Rational& factor);
 
-// Index 1 to 31 of the parameter with this name, or 0.
+// Index 1 to 31 of the parameter with this name, or 0. Case, spaces and punctuation do not
+// count: "Mandel-X" is mandel_x.
 std::uint16_t ParamIndexOf(const std::string& name);
 const char* ParamNameOf(std::uint16_t index);
+// "no parameter named 'NAME'", with suggestions.
+std::string UnknownParamError(const std::string& name);
+
+// The item texts of a registered popup, in order (item 1 first); empty for other kinds.
+std::vector<std::string> PopupItems(const ParamDef& popup);
+// The other names accepted for item (1-based) of popup parameter index.
+std::vector<std::string> ItemAliases(std::uint16_t index, std::int32_t item);
 
 // Sets the value of *param (as parameter setup registered it) from text. False with a reason.
+// A popup takes the item number, or the item's text, alias or unique beginning with case,
+// spaces and punctuation ignored ("apple", "z^3", "brute").
 bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error);
 
 // --layer: the PNG's alpha, scaled to the layer by nearest pixel, in the layer's depth.

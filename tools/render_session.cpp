@@ -142,6 +142,18 @@ ArgbImage CopyImage(const World& world) {
     return image;
 }
 
+ImageRows RowsOf(const World& world) {
+    ImageRows rows;
+    rows.width = world.width;
+    rows.height = world.height;
+    rows.deep = sim::IsDeepWorld(world);
+    rows.top = reinterpret_cast<const unsigned char*>(sim::PixelOf<Pixel8>(world, 0, 0));
+    rows.stride = world.row_bytes;
+    // Pixels are alpha, red, green, blue, as the file is; 16-bit channels in the machine's order.
+    rows.little_endian = std::endian::native == std::endian::little;
+    return rows;
+}
+
 ArgbImage RenderSession::CopyOutput() { return CopyImage(host_.Output()); }
 
 std::size_t RenderSession::PassCount() { return sim::Images(host_).iteration.Calls().size(); }

@@ -72,6 +72,8 @@ private:
 
 // The pixels of an image of the simulated host, rows top to bottom.
 ArgbImage CopyImage(const World& world);
+// The rows of an image of the simulated host where they lie, valid while the image is.
+ImageRows RowsOf(const World& world);
 
 // "what failed with code N (0xN): the module's message" for a module error, or empty when the
 // code is 0 and the module left no message.

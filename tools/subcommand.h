@@ -2,6 +2,8 @@
 // cmd_NAME.cpp and is declared here once; main.cpp's table lists it.
 #pragma once
 
+#include <string>
+
 #include "options.h"
 
 namespace zv::tools {
@@ -15,11 +17,14 @@ struct Subcommand {
     // Runs with the parsed options; the exit status (0 success, 1 failure, 2 usage error).
     int (*run)(const Subcommand& self, const Options& options);
     const char* details = nullptr;  // more help after the options, or null
+    // Help that needs the module or other data (the parameters), after details; or null.
+    std::string (*help_tail)(const Options& options) = nullptr;
 };
 
 extern const Subcommand kInfoCommand;
 extern const Subcommand kRenderCommand;
 extern const Subcommand kAnimateCommand;
 extern const Subcommand kInteractCommand;
+extern const Subcommand kPresetsCommand;
 
 }  // namespace zv::tools

@@ -163,10 +163,10 @@ bool ParseSettings(const std::string& text, Settings* settings, std::string* err
             }
             settings->high_quality = q == "high";
         } else if (tools::ParamIndexOf(name) == 0) {
-            *error = "no parameter named '" + name + "'";
+            *error = tools::UnknownParamError(name);
             return false;
         } else {
-            settings->params.push_back({name, value});
+            settings->params.push_back({tools::ParamNameOf(tools::ParamIndexOf(name)), value});
         }
     }
     return true;

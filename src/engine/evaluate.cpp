@@ -10,7 +10,7 @@
 #include "engine/palette.h"
 #include "engine/pixel_colour.h"
 #include "engine/sample_start.h"
-#include "frame/param_index.h"
+#include "params/param_index.h"
 
 namespace zv {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/equations.h"
 #include "engine/fast_paths.h"
 #include "engine/periodic.h"
-#include "frame/param_index.h"
+#include "params/param_index.h"
 
 namespace zv {
 namespace {

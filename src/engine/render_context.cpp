@@ -8,30 +8,17 @@
 #include <cstdint>
 
 #include "engine/convert.h"
-#include "frame/param_index.h"
+#include "params/param_index.h"
+#include "params/param_table.h"
 #include "host/host_calls.h"
 
 namespace zv {
 namespace {
 
-enum class ValueKind : std::uint8_t { None, Popup, Checkbox, Slider, Angle };
-
-// How each index's value is stored; entry 0 is the layer, which has no value to read.
-constexpr std::array<ValueKind, PARAM_COUNT> kValueKinds = [] {
-    std::array<ValueKind, PARAM_COUNT> k{};
-    for (auto i : {PARAM_SET_CHOICE, PARAM_EQUATION, PARAM_PALETTE, PARAM_OVERSAMPLE_METHOD}) {
-        k[i] = ValueKind::Popup;
-    }
-    for (auto i : {PARAM_OVERLAY, PARAM_TRANSPARENCY, PARAM_EDGE_HIGHLIGHT}) {
-        k[i] = ValueKind::Checkbox;
-    }
-    for (auto i :
-         {PARAM_MANDEL_X, PARAM_MANDEL_Y, PARAM_MANDEL_MAGNIFICATION, PARAM_MANDEL_ESCAPE_LIMIT,
-          PARAM_JULIA_X, PARAM_JULIA_Y, PARAM_JULIA_MAGNIFICATION, PARAM_JULIA_ESCAPE_LIMIT,
-          PARAM_OFFSET_X, PARAM_OFFSET_Y, PARAM_CYCLE_STEPS, PARAM_OVERSAMPLE_FACTOR}) {
-        k[i] = ValueKind::Slider;
-    }
-    for (auto i : {PARAM_HUE, PARAM_CYCLE_OFFSET}) k[i] = ValueKind::Angle;
+// Each index's value kind from the parameter table, in an array for a lookup without a walk.
+constexpr std::array<ParamKind, PARAM_COUNT> kValueKinds = [] {
+    std::array<ParamKind, PARAM_COUNT> k{};
+    for (std::uint16_t i = 0; i < PARAM_COUNT; ++i) k[i] = ValueKindOf(i);
     return k;
 }();
 
@@ -84,18 +71,20 @@ bool HasEveryParam(ParamDef* const* params) {
 
 double ReadParam(const RenderContext& ctx, std::uint16_t index) {
     // Markers, the layer and bad indices give 0 without reading the parameter list at all.
-    if (index >= PARAM_COUNT || kValueKinds[index] == ValueKind::None) return 0.0;
+    if (index >= PARAM_COUNT || kValueKinds[index] == ParamKind::Layer) return 0.0;
     const ParamValue& v = ctx.params[index]->u;
     switch (kValueKinds[index]) {
-        case ValueKind::Popup:
+        case ParamKind::Popup:
             return v.popup.value;
-        case ValueKind::Checkbox:
+        case ParamKind::Checkbox:
             return v.checkbox.value;
-        case ValueKind::Slider:
+        case ParamKind::FloatSlider:
             return v.slider.value;
-        case ValueKind::Angle:
+        case ParamKind::Angle:
             return NormalizeAngle(*ctx.host, v.angle.value);
-        case ValueKind::None:
+        case ParamKind::Layer:
+        case ParamKind::GroupStart:
+        case ParamKind::GroupEnd:
             break;
     }
     return 0.0;
@@ -115,7 +104,7 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
     c.limit_x = AddSaturated(c.origin_x, RoundHalfUp(Ratio(in->downsample_x) * in->width));
 
     std::uint16_t g = ReadParam(c, PARAM_SET_CHOICE) >= 5.0 ? kJuliaGroup : kMandelGroup;
-    if (other_group) g = g == kJuliaGroup ? kMandelGroup : kJuliaGroup;
+    if (other_group) g = OtherGroup(g);
     c.group_offset = g;
 
     const std::int16_t n = TruncTo<std::int16_t>(ClampParam(
@@ -132,7 +121,7 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
     c.palette = static_cast<std::uint32_t>(palette);
 
     c.escape_limit = static_cast<std::uint32_t>(
-        RoundHalfUp(ClampParam(ReadParam(c, g + PARAM_MANDEL_ESCAPE_LIMIT), kEscapeLimitMin,
+        RoundHalfUp(ClampParam(ReadParam(c, g + kEscapeLimit), kEscapeLimitMin,
                                kEscapeLimitMax, kEscapeLimitDefault)));
 
     // Any non-zero low byte counts as on, so the palettes see only 0 or 1.
@@ -161,7 +150,7 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
         }
     }
 
-    const double m = ReadParam(c, g + PARAM_MANDEL_MAGNIFICATION);
+    const double m = ReadParam(c, g + kMagnification);
     const double t = (m + 29) / 129;
     const double s = host::Exp(*in, host::Log(*in, 1e-17) * t) * 10000;
 
@@ -178,8 +167,8 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
     }
     half_re = half_re * Ratio(in->pixel_aspect);
 
-    const double x = ReadParam(c, g + PARAM_MANDEL_X);
-    const double y = ReadParam(c, g + PARAM_MANDEL_Y);
+    const double x = ReadParam(c, g + kCentreX);
+    const double y = ReadParam(c, g + kCentreY);
     c.view_re_min = x - half_re;
     c.view_re_max = x + half_re;
     c.view_im_min = y - half_im;

@@ -16,7 +16,7 @@
 #include "engine/palette_rules.h"
 #include "engine/periodic.h"
 #include "engine/sample_start.h"
-#include "frame/param_index.h"
+#include "params/param_index.h"
 
 namespace zv {
 namespace {

@@ -2,7 +2,7 @@
 // lives here, so the export list cannot grow by accident.
 #include "frame/filter_main.h"
 #include "frame/registration.h"
-#include "frame/string_table.h"
+#include "params/string_table.h"
 #include "host/entry.h"
 
 #if defined(_WIN32)

@@ -7,9 +7,9 @@
 #include <iterator>
 
 #include "frame/module_words.h"
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "frame/params.h"
-#include "frame/strings.h"
+#include "params/strings.h"
 #include "host/event.h"
 #include "host/host_calls.h"
 #include "host/kel.h"

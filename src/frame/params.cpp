@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "frame/param_index.h"
-#include "frame/param_table.h"
-#include "frame/strings.h"
+#include "params/param_index.h"
+#include "params/param_table.h"
+#include "params/strings.h"
 #include "host/host_calls.h"
 
 namespace zv {

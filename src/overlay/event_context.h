@@ -29,7 +29,4 @@ private:
     RenderContext ctx_{};  // orbit_handle and orbit start as none, as the build requires
 };
 
-// The group offset of the other parameter group: 6 for 0, 0 for 6.
-constexpr std::uint16_t OtherGroup(std::uint16_t g) { return g == 0 ? 6 : 0; }
-
 }  // namespace zv

@@ -2,7 +2,7 @@
 // hands each event kind to its handler. Owns the module-wide suite pointers.
 #include "overlay/handle_event.h"
 
-#include "frame/strings.h"
+#include "params/strings.h"
 #include "host/host_calls.h"
 #include "overlay/draw_overlay.h"
 #include "overlay/event_context.h"

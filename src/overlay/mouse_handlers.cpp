@@ -8,6 +8,7 @@
 #include "host/host_calls.h"
 #include "overlay/event_context.h"
 #include "overlay/window_mapping.h"
+#include "params/param_index.h"
 
 namespace zv {
 
@@ -50,9 +51,9 @@ Err ZoomAt(const RenderContext& ctx, std::int32_t x, std::int32_t y, double chan
     const Err e = WindowToPlane(x, y, ctx, &p);
     if (e != Err::None) return e;
     const std::uint16_t g = ctx.group_offset;
-    WriteParam(ctx, g + 4, Write::Set, p.re);
-    WriteParam(ctx, g + 5, Write::Set, p.im);
-    WriteParam(ctx, g + 6, Write::Add, change);
+    WriteParam(ctx, g + kCentreX, Write::Set, p.re);
+    WriteParam(ctx, g + kCentreY, Write::Set, p.im);
+    WriteParam(ctx, g + kMagnification, Write::Add, change);
     return Err::None;
 }
 
@@ -65,8 +66,8 @@ Err PanBy(const RenderContext& view, std::uint16_t g, std::int32_t ax, std::int3
     Err e = WindowToPlane(ax, ay, view, &a);
     if (e == Err::None) e = WindowToPlane(bx, by, view, &b);
     if (e != Err::None) return e;
-    WriteParam(view, g + 4, Write::Add, a.re - b.re);
-    WriteParam(view, g + 5, Write::Add, a.im - b.im);
+    WriteParam(view, g + kCentreX, Write::Add, a.re - b.re);
+    WriteParam(view, g + kCentreY, Write::Add, a.im - b.im);
     return Err::None;
 }
 
@@ -166,7 +167,7 @@ Err HandleKey(InData* in, OutData*, ParamDef** params, World*, EventRecord* even
     }
     for (const ZoomKey& k : kZoomKeys) {
         if (ev.key_code != k.code) continue;
-        WriteParam(c, g + 6, Write::Add, k.change);
+        WriteParam(c, g + kMagnification, Write::Add, k.change);
         ev.result_flags = kResultHandled;
         return Err::None;
     }

@@ -2,25 +2,15 @@
 // Must not call the host's tables except through host/host_calls.h.
 #include "overlay/window_mapping.h"
 
-#include <algorithm>
-#include <array>
-
 #include "host/host_calls.h"
+#include "params/param_table.h"
 
 namespace zv {
 
 namespace {
 
-// The float sliders: the only parameters an event may write.
-constexpr std::array<std::uint16_t, 12> kFloatSliders = {4,  5,  6,  7,  10, 11,
-                                                         12, 13, 16, 17, 24, 30};
-
 constexpr double kFixedOne = 65536.0;
 constexpr double kFixedToUnit = 1.0 / 65536.0;  // exactly 2^-16
-
-bool IsFloatSlider(std::uint16_t index) {
-    return std::find(kFloatSliders.begin(), kFloatSliders.end(), index) != kFloatSliders.end();
-}
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include "engine/palette.h"
 #include "engine/render_context.h"
 #include "engine/sample_batch.h"
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "render/depth.h"
 
 namespace zv {

@@ -9,8 +9,8 @@
 
 #include "engine/module_state.h"
 #include "engine/render_context.h"
-#include "frame/param_index.h"
-#include "frame/strings.h"
+#include "params/param_index.h"
+#include "params/strings.h"
 #include "host/host_calls.h"
 #include "render/depth.h"
 #include "render/guards.h"

@@ -1,10 +1,12 @@
-// The frei0r plug-in in real hosts: a frame from FFmpeg's frei0r_src compared pixel for pixel
-// with `zelvane render` of the same values, and a clip from melt with a keyframed zoom. Each
-// test is skipped, saying why, where its host tool is not installed.
+// The frei0r plug-in in real hosts: frames from FFmpeg's frei0r_src, melt and GStreamer's frei0r
+// wrapper compared pixel for pixel with `zelvane render` of the same values, at a width that is a
+// multiple of 16 and one that is not, and a clip from melt with a keyframed zoom. Each test is
+// skipped, saying why, where its host tool is not installed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +43,15 @@ std::string HostEnvironment() {
     return env;
 }
 
+// Pixels that differ, as "N of M pixels differ" for a failure message.
+int DifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i + 4 <= a.size() && i + 4 <= b.size(); i += 4) {
+        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3];
+    }
+    return n;
+}
+
 class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,6 +62,47 @@ protected:
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
+
+    // `zelvane render --size WxH ARGS` with its pixels in a frei0r frame's channel order, red,
+    // green, blue, alpha; empty if the command fails.
+    std::vector<unsigned char> ZelvaneRgba(int width, int height, const std::string& args) {
+        const fs::path file = dir_ / "render.argb";
+        fs::remove(file);
+        const std::string render = std::string("'") + ZELVANE_TOOL_PATH +
+                                   "' render --quiet --size " + std::to_string(width) + "x" +
+                                   std::to_string(height) + " " + args + " -o '" +
+                                   file.string() + "' >/dev/null";
+        if (Shell(render) != 0) {
+            ADD_FAILURE() << render;
+            return {};
+        }
+        std::vector<unsigned char> rgba = ReadFile(file);
+        for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+            const unsigned char alpha = rgba[i];
+            rgba[i] = rgba[i + 1];
+            rgba[i + 1] = rgba[i + 2];
+            rgba[i + 2] = rgba[i + 3];
+            rgba[i + 3] = alpha;
+        }
+        return rgba;
+    }
+
+    // One frame of FFmpeg's filter graph GRAPH (a frei0r_src, then any filters) as packed RGBA;
+    // empty if FFmpeg fails.
+    std::vector<unsigned char> FfmpegRgba(const std::string& graph) {
+        const fs::path file = dir_ / "ffmpeg.rgba";
+        fs::remove(file);
+        const std::string ffmpeg = HostEnvironment() +
+                                   "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i \"" +
+                                   graph + "\" -frames:v 1 -f rawvideo -pix_fmt rgba -y '" +
+                                   file.string() + "'";
+        if (Shell(ffmpeg) != 0) {
+            ADD_FAILURE() << ffmpeg;
+            return {};
+        }
+        return ReadFile(file);
+    }
+
     fs::path dir_;
 };
 
@@ -111,6 +163,163 @@ TEST_F(HostTest, FfmpegFrameEqualsZelvaneRender) {
             for (int c = 0; c < 4; ++c) differing += rgba[i + c] != expected[c];
         }
         EXPECT_EQ(differing, 0) << "channel values differ between FFmpeg and zelvane render";
+    }
+}
+
+// FFmpeg's frei0r_src will not start without filter_params, even for a plug-in whose every
+// parameter has a default; an empty list is enough.
+TEST_F(HostTest, FfmpegNeedsFilterParamsEvenWhenEmpty) {
+    if (!Installed("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg): FFmpeg host test skipped";
+    }
+    const fs::path log = dir_ / "ffmpeg.log";
+    const std::string without = HostEnvironment() +
+                                "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "
+                                "frei0r_src=size=16x16:framerate=1:filter_name=zelvane "
+                                "-frames:v 1 -f null - 2>'" +
+                                log.string() + "'";
+    EXPECT_NE(Shell(without), 0) << without;
+    const std::vector<unsigned char> text = ReadFile(log);
+    EXPECT_NE(std::string(text.begin(), text.end()).find("frei0r filter parameters not set"),
+              std::string::npos)
+        << std::string(text.begin(), text.end());
+    EXPECT_EQ(FfmpegRgba("frei0r_src=size=16x16:framerate=1:filter_name=zelvane:filter_params=")
+                  .size(),
+              std::size_t{16} * 16 * 4);
+}
+
+// frei0r frames are packed rows of width x 4 bytes, and the plug-in cannot see a stride, but
+// FFmpeg's frei0r_src hands it a buffer whose rows it pads to a multiple of the processor's
+// widest vector (64 bytes with AVX-512, 32 with AVX, 16 otherwise). A width that is a multiple of
+// 16 comes out right on every processor; any other width is read back at FFmpeg's stride, so row
+// y starts y x (stride - width x 4) bytes further into the plug-in's packed frame, and the rows
+// past the packed data are whatever the buffer held. Rendering at the next multiple of 16 and
+// cropping gives whole frames at any width: the crop of a 160-wide frame is exactly that. If
+// FFmpeg ever hands over packed rows, the sheared row fails here and the docs must change.
+TEST_F(HostTest, FfmpegPadsRowsOfTheFrameItHandsTheSource) {
+    if (!Installed("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg): FFmpeg host test skipped";
+    }
+    constexpr int kHeight = 120;
+    const std::string source = "frei0r_src=framerate=1:filter_name=zelvane:filter_params='':size=";
+
+    {
+        SCOPED_TRACE("width 160, a multiple of 16: packed and padded rows are the same");
+        const std::vector<unsigned char> frame = FfmpegRgba(source + "160x120");
+        const std::vector<unsigned char> expected = ZelvaneRgba(160, kHeight, "");
+        ASSERT_EQ(frame.size(), expected.size());
+        EXPECT_EQ(DifferingPixels(frame, expected), 0);
+    }
+    {
+        SCOPED_TRACE("width 150: FFmpeg reads the packed frame at a padded stride");
+        constexpr int kWidth = 150;
+        const std::vector<unsigned char> frame = FfmpegRgba(source + "150x120");
+        const std::vector<unsigned char> packed = ZelvaneRgba(kWidth, kHeight, "");
+        const std::size_t row = kWidth * 4;
+        ASSERT_EQ(frame.size(), row * kHeight);
+        ASSERT_EQ(packed.size(), frame.size());
+        EXPECT_NE(DifferingPixels(frame, packed), 0) << "FFmpeg now passes packed rows";
+        // The stride that explains every row lying within the packed data.
+        std::size_t stride = 0;
+        for (const std::size_t align : {16, 32, 64}) {
+            const std::size_t s = (row + align - 1) / align * align;
+            bool fits = true;
+            for (std::size_t y = 0; fits && y * s + row <= packed.size(); ++y) {
+                fits = std::equal(frame.begin() + y * row, frame.begin() + (y + 1) * row,
+                                  packed.begin() + y * s);
+            }
+            if (fits) {
+                stride = s;
+                break;
+            }
+        }
+        EXPECT_NE(stride, 0u) << "no stride of 600 bytes rounded up to 16, 32 or 64 bytes "
+                                 "explains FFmpeg's frame";
+        RecordProperty("ffmpeg_stride_at_width_150", static_cast<int>(stride));
+    }
+    {
+        SCOPED_TRACE("width 150 as the middle of a 160-wide frame, cropped by FFmpeg");
+        const std::vector<unsigned char> frame =
+            FfmpegRgba(source + "160x120,crop=150:120:5:0");
+        const std::vector<unsigned char> wide = ZelvaneRgba(160, kHeight, "");
+        ASSERT_EQ(wide.size(), std::size_t{160} * kHeight * 4);
+        std::vector<unsigned char> expected;
+        for (int y = 0; y < kHeight; ++y) {
+            const auto first = wide.begin() + (y * 160 + 5) * 4;
+            expected.insert(expected.end(), first, first + 150 * 4);
+        }
+        ASSERT_EQ(frame.size(), expected.size());
+        EXPECT_EQ(DifferingPixels(frame, expected), 0);
+    }
+}
+
+// melt hands the plug-in packed rows at any width.
+TEST_F(HostTest, MeltFrameEqualsZelvaneRenderAtAnyWidth) {
+    if (!Installed("melt")) {
+        GTEST_SKIP() << "melt is not installed (Debian package melt): MLT host test skipped";
+    }
+    for (const int width : {160, 150}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        const fs::path file = dir_ / "melt.rgba";
+        fs::remove(file);
+        const std::string melt = HostEnvironment() +
+                                 "melt -silent frei0r.zelvane out=0 'Palette=0.25' "
+                                 "'Settings=mandel_x:-0.75;mandel_magnification:2.5' "
+                                 "-consumer 'avformat:" +
+                                 file.string() +
+                                 "' f=rawvideo pix_fmt=rgba an=1 real_time=0 width=" +
+                                 std::to_string(width) + " height=120 >/dev/null 2>&1";
+        ASSERT_EQ(Shell(melt), 0) << melt;
+        const std::vector<unsigned char> frame = ReadFile(file);
+        const std::vector<unsigned char> expected = ZelvaneRgba(
+            width, 120, "--param palette=2 --param mandel_x=-0.75 --param mandel_magnification=2.5");
+        ASSERT_EQ(frame.size(), std::size_t(width) * 120 * 4);
+        ASSERT_EQ(expected.size(), frame.size());
+        EXPECT_EQ(DifferingPixels(frame, expected), 0) << "of " << width * 120 << " pixels";
+    }
+}
+
+// GStreamer's frei0r wrapper names the element frei0r-src-zelvane and makes each frei0r
+// parameter a property of the label in lower case, other characters as '-'. Its buffers are
+// packed, so the frame is whole at any width. The registry is private to the test, so that a
+// stale cache cannot hide the plug-in or show an old one.
+TEST_F(HostTest, GstreamerFrameEqualsZelvaneRender) {
+    if (!Installed("gst-launch-1.0") ||
+        Shell("gst-inspect-1.0 frei0r >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "GStreamer or its frei0r wrapper is not installed (Debian packages "
+                        "gstreamer1.0-tools and gstreamer1.0-plugins-bad): GStreamer host test "
+                        "skipped";
+    }
+    struct Row {
+        const char* what;
+        int width;
+        const char* properties;
+        const char* render_args;
+    } rows[] = {
+        {"defaults, width 160", 160, "", ""},
+        {"defaults, width 150", 150, "", ""},
+        {"a Julia set with the overlay at high quality, width 150", 150,
+         "set-choice=0.75 palette=0.25 hue=0.25 overlay=true "
+         "'settings=\"julia_x=-0.8;julia_y=0.156;julia_magnification=6.25;quality=high\"'",
+         "--quality high --param set_choice=5 --param palette=2 --param hue=90 "
+         "--param overlay=on --param julia_x=-0.8 --param julia_y=0.156 "
+         "--param julia_magnification=6.25"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const fs::path file = dir_ / "gst.rgba";
+        fs::remove(file);
+        const std::string gst =
+            HostEnvironment() + "GST_REGISTRY='" + (dir_ / "registry.bin").string() +
+            "' gst-launch-1.0 -q frei0r-src-zelvane num-buffers=1 " + r.properties +
+            " ! video/x-raw,format=RGBA,framerate=1/1,width=" + std::to_string(r.width) +
+            ",height=120 ! filesink 'location=" + file.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(Shell(gst), 0) << gst;
+        const std::vector<unsigned char> frame = ReadFile(file);
+        const std::vector<unsigned char> expected = ZelvaneRgba(r.width, 120, r.render_args);
+        ASSERT_EQ(frame.size(), std::size_t(r.width) * 120 * 4);
+        ASSERT_EQ(expected.size(), frame.size());
+        EXPECT_EQ(DifferingPixels(frame, expected), 0) << "of " << r.width * 120 << " pixels";
     }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/module_state.h"
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "support/context_fixture.h"
 #include "support/fixture_host.h"
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "support/fixture_host.h"
 
 namespace zv {

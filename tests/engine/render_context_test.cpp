@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "support/fixture_host.h"
 
 namespace zv {

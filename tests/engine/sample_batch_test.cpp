@@ -9,7 +9,7 @@
 
 #include "engine/evaluate.h"
 #include "engine/module_state.h"
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "support/fixture_host.h"
 
 bool operator==(const Pixel8& a, const Pixel8& b) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/strings.h"
+#include "params/strings.h"
 #include "host/host_errors.h"
 #include "overlay/handle_event.h"
 #include "support/module_fixture.h"

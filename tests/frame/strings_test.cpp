@@ -1,6 +1,6 @@
 // The string table as the host reads it through VEXO_Zelvane_G_zref, and the texts that the
 // lookup returns through the cache kept in GlobalData.
-#include "frame/strings.h"
+#include "params/strings.h"
 
 #include <gtest/gtest.h>
 

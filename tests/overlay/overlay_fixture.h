@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "host/event_services.h"
 #include "host/image_services.h"
 #include "host/sim_host.h"

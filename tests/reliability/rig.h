@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "fuzz/session.h"
 #include "host/event_services.h"
 #include "host/image_services.h"

@@ -10,7 +10,7 @@
 
 #include "engine/module_state.h"
 #include "engine/render_context.h"
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "render/pixel_passes.h"
 #include "support/fixture_host.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "host/image_services.h"
 #include "host/sim_host.h"
 

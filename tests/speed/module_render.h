@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "host/sim_host.h"
 
 namespace zv::test {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "host/hls_convert.h"
 
 namespace zv::test {

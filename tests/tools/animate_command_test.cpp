@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,43 @@ TEST_F(AnimateCommand, RawVideoIsEveryFrameInRgba) {
     EXPECT_EQ(differing, 0);
 }
 
+std::map<std::string, std::vector<unsigned char>> Files(const fs::path& dir) {
+    std::map<std::string, std::vector<unsigned char>> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        files[entry.path().filename().string()] = ReadFile(entry.path());
+    }
+    return files;
+}
+
+// A render farm's jobs each render a range; together they make the files of one whole run.
+TEST_F(AnimateCommand, FrameRangesMakeTheFilesOfOneRun) {
+    const std::string eased = std::string(kView) +
+                              "--frames 9 --key 0:mandel_magnification=0:ease-in-out "
+                              "--key 8:mandel_magnification=12 --key 0:hue=0:ease-in "
+                              "--key 8:hue=270 ";
+    fs::create_directories(dir_ / "whole");
+    fs::create_directories(dir_ / "parts");
+    ASSERT_EQ(Zelvane("animate " + eased + "-o " + In("whole/z_%02d.png") + " >/dev/null"), 0);
+    for (const char* range : {"0-2", "3-3", "4-8"}) {
+        ASSERT_EQ(Zelvane("animate " + eased + "--frame-range " + range + " -o " +
+                          In("parts/z_%02d.png") + " >/dev/null"),
+                  0)
+            << range;
+    }
+    const auto whole = Files(dir_ / "whole");
+    EXPECT_EQ(whole.size(), 9u);
+    EXPECT_TRUE(whole == Files(dir_ / "parts"));
+    // A range of raw video is those frames only.
+    ASSERT_EQ(Zelvane("animate " + eased + "--frame-range 7-8 --raw-video >" + In("tail.rgba")),
+              0);
+    ASSERT_EQ(Zelvane("animate " + eased + "--raw-video >" + In("all.rgba")), 0);
+    const std::vector<unsigned char> all = ReadFile(dir_ / "all.rgba");
+    const std::size_t frame = 64 * 48 * 4;
+    ASSERT_EQ(all.size(), 9 * frame);
+    EXPECT_TRUE(ReadFile(dir_ / "tail.rgba") ==
+                std::vector<unsigned char>(all.begin() + 7 * frame, all.end()));
+}
+
 TEST_F(AnimateCommand, UsageErrors) {
     const std::string out = " -o " + In("u_%d.png");
     const char* rows[] = {
@@ -107,6 +145,13 @@ TEST_F(AnimateCommand, UsageErrors) {
         "--size 8x8 --frames 3 --key 0:mandel_magnification=500",  // outside the valid range
         "--size 8x8 --frames 3 --key 0:mandel_x=1 --key 0:mandel_x=2",
         "--size 8x8 --frames 3 --key 1:palette=Plaid",
+        "--size 8x8 --frames 3 --key 1:palette=2:ease-in",  // popups only hold
+        "--size 8x8 --frames 3 --key 1:mandel_x=2:bounce",
+        "--size 8x8 --frames 3 --frame-range 2-1",
+        "--size 8x8 --frames 3 --frame-range 0-3",  // past the last frame
+        "--size 8x8 --frames 3 --frame-range 1",
+        "--size 8x8 --frames 3 --frame-range -1-2",
+        "--size 8x8 --frames 3 --frame-range 0-x",
     };
     for (const char* args : rows) {
         SCOPED_TRACE(args);

@@ -1,6 +1,6 @@
 // Lookup of string-table entries through the cache kept in GlobalData. Reads only; module setup
 // and teardown own the cache's life.
-#include "frame/strings.h"
+#include "params/strings.h"
 
 #include "host/host_calls.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frame/param_index.h"
+#include "params/param_index.h"
 #include "host/param_def.h"
 
 namespace zv {
@@ -138,5 +138,31 @@ static_assert(ParamRowsInIndexOrder());
 
 // The row of parameter 1 to 31.
 constexpr const ParamRow& ParamRowOf(ParamIndex index) { return kParamTable[index - 1]; }
+
+// The kind of the value parameter `index` holds, from its row; Layer for the layer, group
+// markers and indices beyond the table, which hold no value to read or write.
+constexpr ParamKind ValueKindOf(std::uint32_t index) {
+    if (index < PARAM_SET_CHOICE || index >= PARAM_COUNT) return ParamKind::Layer;
+    const ParamKind k = kParamTable[index - 1].kind;
+    return k == ParamKind::GroupStart || k == ParamKind::GroupEnd ? ParamKind::Layer : k;
+}
+
+// The parameters an event may write.
+constexpr bool IsFloatSlider(std::uint32_t index) {
+    return ValueKindOf(index) == ParamKind::FloatSlider;
+}
+
+// The Julia group's members repeat the Mandelbrot group's row for row (kind and label), so that
+// one offset names a member in either.
+constexpr bool ViewGroupsAlike() {
+    if (kParamTable[PARAM_JULIA_GROUP - 1].kind != ParamKind::GroupStart) return false;
+    for (int m = PARAM_MANDEL_GROUP + 1; m <= PARAM_MANDEL_GROUP_END; ++m) {
+        const ParamRow& mandel = kParamTable[m - 1];
+        const ParamRow& julia = kParamTable[m + kJuliaGroup - 1];
+        if (mandel.kind != julia.kind || mandel.label != julia.label) return false;
+    }
+    return PARAM_MANDEL_GROUP_END + kJuliaGroup == PARAM_JULIA_GROUP_END;
+}
+static_assert(ViewGroupsAlike());
 
 }  // namespace zv

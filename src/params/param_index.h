@@ -43,9 +43,21 @@ enum ParamIndex : std::uint16_t {
 };
 static_assert(PARAM_HQ_GROUP_END == 31 && PARAM_COUNT == 32);
 
-// Offsets within a group: g + 4 is X, g + 5 Y, g + 6 Magnification, g + 7 Escape Limit,
-// with g = 0 for the Mandelbrot group and 6 for the Julia group.
-constexpr std::uint16_t kMandelGroup = 0;
-constexpr std::uint16_t kJuliaGroup = 6;
+// A view group (centre, magnification, escape limit) is named by its offset from the Mandelbrot
+// group: member m of group g is parameter g + m. The two groups' layout is checked against the
+// parameter table in param_table.h.
+inline constexpr std::uint16_t kMandelGroup = 0;
+inline constexpr std::uint16_t kJuliaGroup = PARAM_JULIA_GROUP - PARAM_MANDEL_GROUP;
+
+enum GroupMember : std::uint16_t {
+    kCentreX = PARAM_MANDEL_X,
+    kCentreY = PARAM_MANDEL_Y,
+    kMagnification = PARAM_MANDEL_MAGNIFICATION,
+    kEscapeLimit = PARAM_MANDEL_ESCAPE_LIMIT,
+};
+
+constexpr std::uint16_t OtherGroup(std::uint16_t group) {
+    return group == kJuliaGroup ? kMandelGroup : kJuliaGroup;
+}
 
 }  // namespace zv

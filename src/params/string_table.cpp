@@ -1,7 +1,7 @@
 // The English texts of every entry, keyed "$$$/KZ/Zelvane/LStr/NNNN=". Tokens such as "#{cr}",
 // "#{copy}", "#{rsquo}", "{{*CopyYear*}}" and "^^" pass through unchanged: the host expands them.
 // Popup items are separated by "|".
-#include "frame/string_table.h"
+#include "params/string_table.h"
 
 namespace zv {
 namespace {

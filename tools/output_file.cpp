@@ -1,0 +1,164 @@
+// The output writer: a fresh temporary file beside the output, renamed over it when whole.
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "options.h"
+
+namespace zv::tools {
+namespace {
+
+constexpr std::size_t kBlock = 1 << 16;
+constexpr int kNameTries = 64;
+
+#if defined(_WIN32)
+int CreateExclusive(const std::filesystem::path& p) {
+    // _O_EXCL fails on any existing name, a link included.
+    return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+}
+long WriteSome(int fd, const unsigned char* p, std::size_t n) {
+    return _write(fd, p, static_cast<unsigned>(n < (1u << 30) ? n : (1u << 30)));
+}
+int CloseFile(int fd) { return _close(fd); }
+#else
+int CreateExclusive(const std::filesystem::path& p) {
+    // O_EXCL fails on any existing name, a dangling link included; O_NOFOLLOW says the same
+    // twice, for systems that read O_EXCL loosely.
+    return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+long WriteSome(int fd, const unsigned char* p, std::size_t n) { return ::write(fd, p, n); }
+int CloseFile(int fd) { return ::close(fd); }
+#endif
+
+// Eight hex digits that differ from one call, and one process, to the next.
+std::string RandomTag() {
+    static std::mt19937_64 generator = [] {
+        std::random_device device;
+        return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ device());
+    }();
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%08lx", static_cast<unsigned long>(generator() & 0xFFFFFFFFu));
+    return tag;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { Abandon(); }
+
+void OutputFile::Abandon() {
+    if (fd_ >= 0) (void)CloseFile(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(temp_, ignored);
+    }
+    temp_.clear();
+}
+
+bool OutputFile::Open(const std::string& path, std::string* error) {
+    Abandon();
+    path_ = path;
+    buffer_.clear();
+    buffer_.reserve(kBlock);
+    // The name stays in the output's directory, so that the rename never crosses file systems.
+    for (int i = 0; i < kNameTries; ++i) {
+        const std::string candidate = path + "." + RandomTag() + ".part";
+        const int fd = CreateExclusive(candidate);
+        if (fd >= 0) {
+            fd_ = fd;
+            temp_ = candidate;
+            return true;
+        }
+        if (errno != EEXIST) {
+            *error = "cannot create " + Quoted(candidate) + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    *error = "cannot create a temporary file beside " + Quoted(path) + ": every name tried exists";
+    return false;
+}
+
+bool OutputFile::Flush(std::string* error) {
+    const unsigned char* p = buffer_.data();
+    std::size_t left = buffer_.size();
+    while (left > 0) {
+        const long n = WriteSome(fd_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *error = "cannot write " + Quoted(temp_) + ": " +
+                     (n < 0 ? std::strerror(errno) : "nothing was written");
+            Abandon();
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+    return true;
+}
+
+bool OutputFile::Write(const void* data, std::size_t size, std::string* error) {
+    if (fd_ < 0) {
+        *error = "cannot write " + Quoted(path_) + ": the file is not open";
+        return false;
+    }
+    const auto* p = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const std::size_t n = std::min(size, kBlock - buffer_.size());
+        buffer_.insert(buffer_.end(), p, p + n);
+        p += n;
+        size -= n;
+        if (buffer_.size() == kBlock && !Flush(error)) return false;
+    }
+    return true;
+}
+
+bool OutputFile::Commit(std::string* error) {
+    if (fd_ < 0) {
+        *error = "cannot write " + Quoted(path_) + ": the file is not open";
+        return false;
+    }
+    if (!Flush(error)) return false;
+    const int closed = CloseFile(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        *error = "cannot write " + Quoted(temp_) + ": " + std::strerror(errno);
+        Abandon();
+        return false;
+    }
+    // A rename replaces the output in one step: a reader sees the old file or the new one.
+    std::error_code ec;
+    std::filesystem::rename(temp_, path_, ec);
+    if (ec) {
+        *error = "cannot rename " + Quoted(temp_) + " to " + Quoted(path_) + ": " + ec.message();
+        Abandon();
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
+                         std::string* error) {
+    OutputFile file;
+    return file.Open(path, error) && file.Write(bytes.data(), bytes.size(), error) &&
+           file.Commit(error);
+}
+
+}  // namespace zv::tools

@@ -1,0 +1,46 @@
+// Files the zelvane command writes: made whole in a temporary file beside the output, then
+// renamed over it. The temporary file has a name no other file has, is created exclusively
+// (never through a link, never over a file that exists), and is removed on every failure, so
+// the old output stays as it was until the new one is complete.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zv::tools {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Removes the temporary file unless Commit renamed it.
+    ~OutputFile();
+
+    // Creates the temporary file for `path` in its directory. False with a one-line reason.
+    bool Open(const std::string& path, std::string* error);
+    // Appends bytes. False with the system's reason; the file is then given up.
+    bool Write(const void* data, std::size_t size, std::string* error);
+    // Closes the temporary file and renames it over the output. False with the system's reason,
+    // the temporary file removed and the output as it was.
+    bool Commit(std::string* error);
+
+    // The temporary file's name while it is open; for messages and tests.
+    const std::string& TemporaryPath() const { return temp_; }
+
+private:
+    bool Flush(std::string* error);
+    void Abandon();
+
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+    std::vector<unsigned char> buffer_;  // writes are gathered into blocks of its capacity
+};
+
+// Writes the whole file through an OutputFile, or nothing. False with a one-line reason.
+bool WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
+                         std::string* error);
+
+}  // namespace zv::tools
