@@ -429,6 +429,7 @@ private:
         std::string why;
         if (!KernelBatch(in_, &left, &why)) Fail(why);
         spent_ += before - left;
+        ++outcome_.batches;
     }
 
     void PlanFault() {
