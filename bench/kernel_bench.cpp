@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/evaluate.h"
@@ -50,7 +51,7 @@ const Grid& FrameFor(std::uint32_t row) {
 constexpr std::uint32_t kLimit = 300;
 
 using ScalarKernel = std::uint32_t (*)(std::uint32_t, double, double, double, double,
-                                        std::uint32_t);
+                                       std::uint32_t);
 
 // A scalar loop over the grid, one sample after another; items are the plain loop's updates,
 // so that the rates of the loops compare.
@@ -99,8 +100,9 @@ void Recorded(benchmark::State& state) {
     const Grid& g = FrameFor(row);
     test::FixtureHost f;
     f.SetPopup(PARAM_EQUATION, static_cast<std::int32_t>(row) + 1);
-    RenderContext ctx;
-    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &ctx);
+    std::optional<RenderContext> view;
+    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &view);
+    const RenderContext& ctx = *view;
     std::vector<OrbitEntry> orbit(kLimit);
     std::int64_t iterations = 0;
     for (auto _ : state) {
@@ -121,8 +123,9 @@ void Evaluate(benchmark::State& state) {
     f.SetPopup(PARAM_SET_CHOICE, choice);
     f.SetSlider(PARAM_JULIA_X, -0.12);
     f.SetSlider(PARAM_JULIA_Y, 0.74);
-    RenderContext ctx;
-    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &ctx);
+    std::optional<RenderContext> view;
+    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &view);
+    const RenderContext& ctx = *view;
     std::int64_t samples = 0;
     for (auto _ : state) {
         for (std::int32_t y = 0; y < 1080; y += 9) {
@@ -135,7 +138,6 @@ void Evaluate(benchmark::State& state) {
         }
         f.ClearHlsCalls();
     }
-    ReleaseOrbitBuffer(&ctx);
     state.SetItemsProcessed(samples);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,9 @@ std::int64_t PlainIterations(const FrameSetup& setup) {
             f.SetSlider(index, value);
         }
     }
-    RenderContext ctx;
-    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &ctx);
+    std::optional<RenderContext> view;
+    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &view);
+    const RenderContext& ctx = *view;
     const bool brute = setup.high_quality && ReadParam(ctx, PARAM_OVERSAMPLE_METHOD) == 2;
     const std::int32_t n = brute ? ctx.oversample_factor : 1;
     // A row of samples at a time, so that a brute-force frame needs no gigabyte of starts.
@@ -106,7 +108,7 @@ std::int64_t PlainIterations(const FrameSetup& setup) {
                 double dx = 0;
                 for (std::int32_t i = 0; i < n; ++i) {
                     const SampleStart s =
-                        StartOf(ctx, SetChoice(ctx), PixelToPlane(ctx, x, y, dx, dy));
+                        StartOf(CurrentInputs(ctx), PixelToPlane(ctx, x, y, dx, dy));
                     zr.push_back(s.z0.re);
                     zi.push_back(s.z0.im);
                     cr.push_back(s.c.re);

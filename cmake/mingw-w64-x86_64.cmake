@@ -20,6 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+# zlib (libz-mingw-w64-dev) likewise: its libz.a, not the import library of a zlib1.dll.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 # Debian's wine64 package puts no `wine` on PATH; its loader lives here.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

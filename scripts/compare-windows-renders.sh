@@ -2,7 +2,10 @@
 # Renders the same parameters with the Linux zelvane and with zelvane.exe under Wine, to .argb,
 # and compares the files. Palettes that write channels directly (Black And White, Grayscale,
 # Apple ][) must give identical files where both hosts compute the same view; everything else
-# is reported: pixels that differ, largest channel difference.
+# is reported: pixels that differ, largest channel difference. Every render that came out
+# identical is written again as PNG by both builds (libpng on Linux, zlib under Wine): the two
+# files must have the render's bit depth and decode to the same samples. FFmpeg decodes them,
+# checking every chunk's CRC.
 # Usage: scripts/compare-windows-renders.sh LINUX_BUILD WINDOWS_BUILD OUT_DIR
 # Needs the Wine environment of scripts/test-windows.sh (WINEPREFIX, a running wineserver).
 set -euo pipefail
@@ -52,9 +55,25 @@ difference() {
              END {print n + 0, m + 0}'
 }
 
+# The samples of PNG file $1 as raw big-endian RGBA, or a failure if it is not a valid RGBA PNG
+# (colour type 6) of depth $2 as its header says.
+png_samples() {
+    local file=$1 depth=$2 header format=rgba
+    header=$(od -An -v -tu1 -j 24 -N 2 "$file" | tr -s ' ')
+    if [ "$header" != " $depth 6" ]; then
+        echo "$file: depth and colour type '$header', expected '$depth 6'" >&2
+        return 1
+    fi
+    [ "$depth" = 16 ] && format=rgba64be
+    ffmpeg -nostdin -v error -err_detect crccheck+explode -xerror -i "$file" \
+        -f rawvideo -pix_fmt "$format" -
+}
+
 failed=0
 renders=0
 same=0
+pngs=0
+pixels=$((width * height))
 for view in "${views[@]}"; do
     IFS='|' read -r view_name view_exact view_rest <<<"$view"
     read -r -a view_options <<<"$view_rest"
@@ -67,11 +86,23 @@ for view in "${views[@]}"; do
         args=(render --quiet --size "${width}x$height" "${view_options[@]}" --palette "$palette")
         "$linux" "${args[@]}" -o "$out/$file.linux.argb" >/dev/null
         "$wine" "$windows" "${args[@]}" -o "$out/$file.wine.argb" >/dev/null
-        pixels=$((width * height))
         renders=$((renders + 1))
         if cmp -s "$out/$file.linux.argb" "$out/$file.wine.argb"; then
             result="identical"
             same=$((same + 1))
+            "$linux" "${args[@]}" -o "$out/$file.linux.png" >/dev/null
+            "$wine" "$windows" "${args[@]}" -o "$out/$file.wine.png" >/dev/null
+            depth=$((unit * 8))
+            if png_samples "$out/$file.linux.png" "$depth" >"$out/$file.linux.rgba" &&
+                png_samples "$out/$file.wine.png" "$depth" >"$out/$file.wine.rgba" &&
+                [ "$(stat -c %s "$out/$file.wine.rgba")" -eq $((pixels * 4 * unit)) ] &&
+                cmp -s "$out/$file.linux.rgba" "$out/$file.wine.rgba"; then
+                result+=", PNG too"
+                pngs=$((pngs + 1))
+            else
+                result+=", but the PNG files differ  <-- must decode alike"
+                failed=1
+            fi
         else
             read -r n m < <(difference "$unit" "$out/$file.linux.argb" "$out/$file.wine.argb")
             result="$n of $pixels pixels differ, by at most $m"
@@ -83,5 +114,5 @@ for view in "${views[@]}"; do
         printf '   %-30s %-20s %s\n' "$view_name" "$palette" "$result"
     done
 done
-echo "   $same of $renders renders identical"
+echo "   $same of $renders renders identical, $pngs of them as PNG files too"
 exit $failed

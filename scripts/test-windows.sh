@@ -24,10 +24,12 @@ step_done() { echo "   ($(($(date +%s) - step_start)) s)"; }
 total_start=$(date +%s)
 
 step "packages"
-# The cross compiler, objdump, Wine, and GoogleTest's sources to build for the target. Without
-# its preloader Wine now and then fails to start a program ("failed to map the shared user
-# data"), when the kernel has put something where Windows' fixed addresses must go.
-scripts/install-deps.sh g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine64-preloader googletest
+# The cross compiler, objdump, Wine, GoogleTest's sources to build for the target, and zlib
+# built for it, through which zelvane.exe writes PNG files. Without its preloader Wine now and
+# then fails to start a program ("failed to map the shared user data"), when the kernel has put
+# something where Windows' fixed addresses must go.
+scripts/install-deps.sh g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine64-preloader googletest \
+    libz-mingw-w64-dev
 step_done
 
 # Wine's own state lives inside the build folder; nothing is shown on any display, no

@@ -90,6 +90,9 @@ std::vector<std::string> Suggestions(const std::vector<std::string>& names,
         if (w.size() >= 4 && name.size() > w.size()) {
             distance = std::min(distance, EditDistance(w, name.substr(0, w.size())) + 1);
         }
+        // So does a word of the name on its own: "rabbit" for "julia-rabbit".
+        if (w.size() >= 4 && name.find(w) != std::string::npos)
+            distance = std::min<std::size_t>(distance, 1);
         if (distance <= allowed) close.emplace_back(distance, i);
     }
     std::stable_sort(close.begin(), close.end(),

@@ -8,24 +8,37 @@
 namespace zv::sim {
 namespace {
 
-// Out of line: recording is for tests, and the conversion runs once per sample.
-[[gnu::noinline]] void Record(ColorState& state, const HlsColor& hls) {
-    state.triples.push_back(hls);
-}
-
 template <typename Pixel>
-ErrCode Convert(HostCall kind, const HlsColor* hls, Pixel* pixel) {
-    SimHost& h = SimHost::Current();
-    if (ErrCode code = 0; h.Faults().Take(kind, &code)) return code;
+ErrCode Memo(ColorState& state, const HlsColor* hls, Pixel* pixel) {
     if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
-    ColorState& state = h.Colors();
-    if (state.record) Record(state, *hls);
     if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
         state.memo.ToPixel8(*hls, pixel);
     } else {
         state.memo.ToPixel16(*hls, pixel);
     }
     return 0;
+}
+
+// A conversion while it is watched: logged, counted, failed if planned, recorded. Out of line,
+// so that the conversion of every sample saves no registers for it.
+template <typename Pixel>
+[[gnu::noinline]] ErrCode Watched(SimHost& h, HostCall kind, const HlsColor* hls, Pixel* pixel) {
+    h.Calls().NoteSample(kind);
+    if (ErrCode code = 0; h.Faults().Take(kind, &code)) return code;
+    ColorState& state = h.Colors();
+    if (state.record && hls != nullptr && pixel != nullptr) state.triples.push_back(*hls);
+    return Memo(state, hls, pixel);
+}
+
+// Unwatched, a conversion is the memo's look-up and nothing else.
+template <typename Pixel>
+ErrCode Convert(HostCall kind, const HlsColor* hls, Pixel* pixel) {
+    SimHost& h = SimHost::Current();
+    ColorState& state = h.Colors();
+    if (state.record || h.Calls().Samples() || h.Faults().Planned(kind)) [[unlikely]] {
+        return Watched(h, kind, hls, pixel);
+    }
+    return Memo(state, hls, pixel);
 }
 
 ErrCode HlsToRgb8Cb(EffectRef, const HlsColor* hls, Pixel8* pixel) {

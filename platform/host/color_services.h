@@ -1,6 +1,8 @@
 // The simulated host's colour conversion: HlsToRgb8 in the utility table and the
-// "PF Color16 Suite" with HlsToRgb16, both through the one HLS conversion. Records every triple
-// it was asked to convert, so tests can check what a palette handed over.
+// "PF Color16 Suite" with HlsToRgb16, both through the one HLS conversion and its memo. Records
+// every triple it was asked to convert while `record` is on, so tests can check what a palette
+// handed over; a conversion nobody watches (no record, no logged samples, no planned fault) is
+// the memo's look-up alone.
 #pragma once
 
 #include <vector>

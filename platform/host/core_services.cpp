@@ -4,6 +4,7 @@
 // with the fault injector first, so planned faults reach them all.
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 #include "host/host_errors.h"
 #include "host/runtime_callbacks.h"
@@ -19,26 +20,42 @@ bool Fault(HostCall kind, ErrCode* code) { return H().Faults().Take(kind, code);
 // Counts a call that fails by its result alone, or cannot fail: whether it is to fail.
 bool Fails(HostCall kind) { return H().Faults().Take(kind); }
 
+// Logs the call while the host's call log is on.
+void Note(HostCall kind, const void* subject = nullptr, std::string_view text = {},
+          std::int64_t number = LoggedCall::kNoNumber) {
+    H().Calls().Note(kind, subject, text, number);
+}
+
 // Handles.
 HostHandle NewHandleCb(std::uint64_t size) {
-    if (Fails(HostCall::NewHandle)) return nullptr;
-    return H().Handles().New(size);
+    SimHost& h = H();
+    CallLog& log = h.Calls();
+    const std::size_t at =
+        log.On() ? log.Add(HostCall::NewHandle, nullptr, {}, static_cast<std::int64_t>(size)) : 0;
+    if (h.Faults().Take(HostCall::NewHandle)) return nullptr;
+    const HostHandle made = h.Handles().New(size);
+    if (log.On()) log.At(at).subject = made;
+    return made;
 }
 void* LockHandleCb(HostHandle h) {
+    Note(HostCall::LockHandle, h);
     if (Fails(HostCall::LockHandle)) return nullptr;
     return H().Handles().Lock(h);
 }
 void UnlockHandleCb(HostHandle h) {
+    Note(HostCall::UnlockHandle, h);
     (void)Fails(HostCall::UnlockHandle);
     H().Handles().Unlock(h);
 }
 void DisposeHandleCb(HostHandle h) {
+    Note(HostCall::DisposeHandle, h);
     (void)Fails(HostCall::DisposeHandle);
     H().Handles().Dispose(h);
 }
 
 // Stand-ins for services that arrive later: counted, and failing with a code of their own.
 ErrCode NotProvided(HostCall kind) {
+    Note(kind);
     ErrCode code = kHostErrNotProvided;
     (void)Fault(kind, &code);
     return code;
@@ -57,23 +74,29 @@ ErrCode IteratePixels16Stub(InData*, std::int32_t, std::int32_t, World*, const R
 }
 
 // Math and text.
+// The math functions run for every sample: logged only when samples are asked for.
 double Atan2Cb(double y, double x) {
+    H().Calls().NoteSample(HostCall::Atan2);
     (void)Fails(HostCall::Atan2);
     return HostAtan2(y, x);
 }
 double ExpCb(double x) {
+    H().Calls().NoteSample(HostCall::Exp);
     (void)Fails(HostCall::Exp);
     return HostExp(x);
 }
 double FmodCb(double x, double y) {
+    H().Calls().NoteSample(HostCall::Fmod);
     (void)Fails(HostCall::Fmod);
     return HostFmod(x, y);
 }
 double LogCb(double x) {
+    H().Calls().NoteSample(HostCall::Log);
     (void)Fails(HostCall::Log);
     return HostLog(x);
 }
 int SprintfCb(char* buffer, const char* format, ...) {
+    Note(HostCall::Sprintf, buffer, format != nullptr ? format : "");
     (void)Fails(HostCall::Sprintf);
     va_list args;
     va_start(args, format);
@@ -82,6 +105,7 @@ int SprintfCb(char* buffer, const char* format, ...) {
     return n;
 }
 char* StrcpyCb(char* dst, const char* src) {
+    Note(HostCall::Strcpy, dst, src != nullptr ? src : "");
     (void)Fails(HostCall::Strcpy);
     return HostStrcpy(dst, src);
 }
@@ -90,6 +114,7 @@ char* StrcpyCb(char* dst, const char* src) {
 ErrCode CreateStringCacheCb(Kel_ZLStrCache_Opaque** cache, std::int32_t selector,
                             const void* module_base) {
     SimHost& h = H();
+    h.Calls().Note(HostCall::CreateStringCache, cache, {}, selector);
     if (ErrCode code = 0; h.Faults().Take(HostCall::CreateStringCache, &code)) {
         if (h.Strings().LeaveCacheOnFailure()) {
             (void)h.Strings().Create(cache, selector, module_base);
@@ -102,10 +127,12 @@ ErrCode CreateStringCacheCb(Kel_ZLStrCache_Opaque** cache, std::int32_t selector
 }
 const char* LoadLocalizedStringCb(Kel_ZLStrCache_Opaque* cache, std::int32_t entry, std::int32_t,
                                   std::int32_t) {
+    Note(HostCall::LoadLocalizedString, cache, {}, entry);
     (void)Fails(HostCall::LoadLocalizedString);
     return H().Strings().Load(cache, entry);
 }
 void ReleaseStringCacheCb(Kel_ZLStrCache_Opaque** cache) {
+    Note(HostCall::ReleaseStringCache, cache);
     (void)Fails(HostCall::ReleaseStringCache);
     H().Strings().Release(cache);
 }
@@ -113,6 +140,8 @@ void ReleaseStringCacheCb(Kel_ZLStrCache_Opaque** cache) {
 // Parameter registration.
 ErrCode AddParamCb(EffectRef effect, std::int32_t index, const ParamDef* def) {
     SimHost& h = H();
+    h.Calls().Note(HostCall::AddParam, def, def != nullptr ? def->name : "",
+                   def != nullptr ? def->id : LoggedCall::kNoNumber);
     if (ErrCode code = 0; h.Faults().Take(HostCall::AddParam, &code)) return code;
     if (effect != h.Effect() || def == nullptr) return kHostErrBadArgument;
     h.Registry().Add(index, *def);
@@ -120,6 +149,7 @@ ErrCode AddParamCb(EffectRef effect, std::int32_t index, const ParamDef* def) {
 }
 ErrCode RegisterCustomUICb(EffectRef effect, const CustomUIRegistration* reg) {
     SimHost& h = H();
+    h.Calls().Note(HostCall::RegisterCustomUI, reg);
     if (ErrCode code = 0; h.Faults().Take(HostCall::RegisterCustomUI, &code)) return code;
     if (effect != h.Effect() || reg == nullptr) return kHostErrBadArgument;
     h.Registry().AddCustomUI(*reg);
@@ -129,6 +159,7 @@ ErrCode RegisterCustomUICb(EffectRef effect, const CustomUIRegistration* reg) {
 // Suite services.
 ErrCode AcquireSuiteCb(const char* name, std::int32_t version, const void** table) {
     SimHost& h = H();
+    h.Calls().Note(HostCall::AcquireSuite, table, name != nullptr ? name : "", version);
     if (ErrCode code = 0; h.Faults().Take(HostCall::AcquireSuite, &code)) {
         if (table != nullptr) *table = nullptr;
         h.Suites().NoteRefusedRequest(name, version);
@@ -138,6 +169,7 @@ ErrCode AcquireSuiteCb(const char* name, std::int32_t version, const void** tabl
 }
 ErrCode ReleaseSuiteCb(const char* name, std::int32_t version) {
     SimHost& h = H();
+    h.Calls().Note(HostCall::ReleaseSuite, nullptr, name != nullptr ? name : "", version);
     ErrCode code = 0;
     const bool fails = h.Faults().Take(HostCall::ReleaseSuite, &code);
     // The module has given the suite back even when the host then reports an error.
@@ -150,6 +182,7 @@ ErrCode RegisterEffectCb(void* host_ref, const char* name_key, const char* match
                          const char* category_key, const char* entry_point, std::int32_t kind_code,
                          std::int32_t arg13, std::int32_t arg21, std::int32_t reserved) {
     SimHost& h = H();
+    h.Calls().Note(HostCall::RegisterEffect, host_ref, match_name != nullptr ? match_name : "");
     ErrCode code = 0;
     (void)h.Faults().Take(HostCall::RegisterEffect, &code);
     const auto text = [](const char* s) { return std::string(s != nullptr ? s : "(null)"); };

@@ -52,12 +52,15 @@ void DrawingLibrary::ReleaseRefused() {
 struct DrawingCalls {
     using Kind = DrawingLibrary::Kind;
     static DrawingLibrary& Lib() { return EventServicesOf(SimHost::Current()).drawing; }
-    static bool Fault(HostCall call, ErrCode* code) {
-        return SimHost::Current().Faults().Take(call, code);
+    // Logs the call, then counts it: true when it is to fail.
+    static bool Fault(HostCall call, ErrCode* code, const void* subject) {
+        SimHost& h = SimHost::Current();
+        h.Calls().Note(call, subject);
+        return h.Faults().Take(call, code);
     }
 
     static ErrCode SupplierOfDrawRef(INKVANE_DrawRef draw, INKVANE_SupplierRef* supplier) {
-        if (ErrCode code = 0; Fault(HostCall::SupplierOfDrawRef, &code)) return code;
+        if (ErrCode code = 0; Fault(HostCall::SupplierOfDrawRef, &code, draw)) return code;
         DrawingLibrary& lib = Lib();
         if (lib.Find(draw, Kind::Surface) == nullptr || supplier == nullptr) return kInkvaneBadRef;
         DrawingLibrary::Object* found = nullptr;
@@ -69,7 +72,7 @@ struct DrawingCalls {
         return 0;
     }
     static ErrCode SupplierNewPath(INKVANE_SupplierRef supplier, INKVANE_PathRef* path) {
-        if (ErrCode code = 0; Fault(HostCall::SupplierNewPath, &code)) return code;
+        if (ErrCode code = 0; Fault(HostCall::SupplierNewPath, &code, supplier)) return code;
         DrawingLibrary& lib = Lib();
         if (lib.Find(supplier, Kind::Supplier) == nullptr || path == nullptr) {
             return kInkvaneBadRef;
@@ -86,7 +89,7 @@ struct DrawingCalls {
         const auto it = std::find_if(lib.objects_.begin(), lib.objects_.end(), [&](const auto& o) {
             return o.get() == object && o->kind == Kind::Path;
         });
-        if (ErrCode code = 0; Fault(HostCall::SupplierReleaseRef, &code)) {
+        if (ErrCode code = 0; Fault(HostCall::SupplierReleaseRef, &code, object)) {
             if (it != lib.objects_.end()) (*it)->refused = true;
             return code;
         }
@@ -95,7 +98,13 @@ struct DrawingCalls {
         return 0;
     }
     static ErrCode Add(HostCall call, char op, INKVANE_PathRef path, float x, float y) {
-        if (ErrCode code = 0; Fault(call, &code)) return code;
+        CallLog& log = SimHost::Current().Calls();
+        if (log.On()) {
+            LoggedCall& c = log.At(log.Add(call, path));
+            c.x = x;
+            c.y = y;
+        }
+        if (ErrCode code = 0; SimHost::Current().Faults().Take(call, &code)) return code;
         DrawingLibrary::Object* o = Lib().Find(path, Kind::Path);
         if (o == nullptr) return kInkvaneBadRef;
         o->segments.push_back({op, x, y});

@@ -17,8 +17,11 @@ bool ToFixed16(double v, Fixed* out) {
 
 struct WindowCalls {
     static EventWindow& Window() { return EventServicesOf(SimHost::Current()).window; }
-    static bool Fault(HostCall call, ErrCode* code) {
-        return SimHost::Current().Faults().Take(call, code);
+    // Logs the call, then counts it: true when it is to fail.
+    static bool Fault(HostCall call, ErrCode* code, const void* subject = nullptr) {
+        SimHost& h = SimHost::Current();
+        h.Calls().Note(call, subject);
+        return h.Faults().Take(call, code);
     }
     static bool Known(void* ref, EventContext* context) {
         EventWindow& w = Window();
@@ -37,18 +40,18 @@ struct WindowCalls {
         return 0;
     }
     static ErrCode WindowToComposition(void* ref, EventContext* context, FixedPoint* p) {
-        if (ErrCode code = 0; Fault(HostCall::WindowToComposition, &code)) return code;
+        if (ErrCode code = 0; Fault(HostCall::WindowToComposition, &code, context)) return code;
         if (!Known(ref, context) || p == nullptr) return kWindowNoSurface;
         return Scale(p, false);
     }
     static ErrCode CompositionToWindow(void* ref, EventContext* context, FixedPoint* p) {
-        if (ErrCode code = 0; Fault(HostCall::CompositionToWindow, &code)) return code;
+        if (ErrCode code = 0; Fault(HostCall::CompositionToWindow, &code, context)) return code;
         if (!Known(ref, context) || p == nullptr) return kWindowNoSurface;
         return Scale(p, true);
     }
     static ErrCode Layer(HostCall call, void* ref, EventContext* context, std::int32_t time,
                          std::uint32_t time_scale, FixedPoint* p) {
-        if (ErrCode code = 0; Fault(call, &code)) return code;
+        if (ErrCode code = 0; Fault(call, &code, context)) return code;
         if (!Known(ref, context) || p == nullptr) return kWindowNoSurface;
         Window().seen_time_ = time;
         Window().seen_time_scale_ = time_scale;
@@ -70,14 +73,14 @@ struct WindowCalls {
         return 0;
     }
     static ErrCode DrawRefOfContext(EventContext* context, INKVANE_DrawRef* ref) {
-        if (ErrCode code = 0; Fault(HostCall::DrawRefOfContext, &code)) return code;
+        if (ErrCode code = 0; Fault(HostCall::DrawRefOfContext, &code, context)) return code;
         EventWindow& w = Window();
         if (context != &w.context_ || ref == nullptr) return kWindowNoSurface;
         *ref = w.drawing_.Surface();
         return 0;
     }
     static ErrCode ThemeStrokePath(INKVANE_DrawRef draw, INKVANE_PathRef path, std::uint8_t flag) {
-        if (ErrCode code = 0; Fault(HostCall::ThemeStrokePath, &code)) return code;
+        if (ErrCode code = 0; Fault(HostCall::ThemeStrokePath, &code, path)) return code;
         EventWindow& w = Window();
         const std::vector<PathSegment>* segments = w.drawing_.Segments(path);
         if (draw == nullptr || draw != w.drawing_.Surface() || segments == nullptr) {

@@ -1,6 +1,8 @@
 // Counts every call the module makes into the simulated host, by kind, and fails planned calls:
 // "the n-th call of kind K fails with code X". Knows nothing of what the calls do; each host
-// callback asks Take() on entry.
+// callback asks Take() on entry. The colour conversions, made for every sample, ask only while
+// they are watched (a fault is planned for them, or their triples are recorded or logged), so
+// their counts are of the watched calls: plan their faults from a Reset or with FailNext.
 #pragma once
 
 #include <array>
@@ -88,6 +90,11 @@ public:
         if (++t.count != t.next_planned) return false;
         ErrCode unused = 0;
         return TakePlanned(kind, &unused);
+    }
+
+    // Whether a fault is planned for a call of kind still ahead.
+    bool Planned(HostCall kind) const {
+        return tallies_[Slot(kind)].next_planned != kNothingPlanned;
     }
 
     std::int64_t Count(HostCall kind) const { return tallies_[Slot(kind)].count; }

@@ -42,7 +42,24 @@ void HandleStore::Unlock(HostHandle h) {
 }
 
 void HandleStore::Dispose(HostHandle h) {
-    if (live_.erase(h) == 0) ++bad_calls_;
+    const auto it = live_.find(h);
+    if (it == live_.end()) {
+        ++bad_calls_;
+        return;
+    }
+    if (it->second.locks != 0) ++disposed_locked_;
+    live_.erase(it);
+}
+
+int HandleStore::Locks(HostHandle h) const {
+    const auto it = live_.find(h);
+    return it == live_.end() ? 0 : it->second.locks;
+}
+
+std::size_t HandleStore::LockedLive() const {
+    std::size_t n = 0;
+    for (const auto& [h, block] : live_) n += block.locks != 0 ? 1 : 0;
+    return n;
 }
 
 std::uint64_t HandleStore::SizeOf(HostHandle h) const {

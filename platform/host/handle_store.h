@@ -27,6 +27,12 @@ public:
     void Dispose(HostHandle h);
 
     bool IsLive(HostHandle h) const { return live_.count(h) != 0; }
+    // Locks not yet balanced by an unlock; 0 for a handle that is not live.
+    int Locks(HostHandle h) const;
+    // Live handles that are locked now, and handles disposed of while still locked: a host
+    // counts locks, so every lock the module takes must be balanced before the handle goes.
+    std::size_t LockedLive() const;
+    std::int64_t DisposedLocked() const { return disposed_locked_; }
     std::size_t Live() const { return live_.size(); }
     std::uint64_t SizeOf(HostHandle h) const;
     std::int64_t BadCalls() const { return bad_calls_; }
@@ -44,6 +50,7 @@ private:
     };
     std::map<HostHandle, Block> live_;
     std::int64_t bad_calls_ = 0;
+    std::int64_t disposed_locked_ = 0;
 };
 
 }  // namespace zv::sim

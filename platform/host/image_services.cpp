@@ -14,9 +14,16 @@ namespace {
 
 SimHost& H() { return SimHost::Current(); }
 
+// A pass is logged with its destination as the subject and its source beside it.
+void NoteIteration(SimHost& h, HostCall kind, const World* src, const World* dst) {
+    CallLog& log = h.Calls();
+    if (log.On()) log.At(log.Add(kind, dst)).source = src;
+}
+
 ErrCode NewWorldCb(EffectRef effect, std::int32_t width, std::int32_t height, std::int32_t flags,
                    World* world) {
     SimHost& h = H();
+    h.Calls().Note(HostCall::NewWorld, world, {}, flags);
     if (ErrCode code = 0; h.Faults().Take(HostCall::NewWorld, &code)) {
         if (world != nullptr) *world = World{};
         return code;
@@ -27,6 +34,7 @@ ErrCode NewWorldCb(EffectRef effect, std::int32_t width, std::int32_t height, st
 
 ErrCode DisposeWorldCb(EffectRef effect, World* world) {
     SimHost& h = H();
+    h.Calls().Note(HostCall::DisposeWorld, world);
     if (ErrCode code = 0; h.Faults().Take(HostCall::DisposeWorld, &code)) {
         // The image is given back all the same; the host only reports trouble.
         (void)Images(h).module_worlds.Dispose(world);
@@ -39,6 +47,7 @@ ErrCode DisposeWorldCb(EffectRef effect, World* world) {
 ErrCode IteratePixels8Cb(InData* in, std::int32_t base, std::int32_t total, World* src,
                          const Rect* area, void* refcon, PixelFunc8 func, World* dst) {
     SimHost& h = H();
+    NoteIteration(h, HostCall::IteratePixels8, src, dst);
     if (ErrCode code = 0; h.Faults().Take(HostCall::IteratePixels8, &code)) return code;
     if (in == nullptr) return kHostErrBadArgument;
     return Images(h).iteration.Run8(base, total, src, area, refcon, func, dst);
@@ -47,6 +56,7 @@ ErrCode IteratePixels8Cb(InData* in, std::int32_t base, std::int32_t total, Worl
 ErrCode IteratePixels16Cb(InData* in, std::int32_t base, std::int32_t total, World* src,
                           const Rect* area, void* refcon, PixelFunc16 func, World* dst) {
     SimHost& h = H();
+    NoteIteration(h, HostCall::IteratePixels16, src, dst);
     if (ErrCode code = 0; h.Faults().Take(HostCall::IteratePixels16, &code)) return code;
     if (in == nullptr) return kHostErrBadArgument;
     return Images(h).iteration.Run16(base, total, src, area, refcon, func, dst);
@@ -54,6 +64,7 @@ ErrCode IteratePixels16Cb(InData* in, std::int32_t base, std::int32_t total, Wor
 
 ErrCode FillRectCb(EffectRef effect, const FloatColor* color, const Rect* rect, World* world) {
     SimHost& h = H();
+    h.Calls().Note(HostCall::FillRect, world);
     if (ErrCode code = 0; h.Faults().Take(HostCall::FillRect, &code)) return code;
     if (effect != h.Effect() || color == nullptr || rect == nullptr) return kHostErrBadArgument;
     ++Images(h).fills;

@@ -24,19 +24,26 @@ ErrCode PixelIteration::Run(bool deep, std::int32_t base, std::int32_t total, Wo
     const Rect r{std::max(asked.left, 0), std::max(asked.top, 0),
                  std::min({asked.right, src->width, dst->width}),
                  std::min({asked.bottom, src->height, dst->height})};
-    // Rows are addressed once each, from the records as they were when the iteration began: the
-    // callback gets copies of the pixels and no business with the image records.
+    // Rows are addressed once each, from the records as they were when the iteration began.
+    // The callback works on the images in place: it reads the source pixel where it lies (the
+    // host's contract lets it only read it) and writes the destination pixel where it is
+    // stored. When source and destination are one image, it gets a copy of the pixel as it was
+    // before the call, as a source of its own would hold it.
     const World source = *src;
     const World target = *dst;
+    const bool one_image = source.data == target.data;
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
-        const Pixel* from = PixelOf<Pixel>(source, 0, y);
+        Pixel* from = PixelOf<Pixel>(source, 0, y);
         Pixel* to = PixelOf<Pixel>(target, 0, y);
-        for (std::int32_t x = r.left; x < r.right; ++x) {
-            Pixel in = from[x];
-            Pixel out = to[x];
-            const ErrCode e = func(refcon, x, y, &in, &out);
-            to[x] = out;
-            if (e != 0) return e;
+        if (one_image) {
+            for (std::int32_t x = r.left; x < r.right; ++x) {
+                Pixel in = to[x];
+                if (const ErrCode e = func(refcon, x, y, &in, &to[x]); e != 0) return e;
+            }
+        } else {
+            for (std::int32_t x = r.left; x < r.right; ++x) {
+                if (const ErrCode e = func(refcon, x, y, &from[x], &to[x]); e != 0) return e;
+            }
         }
         if (sink_) sink_(base + (y - r.top + 1), total);
     }

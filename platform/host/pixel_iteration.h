@@ -1,5 +1,5 @@
 // The simulated host's per-pixel iteration behind IteratePixels8 and IteratePixels16: one
-// callback per pixel of the area, row by row, on copies of the source and destination pixels.
+// callback per pixel of the area, row by row, on the pixels of the images in place.
 // Keeps a log of its calls for tests and hands progress to whoever listens.
 #pragma once
 

@@ -127,6 +127,9 @@ bool SimHost::Clean(std::string* why) const {
     };
     note(handles_.Live() != 0, std::to_string(handles_.Live()) + " live handle(s)");
     note(handles_.BadCalls() != 0, std::to_string(handles_.BadCalls()) + " bad handle call(s)");
+    note(handles_.LockedLive() != 0, std::to_string(handles_.LockedLive()) + " locked handle(s)");
+    note(handles_.DisposedLocked() != 0,
+         std::to_string(handles_.DisposedLocked()) + " handle(s) disposed of while locked");
     note(strings_.Live() != 0, std::to_string(strings_.Live()) + " live string cache(s)");
     note(strings_.BadCalls() != 0, std::to_string(strings_.BadCalls()) + " bad cache call(s)");
     note(suites_.Outstanding() != 0,

@@ -11,6 +11,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "host/call_log.h"
 #include "host/effect_registry.h"
 #include "host/entry.h"
 #include "host/fault_injector.h"
@@ -91,6 +92,9 @@ public:
 
     // Components.
     FaultInjector& Faults() { return faults_; }
+    // The ordered log of the module's calls, off until started.
+    CallLog& Calls() { return calls_; }
+    const CallLog& Calls() const { return calls_; }
     // The colour services' state, the extension made with the host: the conversions run once
     // per sample, so reaching it costs one load rather than an extension lookup.
     ColorState& Colors() { return *colors_; }
@@ -130,7 +134,8 @@ public:
         return &static_cast<const Holder<T>&>(*extensions_[id]).value;
     }
 
-    // Nothing left behind: no live handle, cache or image, every suite given back, no bad call.
+    // Nothing left behind: no live or locked handle, cache or image, every suite given back, no
+    // bad call, no handle disposed of while locked.
     bool Clean(std::string* why) const;
 
 private:
@@ -159,6 +164,7 @@ private:
     Kel_ZLStrCache_Opaque* const* string_table_ref_ = nullptr;
 
     FaultInjector faults_;
+    CallLog calls_;
     HandleStore handles_;
     StringCache strings_;
     ParamRegistry params_;

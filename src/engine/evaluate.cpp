@@ -4,19 +4,17 @@
 #include <array>
 #include <utility>
 
-#include "engine/convert.h"
 #include "engine/iterate.h"
 #include "engine/module_state.h"
-#include "engine/palette.h"
+#include "engine/palette_rules.h"
 #include "engine/pixel_colour.h"
 #include "engine/sample_start.h"
-#include "params/param_index.h"
 
 namespace zv {
 namespace {
 
 // 1/(re + i im) plus the post-inversion offset; the origin maps to the offset itself.
-PlanePoint Invert(const RenderContext& ctx, PlanePoint p) {
+PlanePoint Invert(const SampleInputs& in, PlanePoint p) {
     const double r2 = p.re * p.re + p.im * p.im;
     double re1 = p.re;
     double im1 = p.im;
@@ -24,49 +22,40 @@ PlanePoint Invert(const RenderContext& ctx, PlanePoint p) {
         re1 = p.re / r2;
         im1 = -(p.im / r2);
     }
-    return {ReadParam(ctx, PARAM_OFFSET_X) + re1, ReadParam(ctx, PARAM_OFFSET_Y) + im1};
+    return {in.offset.re + re1, in.offset.im + im1};
 }
 
-PlanePoint JuliaCentre(const RenderContext& ctx) {
-    return {ReadParam(ctx, PARAM_JULIA_X), ReadParam(ctx, PARAM_JULIA_Y)};
-}
+using StartRule = SampleStart (*)(const SampleInputs&, PlanePoint);
 
-// The Mandelbrot centre is also the constant of every Julia mode.
-PlanePoint MandelCentre(const RenderContext& ctx) {
-    return {ReadParam(ctx, PARAM_MANDEL_X), ReadParam(ctx, PARAM_MANDEL_Y)};
-}
-
-using StartRule = SampleStart (*)(const RenderContext&, PlanePoint);
-
-// By set choice 1 to 6.
+// By set choice 1 to 6. The Mandelbrot centre is also the constant of every Julia mode.
 constexpr std::array<StartRule, 6> kSetChoices = {
-    [](const RenderContext&, PlanePoint p) {
+    [](const SampleInputs&, PlanePoint p) {
         return SampleStart{{0, 0}, p};
     },
-    [](const RenderContext& ctx, PlanePoint p) {
-        return SampleStart{{0, 0}, Invert(ctx, p)};
+    [](const SampleInputs& in, PlanePoint p) {
+        return SampleStart{{0, 0}, Invert(in, p)};
     },
-    [](const RenderContext& ctx, PlanePoint p) {
-        return SampleStart{JuliaCentre(ctx), p};
+    [](const SampleInputs& in, PlanePoint p) {
+        return SampleStart{in.julia_centre, p};
     },
-    [](const RenderContext& ctx, PlanePoint p) {
-        return SampleStart{JuliaCentre(ctx), Invert(ctx, p)};
+    [](const SampleInputs& in, PlanePoint p) {
+        return SampleStart{in.julia_centre, Invert(in, p)};
     },
-    [](const RenderContext& ctx, PlanePoint p) {
-        return SampleStart{p, MandelCentre(ctx)};
+    [](const SampleInputs& in, PlanePoint p) {
+        return SampleStart{p, in.mandel_centre};
     },
-    [](const RenderContext& ctx, PlanePoint p) {
-        return SampleStart{Invert(ctx, p), MandelCentre(ctx)};
+    [](const SampleInputs& in, PlanePoint p) {
+        return SampleStart{Invert(in, p), in.mandel_centre};
     },
 };
 
 // One rule over many points, written straight into the lanes' arrays: the rule is inlined, so
 // no start is handed back through memory.
 template <StartRule Rule>
-void FillStarts(const RenderContext& ctx, const PlanePoint* points, std::size_t n,
+void FillStarts(const SampleInputs& in, const PlanePoint* points, std::size_t n,
                 const StartArrays& out) {
     for (std::size_t i = 0; i < n; ++i) {
-        const SampleStart s = Rule(ctx, points[i]);
+        const SampleStart s = Rule(in, points[i]);
         out.z0_re[i] = s.z0.re;
         out.z0_im[i] = s.z0.im;
         out.c_re[i] = s.c.re;
@@ -74,7 +63,7 @@ void FillStarts(const RenderContext& ctx, const PlanePoint* points, std::size_t 
     }
 }
 
-using StartsRule = void (*)(const RenderContext&, const PlanePoint*, std::size_t,
+using StartsRule = void (*)(const SampleInputs&, const PlanePoint*, std::size_t,
                             const StartArrays&);
 
 template <std::size_t... I>
@@ -85,38 +74,37 @@ constexpr std::array<StartsRule, sizeof...(I)> ManyRules(std::index_sequence<I..
 constexpr std::array<StartsRule, 6> kSetChoicesMany =
     ManyRules(std::make_index_sequence<kSetChoices.size()>{});
 
-constexpr std::int32_t kMandelbrot = 1;
-constexpr std::int32_t kJulia = 5;
-
 }  // namespace
 
-// The set choice in 1 to 6; a value outside takes the nearest choice, which uses the same
-// parameter group that BuildRenderContext selected for it. The overlay draws the companion
-// set plainly.
-std::int32_t SetChoice(const RenderContext& ctx) {
-    std::int32_t s = TruncTo<std::int32_t>(ReadParam(ctx, PARAM_SET_CHOICE));
-    if (s < 1) s = 1;
-    if (s > 6) s = 6;
-    if (OverlayPass != 0) s = s < kJulia ? kJulia : kMandelbrot;
-    return s;
+SampleStart StartOf(const SampleInputs& inputs, PlanePoint p) {
+    return kSetChoices[static_cast<std::size_t>(inputs.set_choice - 1)](inputs, p);
 }
 
-SampleStart StartOf(const RenderContext& ctx, std::int32_t choice, PlanePoint p) {
-    return kSetChoices[static_cast<std::size_t>(choice - 1)](ctx, p);
+void StartsOf(const SampleInputs& inputs, const PlanePoint* points, std::size_t n,
+              const StartArrays& out) {
+    kSetChoicesMany[static_cast<std::size_t>(inputs.set_choice - 1)](inputs, points, n, out);
 }
 
-void StartsOf(const RenderContext& ctx, std::int32_t choice, const PlanePoint* points,
-              std::size_t n, const StartArrays& out) {
-    kSetChoicesMany[static_cast<std::size_t>(choice - 1)](ctx, points, n, out);
+template <typename D>
+Err Evaluate(const RenderContext& ctx, double re, double im, typename D::Pixel* pixel,
+             OrbitEntry* orbit) {
+    if (!ClearColour<typename D::Pixel>(pixel)) return Err::None;
+    const SampleStart start = StartOf(CurrentInputs(ctx), {re, im});
+    const std::uint32_t n = IterateEquation(ctx, start.z0.re, start.z0.im, start.c.re, start.c.im,
+                                            ctx.escape_limit, orbit);
+    return palette_rules::Apply<D>(ctx, {nullptr, orbit}, n, pixel);
 }
 
-Err EvaluatePoint(RenderContext& ctx, double re, double im, void* pixel) {
-    if (!ClearSampleColour(ctx, pixel)) return Err::None;
-    const std::uint32_t limit = ctx.escape_limit;
-    const SampleStart start = StartOf(ctx, SetChoice(ctx), {re, im});
-    const std::uint32_t n =
-        IterateEquation(ctx, start.z0.re, start.z0.im, start.c.re, start.c.im, limit, ctx.orbit);
-    return ApplyPalette(ctx, n, pixel);
+Err EvaluatePointWith(const RenderContext& ctx, double re, double im, void* pixel,
+                      OrbitEntry* orbit, bool deep) {
+    if (deep)
+        return Evaluate<palette_rules::Depth16>(ctx, re, im, static_cast<Pixel16*>(pixel), orbit);
+    return Evaluate<palette_rules::Depth8>(ctx, re, im, static_cast<Pixel8*>(pixel), orbit);
+}
+
+Err EvaluatePoint(const RenderContext& ctx, double re, double im, void* pixel) {
+    return EvaluatePointWith(ctx, re, im, pixel, ctx.orbit,
+                             (ctx.layer_world->flags & kWorldFlagDeep) != 0);
 }
 
 }  // namespace zv

@@ -5,11 +5,9 @@
 
 #include <array>
 
-#include "engine/convert.h"
 #include "engine/equations.h"
 #include "engine/fast_paths.h"
 #include "engine/periodic.h"
-#include "params/param_index.h"
 
 namespace zv {
 namespace {
@@ -64,14 +62,6 @@ constexpr std::array<KernelPair, 4> kKernels = {PairOf<Pow2>(), PairOf<Pow3>(), 
 
 }  // namespace
 
-std::uint32_t EquationRow(const RenderContext& ctx) {
-    // An equation value outside 1 to 4 takes the nearest row.
-    std::int32_t eq = TruncTo<std::int32_t>(ReadParam(ctx, PARAM_EQUATION));
-    if (eq < 1) eq = 1;
-    if (eq > 4) eq = 4;
-    return static_cast<std::uint32_t>(eq - 1);
-}
-
 std::uint32_t IterateReference(std::uint32_t row, double z0_re, double z0_im, double c_re,
                                double c_im, std::uint32_t limit) {
     return kKernels[row].plain(z0_re, z0_im, c_re, c_im, limit, nullptr);
@@ -79,7 +69,7 @@ std::uint32_t IterateReference(std::uint32_t row, double z0_re, double z0_im, do
 
 std::uint32_t IterateEquation(const RenderContext& ctx, double z0_re, double z0_im, double c_re,
                               double c_im, std::uint32_t limit, OrbitEntry* orbit) {
-    const std::uint32_t row = EquationRow(ctx);
+    const std::uint32_t row = ctx.equation_row;
     if (orbit != nullptr) return kKernels[row].recording(z0_re, z0_im, c_re, c_im, limit, orbit);
     if (FastPathsEnabled()) return IteratePeriodic(row, z0_re, z0_im, c_re, c_im, limit);
     return IterateReference(row, z0_re, z0_im, c_re, c_im, limit);

@@ -25,9 +25,6 @@ const std::array<Pixel16, 15> AppleColorTable = {{
 
 PaletteTerms MakePaletteTerms(double cycle_steps, double cycle_offset) {
     PaletteTerms t;
-    t.made = true;
-    t.cycle_steps = cycle_steps;
-    t.cycle_offset = cycle_offset;
     using palette_rules::CycleModulus;
     using palette_rules::OffsetTerm;
     const double s1 = cycle_steps + 1;
@@ -41,7 +38,7 @@ PaletteTerms MakePaletteTerms(double cycle_steps, double cycle_offset) {
 }
 
 Err ApplyPalette(const RenderContext& ctx, std::uint32_t n, void* pixel) {
-    return palette_rules::ApplyTo(ctx, n, pixel);
+    return palette_rules::ApplyTo(ctx, nullptr, ctx.orbit, n, pixel);
 }
 
 }  // namespace zv

@@ -1,9 +1,9 @@
-// The colours of Lightness Gradient and Hue Wheel by escape count. Once a context is fixed, the
-// hue and lightness of these palettes depend on the count alone, through the host's fmod and two
+// The colours of Lightness Gradient and Hue Wheel by escape count. For one view the hue and
+// lightness of these palettes depend on the count alone, through the host's fmod and two
 // divisions; a frame asks for millions of counts but only a few hundred distinct ones. Each is
-// worked out once, with the same host calls in the same order, and looked up after. The entries
-// hold only while the context keeps the palette, hue, Cycle Steps, Cycle Offset (bit for bit)
-// and the host's fmod they were made with.
+// worked out once, with the same host calls in the same order, and looked up after. A memo
+// belongs to one pass of one view (see engine/pass_cache.h), so it never outlives what its
+// entries were made from.
 #pragma once
 
 #include <array>
@@ -22,26 +22,12 @@ struct PaletteMemo {
         Fixed lightness;
     };
 
-    // What the entries were made from.
-    struct Stamp {
-        std::uint32_t palette = 0;
-        std::uint64_t hue = 0;
-        std::uint64_t cycle_steps = 0;
-        std::uint64_t cycle_offset = 0;
-        double (*fmod)(double, double) = nullptr;
-        bool operator==(const Stamp&) const = default;
-    };
-
-    bool made = false;
-    Stamp stamp;
-    std::array<Entry, kSlots> entries;
-
-    // Forgets every entry: slot i holds the count i + 1, which never maps to slot i.
-    void Start(const Stamp& s) {
+    // Slot i starts with the count i + 1, which never maps to slot i: nothing is remembered yet.
+    PaletteMemo() {
         for (std::uint32_t i = 0; i < kSlots; ++i) entries[i] = {i + 1, 0, 0};
-        stamp = s;
-        made = true;
     }
+
+    std::array<Entry, kSlots> entries;
 };
 
 }  // namespace zv

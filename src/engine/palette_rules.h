@@ -1,15 +1,15 @@
 // The inside test, the Transparency setting and the seven palettes, inline so that the plain
 // pass colours a kept count without a call of its own: ApplyPalette and the pass both use
-// ApplyTo. Reads only the context, OverlayPass and the OrbitBuffer; never the parameters.
+// ApplyTo. Reads only the view, OverlayPass, the OrbitBuffer and the pass's memo; never the
+// parameters.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "engine/convert.h"
-#include "engine/fast_paths.h"
 #include "engine/module_state.h"
 #include "engine/palette.h"
+#include "engine/palette_memo.h"
 #include "engine/pixel_colour.h"
 #include "host/host_calls.h"
 
@@ -58,27 +58,13 @@ inline Fixed ToFixed(double v) {
 }
 
 // An offset term: truncated to 64 bits, then cut to its low 32 bits.
-inline std::uint32_t OffsetTerm(double v) { return static_cast<std::uint32_t>(TruncTo<std::int64_t>(v)); }
-
-// Cycle Steps rounded, as a modulus; never 0 even for a context not made by
-// BuildRenderContext.
-inline std::uint32_t CycleModulus(double steps) {
-    const std::int32_t m = RoundHalfUp(steps);
-    return m < 1 ? 1 : static_cast<std::uint32_t>(m);
+inline std::uint32_t OffsetTerm(double v) {
+    return static_cast<std::uint32_t>(TruncTo<std::int64_t>(v));
 }
 
-// One of the palette terms: the context's own when they were made from its present values,
-// else made now.
-inline std::uint32_t Term(const RenderContext& ctx, std::uint32_t PaletteTerms::*term) {
-    const PaletteTerms& t = ctx.palette_terms;
-    if (t.made &&
-        std::bit_cast<std::uint64_t>(t.cycle_steps) ==
-            std::bit_cast<std::uint64_t>(ctx.cycle_steps) &&
-        std::bit_cast<std::uint64_t>(t.cycle_offset) ==
-            std::bit_cast<std::uint64_t>(ctx.cycle_offset)) {
-        return t.*term;
-    }
-    return MakePaletteTerms(ctx.cycle_steps, ctx.cycle_offset).*term;
+// Cycle Steps rounded, as a modulus; steps of at least 1 give at least 1.
+inline std::uint32_t CycleModulus(double steps) {
+    return static_cast<std::uint32_t>(RoundHalfUp(steps));
 }
 
 template <typename D>
@@ -89,7 +75,7 @@ void SetGrey(typename D::Pixel* px, typename D::Channel v) {
 // Hue and lightness of Lightness Gradient for count n.
 inline PaletteMemo::Entry GradientColour(const RenderContext& ctx, std::uint32_t n) {
     const InData& in = *ctx.host;
-    const std::uint32_t off = Term(ctx, &PaletteTerms::gradient_offset);
+    const std::uint32_t off = ctx.palette_terms.gradient_offset;
     const double s1 = ctx.cycle_steps + 1;
     const double t = static_cast<std::uint32_t>(off + n);
     double h = host::Fmod(in, ((t / s1) * 45 + 337.5) + ctx.hue, 360);
@@ -102,67 +88,58 @@ inline PaletteMemo::Entry GradientColour(const RenderContext& ctx, std::uint32_t
 inline PaletteMemo::Entry WheelColour(const RenderContext& ctx, std::uint32_t n) {
     const InData& in = *ctx.host;
     const double s = ctx.cycle_steps;
-    const std::uint32_t m = Term(ctx, &PaletteTerms::modulus);
-    const std::uint32_t off = Term(ctx, &PaletteTerms::wheel_offset);
+    const std::uint32_t m = ctx.palette_terms.modulus;
+    const std::uint32_t off = ctx.palette_terms.wheel_offset;
     const double r = static_cast<std::uint32_t>(off + n) % m;
     double h = host::Fmod(in, (360 - (r / s) * 360) + (360 - ctx.hue), 360);
     if (h == 360) h = 0;
     return {n, ToFixed(h), kHalf};
 }
 
+// What a rule may use besides the view: the pass's memo of colours by count (null: none), and
+// the OrbitBuffer the count was recorded into (null: none).
+struct Extras {
+    PaletteMemo* memo;
+    const OrbitEntry* orbit;
+};
+
 using ColourOfCount = PaletteMemo::Entry (*)(const RenderContext&, std::uint32_t);
 
-// The colour of count n by `make`, from the context's memo, which is started afresh whenever what
-// its entries depend on has changed. Inline and handing back the entry itself: a small struct
-// returned by value from a call goes through the stack in pieces and is read back whole, which
-// stalls.
-template <ColourOfCount make>
-[[gnu::always_inline]] inline PaletteMemo::Entry& Remembered(const RenderContext& ctx,
-                                                             std::uint32_t n) {
-    PaletteMemo& memo = ctx.palette_memo;
-    const PaletteMemo::Stamp stamp = {ctx.palette, std::bit_cast<std::uint64_t>(ctx.hue),
-                                      std::bit_cast<std::uint64_t>(ctx.cycle_steps),
-                                      std::bit_cast<std::uint64_t>(ctx.cycle_offset),
-                                      ctx.host->utils->fmod};
-    if (!memo.made || !(memo.stamp == stamp)) [[unlikely]] {
-        memo.Start(stamp);
-    }
-    PaletteMemo::Entry& e = memo.entries[n & (PaletteMemo::kSlots - 1)];
-    if (e.count != n) e = make(ctx, n);
-    return e;
-}
-
-// The conversion of the colour `make` gives for count n; remembered where the fast paths are on.
+// The conversion of the colour `make` gives for count n, from the memo when there is one (the
+// memo belongs to a pass of this one view, so its entries hold). The entry is used in place: a
+// small struct returned by value from a call goes through the stack in pieces and is read back
+// whole, which stalls.
 template <typename D, ColourOfCount make>
-Err ConvertColourOf(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    if (!FastPathsEnabled()) {
+Err ConvertColourOf(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
+    if (x.memo == nullptr) {
         const PaletteMemo::Entry c = make(ctx, n);
         return D::Convert(*ctx.host, {c.hue, c.lightness, kOne}, px);
     }
-    const PaletteMemo::Entry& c = Remembered<make>(ctx, n);
-    return D::Convert(*ctx.host, {c.hue, c.lightness, kOne}, px);
+    PaletteMemo::Entry& e = x.memo->entries[n & (PaletteMemo::kSlots - 1)];
+    if (e.count != n) e = make(ctx, n);
+    return D::Convert(*ctx.host, {e.hue, e.lightness, kOne}, px);
 }
 
 template <typename D>
-Err LightnessGradient(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    return ConvertColourOf<D, &GradientColour>(ctx, n, px);
+Err LightnessGradient(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
+    return ConvertColourOf<D, &GradientColour>(ctx, x, n, px);
 }
 
 template <typename D>
-Err HueWheel(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    return ConvertColourOf<D, &WheelColour>(ctx, n, px);
+Err HueWheel(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
+    return ConvertColourOf<D, &WheelColour>(ctx, x, n, px);
 }
 
 template <typename D>
-Err BlackAndWhite(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    if (static_cast<std::uint32_t>(Term(ctx, &PaletteTerms::whole_offset) + n) % 2 == 1) {
+Err BlackAndWhite(const RenderContext& ctx, Extras, std::uint32_t n, typename D::Pixel* px) {
+    if (static_cast<std::uint32_t>(ctx.palette_terms.whole_offset + n) % 2 == 1) {
         SetGrey<D>(px, static_cast<typename D::Channel>(D::kFull));
     }
     return Err::None;
 }
 
 template <typename D>
-Err SolidColor(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
+Err SolidColor(const RenderContext& ctx, Extras, std::uint32_t n, typename D::Pixel* px) {
     const std::uint8_t inside = n >= ctx.escape_limit ? 1 : 0;
     if (inside == ctx.transparent) {
         px->alpha = 0;
@@ -172,12 +149,12 @@ Err SolidColor(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px)
 }
 
 template <typename D>
-Err EscapeAngle(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
+Err EscapeAngle(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
     // Without a buffer (its allocation failed) there is no direction to read.
-    if (ctx.orbit == nullptr) return Err::NoMemory;
+    if (x.orbit == nullptr) return Err::NoMemory;
     const InData& in = *ctx.host;
-    const OrbitEntry& last = ctx.orbit[n];
-    const OrbitEntry& prev = ctx.orbit[n == 0 ? 0 : n - 1];
+    const OrbitEntry& last = x.orbit[n];
+    const OrbitEntry& prev = x.orbit[n == 0 ? 0 : n - 1];
     const double dre = last.re - prev.re;
     const double dim = last.im - prev.im;
     double h = ctx.hue + (host::Atan2(in, dim, dre) * 180) / 3.141592653589793;
@@ -186,25 +163,25 @@ Err EscapeAngle(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px
 }
 
 template <typename D>
-Err Grayscale(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
+Err Grayscale(const RenderContext& ctx, Extras, std::uint32_t n, typename D::Pixel* px) {
     const double s = ctx.cycle_steps;
-    const std::uint32_t m = Term(ctx, &PaletteTerms::modulus);
-    const std::uint32_t off = Term(ctx, &PaletteTerms::wheel_offset);
+    const std::uint32_t m = ctx.palette_terms.modulus;
+    const std::uint32_t off = ctx.palette_terms.wheel_offset;
     const double r = static_cast<std::uint32_t>(off + n) % m;
     SetGrey<D>(px, TruncTo<typename D::Channel>((r / s) * D::kFull));
     return Err::None;
 }
 
 template <typename D>
-Err Apple(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    const std::uint32_t off = Term(ctx, &PaletteTerms::apple_offset);
+Err Apple(const RenderContext& ctx, Extras, std::uint32_t n, typename D::Pixel* px) {
+    const std::uint32_t off = ctx.palette_terms.apple_offset;
     const Pixel16& c = AppleColorTable[static_cast<std::uint32_t>(off + 13 + n) % 15];
     SetColour(px, D::Apple(c.red), D::Apple(c.green), D::Apple(c.blue));
     return Err::None;
 }
 
 template <typename D>
-using Rule = Err (*)(const RenderContext&, std::uint32_t, typename D::Pixel*);
+using Rule = Err (*)(const RenderContext&, Extras, std::uint32_t, typename D::Pixel*);
 
 // By palette number; entry 0 is never used.
 template <typename D>
@@ -213,10 +190,9 @@ inline constexpr Rule<D> kRules[] = {
     &SolidColor<D>, &EscapeAngle<D>,       &Grayscale<D>, &Apple<D>};
 
 template <typename D>
-Err Apply(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
-    std::uint32_t palette = ctx.palette;
-    if (OverlayPass != 0) palette = kBlackAndWhite;
-    if (palette < kLightnessGradient || palette > kApple) palette = kBlackAndWhite;
+Err Apply(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
+    // BuildRenderContext leaves the palette in 1 to 7.
+    const std::uint32_t palette = OverlayPass != 0 ? kBlackAndWhite : ctx.palette;
     if (palette != kSolidColor) {  // Solid Color decides by its own threshold
         // n >= L - 1, with the sum in 64 bits so that a limit of 0 cannot wrap.
         if (static_cast<std::uint64_t>(n) + 1 >= ctx.escape_limit) {
@@ -225,17 +201,17 @@ Err Apply(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
         }
     }
     // The default palette is called directly, so that it inlines into the passes.
-    if (palette == kLightnessGradient) return LightnessGradient<D>(ctx, n, px);
-    return kRules<D>[palette](ctx, n, px);
+    if (palette == kLightnessGradient) return LightnessGradient<D>(ctx, x, n, px);
+    return kRules<D>[palette](ctx, x, n, px);
 }
 
-
 // The colour of count n in the pixel of the layer's depth; see ApplyPalette.
-[[gnu::always_inline]] inline Err ApplyTo(const RenderContext& ctx, std::uint32_t n, void* pixel) {
+[[gnu::always_inline]] inline Err ApplyTo(const RenderContext& ctx, PaletteMemo* memo,
+                                          const OrbitEntry* orbit, std::uint32_t n, void* pixel) {
     if ((ctx.layer_world->flags & kWorldFlagDeep) != 0) {
-        return Apply<Depth16>(ctx, n, static_cast<Pixel16*>(pixel));
+        return Apply<Depth16>(ctx, {memo, orbit}, n, static_cast<Pixel16*>(pixel));
     }
-    return Apply<Depth8>(ctx, n, static_cast<Pixel8*>(pixel));
+    return Apply<Depth8>(ctx, {memo, orbit}, n, static_cast<Pixel8*>(pixel));
 }
 
 }  // namespace zv::palette_rules

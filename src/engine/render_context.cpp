@@ -3,14 +3,15 @@
 // valid range are brought into it here, where they are read, so later code can rely on them.
 #include "engine/render_context.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 
 #include "engine/convert.h"
+#include "host/host_calls.h"
 #include "params/param_index.h"
 #include "params/param_table.h"
-#include "host/host_calls.h"
 
 namespace zv {
 namespace {
@@ -28,6 +29,9 @@ constexpr double kEscapeLimitMin = 1, kEscapeLimitMax = 1000000, kEscapeLimitDef
 constexpr double kCycleStepsMin = 1, kCycleStepsMax = 32768, kCycleStepsDefault = 29;
 constexpr double kOversampleMin = 2, kOversampleMax = 16, kOversampleDefault = 4;
 constexpr std::int32_t kPaletteFirst = 1, kPaletteLast = 7;
+constexpr std::int32_t kEquationFirst = 1, kEquationLast = 4;
+constexpr std::int32_t kSetChoiceFirst = 1, kSetChoiceLast = 6;
+constexpr std::int32_t kMandelbrotChoice = 1, kJuliaChoice = 5;
 constexpr double kEscapeAnglePalette = 5.0;
 
 // Every OrbitBuffer has room for at least two entries: with a limit of 1 the recording loop
@@ -91,9 +95,9 @@ double ReadParam(const RenderContext& ctx, std::uint16_t index) {
 }
 
 Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool other_group,
-                       RenderContext* ctx) {
-    RenderContext& c = *ctx;
-    ++c.generation;
+                       std::optional<RenderContext>* ctx) {
+    ctx->reset();
+    RenderContext& c = ctx->emplace(RenderContextKey{});
     c.host = in;
     c.params = params;
     c.event = event;
@@ -120,9 +124,8 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
     if (palette > kPaletteLast) palette = kPaletteLast;
     c.palette = static_cast<std::uint32_t>(palette);
 
-    c.escape_limit = static_cast<std::uint32_t>(
-        RoundHalfUp(ClampParam(ReadParam(c, g + kEscapeLimit), kEscapeLimitMin,
-                               kEscapeLimitMax, kEscapeLimitDefault)));
+    c.escape_limit = static_cast<std::uint32_t>(RoundHalfUp(ClampParam(
+        ReadParam(c, g + kEscapeLimit), kEscapeLimitMin, kEscapeLimitMax, kEscapeLimitDefault)));
 
     // Any non-zero low byte counts as on, so the palettes see only 0 or 1.
     c.transparent =
@@ -135,7 +138,25 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
     c.cycle_offset = ReadParam(c, PARAM_CYCLE_OFFSET);
     c.palette_terms = MakePaletteTerms(c.cycle_steps, c.cycle_offset);
 
-    if (ReadParam(c, PARAM_PALETTE) == kEscapeAnglePalette && c.orbit_handle == nullptr) {
+    c.equation_row =
+        static_cast<std::uint32_t>(std::clamp(TruncTo<std::int32_t>(ReadParam(c, PARAM_EQUATION)),
+                                              kEquationFirst, kEquationLast) -
+                                   kEquationFirst);
+    c.edge_highlight = ReadParam(c, PARAM_EDGE_HIGHLIGHT) != 0.0;
+    // A set choice outside 1 to 6 takes the nearest, which uses the group selected above for it.
+    // The overlay draws the companion set plainly: no inversion, z0 = 0 for the Mandelbrot set.
+    const std::int32_t choice = std::clamp(TruncTo<std::int32_t>(ReadParam(c, PARAM_SET_CHOICE)),
+                                           kSetChoiceFirst, kSetChoiceLast);
+    SampleInputs inputs;
+    inputs.julia_centre = {ReadParam(c, PARAM_JULIA_X), ReadParam(c, PARAM_JULIA_Y)};
+    inputs.mandel_centre = {ReadParam(c, PARAM_MANDEL_X), ReadParam(c, PARAM_MANDEL_Y)};
+    inputs.offset = {ReadParam(c, PARAM_OFFSET_X), ReadParam(c, PARAM_OFFSET_Y)};
+    inputs.set_choice = choice;
+    c.sample_inputs[0] = inputs;
+    inputs.set_choice = choice < kJuliaChoice ? kJuliaChoice : kMandelbrotChoice;
+    c.sample_inputs[1] = inputs;
+
+    if (ReadParam(c, PARAM_PALETTE) == kEscapeAnglePalette) {
         const std::uint64_t entries =
             c.escape_limit < kOrbitMinEntries ? kOrbitMinEntries : c.escape_limit;
         c.orbit_handle = host::NewHandle(*in, entries * sizeof(OrbitEntry));
@@ -176,12 +197,10 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
     return Err::None;
 }
 
-void ReleaseOrbitBuffer(RenderContext* ctx) {
-    if (ctx->orbit_handle == nullptr) return;
-    host::UnlockHandle(*ctx->host, ctx->orbit_handle);
-    host::DisposeHandle(*ctx->host, ctx->orbit_handle);
-    ctx->orbit_handle = nullptr;
-    ctx->orbit = nullptr;
+RenderContext::~RenderContext() {
+    if (orbit_handle == nullptr) return;
+    host::UnlockHandle(*host, orbit_handle);
+    host::DisposeHandle(*host, orbit_handle);
 }
 
 PlanePoint LayerToPlane(const RenderContext& ctx, double u, double v) {

@@ -1,12 +1,13 @@
-// The snapshot of parameters and layer geometry that every use of the complex plane takes,
-// and the mappings between pixels, layer positions and points of the plane.
+// The view of one command that every use of the complex plane takes (parameters and layer
+// geometry, read once), and the mappings between pixels, layer positions and points of the
+// plane.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "engine/palette_memo.h"
+#include "engine/module_state.h"
 #include "engine/palette_terms.h"
-#include "engine/row_batch.h"
 #include "host/err.h"
 #include "host/event.h"
 #include "host/param_def.h"
@@ -26,7 +27,35 @@ struct PlanePoint {
     double im;
 };
 
+struct RenderContext;
+
+// What a sample's z0 and c are made from besides its point: the set choice (already swapped
+// for the overlay's companion set) and the parameters it reads. The start computation reads
+// nothing else, and the passes key the counts they keep by the inputs they were made from, so
+// the two cannot drift apart.
+struct SampleInputs {
+    std::int32_t set_choice = 1;  // 1 to 6
+    PlanePoint julia_centre{};    // z0 of the "over Julia" choices
+    PlanePoint mandel_centre{};   // c of the Julia choices
+    PlanePoint offset{};          // added after the inversion
+};
+
+class RenderContextKey {
+    RenderContextKey() = default;
+    friend Err BuildRenderContext(InData*, ParamDef**, EventRecord*, bool,
+                                  std::optional<RenderContext>*);
+};
+
+// What one command sees, made by BuildRenderContext alone and only read after: the host does not
+// change the parameter values it handed in during a command, so they are read once here. What a
+// pass remembers to go faster lives in that pass's PassCache, never here. The context owns its
+// OrbitBuffer and gives it back when it goes.
 struct RenderContext {
+    explicit RenderContext(RenderContextKey) {}
+    ~RenderContext();
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+
     InData* host = nullptr;
     ParamDef** params = nullptr;
     EventRecord* event = nullptr;
@@ -38,7 +67,6 @@ struct RenderContext {
     double view_re_min = 0;
     double view_im_max = 0;
     double view_re_max = 0;
-    World* reference_world = nullptr;
     HostHandle orbit_handle = nullptr;
     OrbitEntry* orbit = nullptr;
     std::int16_t oversample_factor = 0;
@@ -52,31 +80,28 @@ struct RenderContext {
     double hue = 0;
     double cycle_offset = 0;
     World* layer_world = nullptr;
-    // Bumped wherever the module changes the mapping, the escape limit or the oversampling of
-    // a built context, so that counts kept for the old values are not used.
-    std::uint32_t generation = 0;
-    // Counts the plain and the oversampling pass made ahead of their calls; see
-    // engine/sample_batch.h.
-    RowBatch row_batch;
-    SubSampleBatch sub_samples;
+    // Read once for the command, like the fields above.
+    std::uint32_t equation_row = 0;  // 0 to 3: exponents 2, 3, 5, 7
+    bool edge_highlight = false;
+    // By OverlayPass: the plain set choice, and the companion set the overlay draws.
+    SampleInputs sample_inputs[2];
     // The palettes' terms for cycle_steps and cycle_offset; see engine/palette_terms.h.
     PaletteTerms palette_terms;
-    // Colours already worked out by count, filled as the palettes run; see
-    // engine/palette_memo.h.
-    mutable PaletteMemo palette_memo;
 };
 
-// Fills ctx; always returns Err::None. ctx.orbit_handle and ctx.orbit must be none beforehand.
-// Host values outside their parameter's range are brought into it: escape limit 1 to
-// 1,000,000, cycle steps 1 to 32768, oversample factor 2 to 16 (NaN takes the default),
-// palette 1 to 7, transparent 0 or 1. The OrbitBuffer (Escape Angle only) holds
-// max(escape_limit, 2) entries; if the host has no memory for it or cannot lock it, orbit and
-// orbit_handle stay none.
-Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool other_group,
-                       RenderContext* ctx);
+// The inputs of a sample evaluated now: the only per-sample read of what differs between the
+// passes of one context.
+inline const SampleInputs& CurrentInputs(const RenderContext& ctx) {
+    return ctx.sample_inputs[OverlayPass != 0 ? 1 : 0];
+}
 
-// Unlocks and disposes of the context's OrbitBuffer, if it has one; whoever built it calls this.
-void ReleaseOrbitBuffer(RenderContext* ctx);
+// Makes *ctx; always returns Err::None. Host values outside their parameter's range are brought
+// into it: escape limit 1 to 1,000,000, cycle steps 1 to 32768, oversample factor 2 to 16 (NaN
+// takes the default), palette 1 to 7, set choice 1 to 6, equation 1 to 4, transparent 0 or 1.
+// The OrbitBuffer (Escape Angle only) holds max(escape_limit, 2) entries; if the host has no
+// memory for it or cannot lock it, orbit and orbit_handle stay none.
+Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool other_group,
+                       std::optional<RenderContext>* ctx);
 
 // Whether the host's list holds every entry, the layer and the 31 parameters, that contexts
 // and ReadParam read; a command given a list with a gap must not build a context from it.

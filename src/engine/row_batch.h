@@ -1,6 +1,6 @@
-// The small fixed buffers of escape counts that the pixel passes keep in their RenderContext:
-// counts of the pixels ahead on a row, made together with the pixel that was asked for. Only
-// sample_batch.cpp reads or writes them.
+// The small fixed buffers of escape counts that a pass keeps in its PassCache: counts of the
+// pixels ahead on a row, made together with the pixel that was asked for. Only sample_batch.cpp
+// reads or writes them.
 #pragma once
 
 #include <array>
@@ -9,20 +9,16 @@
 
 namespace zv {
 
-// What kept counts depend on besides their row and column, as raw bits: the context they were
-// made in and its generation (mapping, escape limit, oversampling), the OverlayPass flag, and
-// the set choice, equation, centre, Julia and offset parameters, which are re-read at every
-// call because the host may change them at any time.
-struct BatchKey {
-    static constexpr std::size_t kWords = 11;
-    std::array<std::uint64_t, kWords> words{};
-};
+struct SampleInputs;
+
+// What kept counts depend on besides their row and column and the cache's own view: the sample
+// inputs they were made from, one of the view's two. Null: nothing kept.
+using BatchKey = const SampleInputs*;
 
 // The plain pass: counts of columns first to first + count - 1 of one row.
 struct RowBatch {
     static constexpr std::int32_t kCapacity = 64;
-    BatchKey key;
-    bool valid = false;
+    BatchKey key = nullptr;
     std::int32_t row = 0;
     std::int32_t first = 0;  // column of counts[0]
     std::int32_t count = 0;
@@ -34,12 +30,11 @@ struct RowBatch {
 // edge pass). Column first + p has its counts from counts[start[p]] on, unless start[p] is
 // kNotCounted; columns first to first + span - 1 were looked at.
 struct SubSampleBatch {
-    static constexpr std::int32_t kMostFactor = 16;  // the largest the context's build gives
+    static constexpr std::int32_t kMostFactor = 16;  // the largest BuildRenderContext gives
     static constexpr std::int32_t kPixels = 64;
     static constexpr std::size_t kCounts = 1024;  // at least one pixel of the largest factor
     static constexpr std::uint16_t kNotCounted = 0xFFFF;
-    BatchKey key;
-    bool valid = false;
+    BatchKey key = nullptr;
     std::int32_t row = 0;
     std::int32_t first = 0;
     std::int32_t span = 0;

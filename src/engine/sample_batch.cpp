@@ -3,7 +3,6 @@
 #include "engine/sample_batch.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 
 #include "engine/evaluate.h"
@@ -12,11 +11,9 @@
 #include "engine/iterate_simd.h"
 #include "engine/known_inside.h"
 #include "engine/module_state.h"
-#include "engine/palette.h"
 #include "engine/palette_rules.h"
 #include "engine/periodic.h"
 #include "engine/sample_start.h"
-#include "params/param_index.h"
 
 namespace zv {
 namespace {
@@ -35,7 +32,7 @@ struct Starts {
 
 template <std::size_t N>
 void Count(const RenderContext& ctx, const Starts<N>& s, std::size_t n, std::uint32_t* counts) {
-    const std::uint32_t row = EquationRow(ctx);
+    const std::uint32_t row = ctx.equation_row;
     const std::uint32_t limit = ctx.escape_limit;
     if (n == 1) {
         counts[0] = row == 0 && KnownInside(s.zr[0], s.zi[0], s.cr[0], s.ci[0])
@@ -46,62 +43,18 @@ void Count(const RenderContext& ctx, const Starts<N>& s, std::size_t n, std::uin
     }
 }
 
-std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
-
-// The parameters as the host holds them; a change of any bit is a change. Popups are read as
-// their integer value, sliders as their double.
-std::uint64_t PopupBits(const RenderContext& ctx, std::uint16_t index) {
-    return static_cast<std::uint32_t>(ctx.params[index]->u.popup.value);
-}
-std::uint64_t SliderBits(const RenderContext& ctx, std::uint16_t index) {
-    return Bits(ctx.params[index]->u.slider.value);
-}
-
-// Key words in a fixed order, handed to `use` one by one: built into a key when counts are made,
-// compared word by word as they are read at every call (a key built on the stack and compared
-// afterwards would cost more than the comparison itself).
-template <typename Use>
-[[gnu::always_inline]] inline void ForEachKeyWord(const RenderContext& ctx, Use use) {
-    use(reinterpret_cast<std::uintptr_t>(&ctx));
-    use(ctx.generation);
-    use(OverlayPass);
-    use(PopupBits(ctx, PARAM_SET_CHOICE));
-    use(PopupBits(ctx, PARAM_EQUATION));
-    use(SliderBits(ctx, PARAM_MANDEL_X));
-    use(SliderBits(ctx, PARAM_MANDEL_Y));
-    use(SliderBits(ctx, PARAM_JULIA_X));
-    use(SliderBits(ctx, PARAM_JULIA_Y));
-    use(SliderBits(ctx, PARAM_OFFSET_X));
-    use(SliderBits(ctx, PARAM_OFFSET_Y));
-}
-
-BatchKey KeyOf(const RenderContext& ctx) {
-    BatchKey key;
-    std::size_t i = 0;
-    ForEachKeyWord(ctx, [&](std::uint64_t w) { key.words[i++] = w; });
-    return key;
-}
-
-[[gnu::always_inline]] inline bool KeyMatches(const RenderContext& ctx, const BatchKey& kept) {
-    std::uint64_t diff = 0;
-    std::size_t i = 0;
-    ForEachKeyWord(ctx, [&](std::uint64_t w) { diff |= w ^ kept.words[i++]; });
-    return diff == 0;
-}
-
 // Column x lies in [first, first + count), without overflow for any of them.
 bool Holds(std::int32_t first, std::int32_t count, std::int32_t x) {
     return static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(first) <
            static_cast<std::uint32_t>(count);
 }
 
-// Counts of row y from column x on: just this pixel when the calls do not walk along the row,
-// else as many as the buffer holds, up to the layer's right edge.
-void FillRow(RenderContext& ctx, std::int32_t x, std::int32_t y) {
-    RowBatch& b = ctx.row_batch;
-    const BatchKey key = KeyOf(ctx);
-    const bool walking =
-        b.valid && b.row == y && b.first + b.count == x && b.key.words == key.words;
+// Counts of row y from column x on, for `inputs`: just this pixel when the calls do not walk
+// along the row, else as many as the buffer holds, up to the layer's right edge.
+void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::int32_t y) {
+    const RenderContext& ctx = pass.view;
+    RowBatch& b = pass.row_batch;
+    const bool walking = b.key == &inputs && b.row == y && b.first + b.count == x;
     std::int32_t n = 1;
     if (walking && ctx.limit_x > x) {
         const std::int64_t room = static_cast<std::int64_t>(ctx.limit_x) - x;
@@ -112,26 +65,26 @@ void FillRow(RenderContext& ctx, std::int32_t x, std::int32_t y) {
     const double im = PixelToPlane(ctx, x, y, 0, 0).im;
     for (std::int32_t i = 0; i < n; ++i) points[i] = {PixelToPlane(ctx, x + i, y, 0, 0).re, im};
     Starts<RowBatch::kCapacity> s;
-    StartsOf(ctx, SetChoice(ctx), points, static_cast<std::size_t>(n), s.At(0));
-    b.valid = false;  // while the counts are made
+    StartsOf(inputs, points, static_cast<std::size_t>(n), s.At(0));
     Count(ctx, s, static_cast<std::size_t>(n), b.counts.data());
-    b.key = key;
+    b.key = &inputs;
     b.row = y;
     b.first = x;
     b.count = n;
-    b.valid = true;
 }
 
 // Everything but the use of a kept count, out of the way of the per-call path.
-[[gnu::noinline]] Err EvaluateUnkept(RenderContext& ctx, std::int32_t x, std::int32_t y,
-                                     void* pixel) {
+[[gnu::noinline]] Err EvaluateUnkept(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
+                                     std::int32_t y, void* pixel) {
+    const RenderContext& ctx = pass.view;
     if (!Batchable(ctx)) {
         const PlanePoint p = PixelToPlane(ctx, x, y, 0.0, 0.0);
         return EvaluatePoint(ctx, p.re, p.im, pixel);
     }
     if (!ClearSampleColour(ctx, pixel)) return Err::None;
-    FillRow(ctx, x, y);
-    return ApplyPalette(ctx, ctx.row_batch.counts[0], pixel);
+    FillRow(pass, inputs, x, y);
+    return palette_rules::ApplyTo(ctx, &pass.palette_memo, nullptr, pass.row_batch.counts[0],
+                                  pixel);
 }
 
 // The offsets of ForEachSubSample along one axis: 0, then repeated additions of the step.
@@ -147,13 +100,13 @@ void Offsets(const RenderContext& ctx, double* out) {
 // pixels ahead that `guess` names, while the buffer has room for all of a pixel's counts.
 // PixelToPlane's real part depends only on the column and dx, its imaginary part only on the
 // row and dy, so the grid's points are made from n real and n imaginary parts per pixel.
-void FillSubSamples(RenderContext& ctx, std::int32_t x, std::int32_t y, OversampleGuess guess) {
-    SubSampleBatch& b = ctx.sub_samples;
-    const BatchKey key = KeyOf(ctx);
-    const bool walking = b.valid && b.row == y && x > b.first && b.key.words == key.words;
+void FillSubSamples(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::int32_t y,
+                    OversampleGuess guess, const void* guess_pass) {
+    const RenderContext& ctx = pass.view;
+    SubSampleBatch& b = pass.sub_samples;
+    const bool walking = b.key == &inputs && b.row == y && x > b.first;
     const std::int32_t n = ctx.oversample_factor;
     const auto per_pixel = static_cast<std::size_t>(n * n - 1);
-    const std::int32_t choice = SetChoice(ctx);
     double offsets[SubSampleBatch::kMostFactor];
     Offsets(ctx, offsets);
     double im[SubSampleBatch::kMostFactor];
@@ -167,9 +120,8 @@ void FillSubSamples(RenderContext& ctx, std::int32_t x, std::int32_t y, Oversamp
             : 1;
     std::size_t used = 0;
     std::int32_t p = 0;
-    b.valid = false;  // while the counts are made
     for (; p < columns && used + per_pixel <= SubSampleBatch::kCounts; ++p) {
-        if (p != 0 && !guess(ctx, x + p, y)) {
+        if (p != 0 && !guess(guess_pass, x + p, y)) {
             b.start[static_cast<std::size_t>(p)] = SubSampleBatch::kNotCounted;
             continue;
         }
@@ -182,45 +134,41 @@ void FillSubSamples(RenderContext& ctx, std::int32_t x, std::int32_t y, Oversamp
         for (std::int32_t j = 0; j < n; ++j) {
             for (std::int32_t i = j == 0 ? 1 : 0; i < n; ++i) points[k++] = {re[i], im[j]};
         }
-        StartsOf(ctx, choice, points, per_pixel, s.At(used));
+        StartsOf(inputs, points, per_pixel, s.At(used));
         b.start[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(used);
         used += per_pixel;
     }
     Count(ctx, s, used, b.counts.data());
-    b.key = key;
+    b.key = &inputs;
     b.row = y;
     b.first = x;
     b.span = p;
-    b.valid = true;
 }
 
 }  // namespace
 
-Err EvaluatePixel(RenderContext& ctx, std::int32_t x, std::int32_t y, void* pixel) {
-    // A valid batch was made with the fast paths on; a context that records orbits now
-    // must not use it.
-    const RowBatch& b = ctx.row_batch;
-    if (!(ctx.orbit == nullptr && b.valid && b.row == y && Holds(b.first, b.count, x) &&
-          KeyMatches(ctx, b.key))) {
-        return EvaluateUnkept(ctx, x, y, pixel);
+Err EvaluatePixel(PassCache& pass, std::int32_t x, std::int32_t y, void* pixel) {
+    // The one read of what may differ between passes: it picks the inputs, which key the batch.
+    const SampleInputs& inputs = CurrentInputs(pass.view);
+    const RowBatch& b = pass.row_batch;
+    if (!(b.key == &inputs && b.row == y && Holds(b.first, b.count, x))) {
+        return EvaluateUnkept(pass, inputs, x, y, pixel);
     }
-    if (!ClearSampleColour(ctx, pixel)) return Err::None;
-    return palette_rules::ApplyTo(ctx, b.counts[static_cast<std::uint32_t>(x - b.first)], pixel);
+    if (!ClearSampleColour(pass.view, pixel)) return Err::None;
+    return palette_rules::ApplyTo(pass.view, &pass.palette_memo, nullptr,
+                                  b.counts[static_cast<std::uint32_t>(x - b.first)], pixel);
 }
 
-const std::uint32_t* SubSampleCounts(RenderContext& ctx, std::int32_t x, std::int32_t y,
-                                     OversampleGuess guess) {
-    // Other factors come only from hand-made contexts; they take the plain way.
-    const std::int32_t n = ctx.oversample_factor;
-    if (n < 2 || n > SubSampleBatch::kMostFactor || ctx.orbit != nullptr) return nullptr;
-    // A valid batch was made with the fast paths on.
-    SubSampleBatch& b = ctx.sub_samples;
-    if (b.valid && b.row == y && Holds(b.first, b.span, x) && KeyMatches(ctx, b.key)) {
+const std::uint32_t* SubSampleCounts(PassCache& pass, std::int32_t x, std::int32_t y,
+                                     OversampleGuess guess, const void* guess_pass) {
+    if (!Batchable(pass.view)) return nullptr;
+    const SampleInputs& inputs = CurrentInputs(pass.view);
+    SubSampleBatch& b = pass.sub_samples;
+    if (b.key == &inputs && b.row == y && Holds(b.first, b.span, x)) {
         const std::uint16_t start = b.start[static_cast<std::uint32_t>(x - b.first)];
         if (start != SubSampleBatch::kNotCounted) return &b.counts[start];
     }
-    if (!FastPathsEnabled()) return nullptr;
-    FillSubSamples(ctx, x, y, guess);
+    FillSubSamples(pass, inputs, x, y, guess, guess_pass);
     return &b.counts[0];
 }
 

@@ -7,16 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/pass_cache.h"
 #include "engine/render_context.h"
 
 namespace zv {
 
-// PixelToPlane(ctx, x, y, 0, 0) and EvaluatePoint with that point. The counts of the next
-// pixels of row y may be made now and kept in ctx.row_batch; a later call takes a kept count
-// only for the same context, row and column and while the OverlayPass flag, the set choice,
-// equation, centre, Julia and offset parameters (re-read at every call) and the context's
-// generation are what they were.
-Err EvaluatePixel(RenderContext& ctx, std::int32_t x, std::int32_t y, void* pixel);
+// PixelToPlane(view, x, y, 0, 0) and EvaluatePoint with that point, for the pass's view. The
+// counts of the next pixels of row y may be made now and kept in the pass's row batch; a later
+// call takes a kept count only for the same row and column and the same sample inputs (the
+// view's, chosen by OverlayPass), which are what the counts were made from.
+Err EvaluatePixel(PassCache& pass, std::int32_t x, std::int32_t y, void* pixel);
 
 // The positions of the N x N - 1 sub-samples of pixel (x, y), N = ctx.oversample_factor: row
 // step j, then column step i, skipping (0, 0); each offset grows from 0 by repeated addition of
@@ -36,16 +36,17 @@ void ForEachSubSample(const RenderContext& ctx, std::int32_t x, std::int32_t y, 
     }
 }
 
-// Whether the oversampling pass is expected to sample pixel (x, y); a guess that only decides
-// what is counted ahead, so a wrong one costs time, never bytes. It checks its own bounds.
-using OversampleGuess = bool (*)(const RenderContext& ctx, std::int32_t x, std::int32_t y);
+// Whether the oversampling pass is expected to sample pixel (x, y), asked with the pass's own
+// reference value; a guess that only decides what is counted ahead, so a wrong one costs time,
+// never bytes. It checks its own bounds.
+using OversampleGuess = bool (*)(const void* pass, std::int32_t x, std::int32_t y);
 
 // The escape counts of the sub-samples of pixel (x, y) in ForEachSubSample's order, or null
 // where the fast paths do not apply (then each sub-sample goes through EvaluatePoint). The
-// counts of the pixels ahead on row y that `guess` names may be made now and kept in
-// ctx.sub_samples, under the same rules as EvaluatePixel's. The counts stay valid until the
-// next call.
-const std::uint32_t* SubSampleCounts(RenderContext& ctx, std::int32_t x, std::int32_t y,
-                                     OversampleGuess guess);
+// counts of the pixels ahead on row y that guess(guess_pass, ...) names may be made now and
+// kept in the pass's sub-sample batch, under the same rules as EvaluatePixel's. The counts stay
+// valid until the next call.
+const std::uint32_t* SubSampleCounts(PassCache& pass, std::int32_t x, std::int32_t y,
+                                     OversampleGuess guess, const void* guess_pass);
 
 }  // namespace zv

@@ -16,11 +16,8 @@ struct SampleStart {
     PlanePoint c;
 };
 
-// The set choice of the context's parameters, 1 to 6, as the overlay pass sees it.
-std::int32_t SetChoice(const RenderContext& ctx);
-
-// z0 and c of the point p under set choice `choice` (1 to 6), reading the parameters anew.
-SampleStart StartOf(const RenderContext& ctx, std::int32_t choice, PlanePoint p);
+// z0 and c of the point p under the inputs' set choice.
+SampleStart StartOf(const SampleInputs& inputs, PlanePoint p);
 
 // Where StartsOf writes: n entries in each array.
 struct StartArrays {
@@ -31,8 +28,8 @@ struct StartArrays {
 };
 
 // StartOf of each of the n points, into out.
-void StartsOf(const RenderContext& ctx, std::int32_t choice, const PlanePoint* points,
-              std::size_t n, const StartArrays& out);
+void StartsOf(const SampleInputs& inputs, const PlanePoint* points, std::size_t n,
+              const StartArrays& out);
 
 template <typename Pixel>
 bool ClearColour(void* pixel) {

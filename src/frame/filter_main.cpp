@@ -3,7 +3,6 @@
 #include "frame/filter_main.h"
 
 #include <cstring>
-#include <exception>
 #include <iterator>
 
 #include "frame/module_words.h"
@@ -12,7 +11,6 @@
 #include "params/strings.h"
 #include "host/event.h"
 #include "host/host_calls.h"
-#include "host/kel.h"
 #include "overlay/handle_event.h"
 #include "render/render_frame.h"
 
@@ -47,25 +45,9 @@ bool ModuleIsSetUp(const InData& in) {
 
 bool InstanceIsSetUp(const InData& in) { return HandleHoldsBlock(in.instance_data); }
 
-// Releases the cache unless module setup handed it to GlobalData.
-class StringCacheGuard {
-public:
-    StringCacheGuard(const InData& in, Kel_ZLStrCache_Opaque** cache) : in_(in), cache_(cache) {}
-    StringCacheGuard(const StringCacheGuard&) = delete;
-    StringCacheGuard& operator=(const StringCacheGuard&) = delete;
-    ~StringCacheGuard() {
-        if (cache_ != nullptr && *cache_ != nullptr) host::ReleaseStringCache(in_, cache_);
-    }
-    void Keep() { cache_ = nullptr; }
+Err Nothing(const CommandArgs&) noexcept { return Err::None; }
 
-private:
-    const InData& in_;
-    Kel_ZLStrCache_Opaque** cache_;
-};
-
-Err Nothing(const CommandArgs&) { return Err::None; }
-
-Err About(const CommandArgs& a) {
+Err About(const CommandArgs& a) noexcept {
     if (!ModuleIsSetUp(a.in)) {
         host::Strcpy(a.in, a.out.message, kFixedAboutText);
         return Err::None;
@@ -77,11 +59,10 @@ Err About(const CommandArgs& a) {
     return Err::None;
 }
 
-Err GlobalSetup(const CommandArgs& a) {
+Err GlobalSetup(const CommandArgs& a) noexcept {
     InData& in = a.in;
     OutData& out = a.out;
     Kel_ZLStrCache_Opaque* cache = a.image.string_table_ref;
-    StringCacheGuard cache_guard(in, &cache);
     FirstError err;
     err.Note(host::CreateStringCache(in, &cache, a.image.base));
     HostHandle global = nullptr;
@@ -95,12 +76,13 @@ Err GlobalSetup(const CommandArgs& a) {
         }
     }
     if (!err.Ok()) {
+        // Whatever cache the variable holds goes back before the message is written.
+        if (cache != nullptr) host::ReleaseStringCache(in, &cache);
         out.flags |= kOutFlagMessage;
         host::Strcpy(in, out.message, kSetupFailedText);
-        return err.Code();  // the guard releases whatever cache the variable holds
+        return err.Code();
     }
     static_cast<GlobalData*>(*global)->string_cache = cache;
-    cache_guard.Keep();
     out.global_data = global;
     in.global_data = global;
     out.version = kModuleVersion;
@@ -108,7 +90,7 @@ Err GlobalSetup(const CommandArgs& a) {
     return Err::None;
 }
 
-Err GlobalTeardown(const CommandArgs& a) {
+Err GlobalTeardown(const CommandArgs& a) noexcept {
     InData& in = a.in;
     const HostHandle global = in.global_data;
     if (global == nullptr) return Err::None;
@@ -124,7 +106,7 @@ Err GlobalTeardown(const CommandArgs& a) {
     return Err::None;
 }
 
-Err ParamsSetup(const CommandArgs& a) {
+Err ParamsSetup(const CommandArgs& a) noexcept {
     FirstError err;
     for (std::int32_t i = PARAM_SET_CHOICE; i <= PARAM_HQ_GROUP_END && err.Ok(); ++i) {
         err.Note(DefineParam(i, a.in, a.out, a.params, a.output));
@@ -138,7 +120,7 @@ Err ParamsSetup(const CommandArgs& a) {
     return err.Code();
 }
 
-Err InstanceSetup(const CommandArgs& a) {
+Err InstanceSetup(const CommandArgs& a) noexcept {
     // A handle already in the slots belongs to the host's earlier copy; it is not disposed of.
     const HostHandle h = host::NewHandle(a.in, sizeof(InteractionState));
     if (h == nullptr) return Err::NoMemory;
@@ -152,7 +134,7 @@ Err InstanceSetup(const CommandArgs& a) {
     return Err::None;
 }
 
-Err InstanceRelease(const CommandArgs& a) {
+Err InstanceRelease(const CommandArgs& a) noexcept {
     if (a.in.instance_data == nullptr) return Err::None;
     host::DisposeHandle(a.in, a.in.instance_data);
     a.in.instance_data = nullptr;
@@ -160,14 +142,16 @@ Err InstanceRelease(const CommandArgs& a) {
     return Err::None;
 }
 
-Err Render(const CommandArgs& a) { return RenderFrame(&a.in, &a.out, a.params, a.output); }
+Err Render(const CommandArgs& a) noexcept { return RenderFrame(&a.in, &a.out, a.params, a.output); }
 
-Err Event(const CommandArgs& a) {
+Err Event(const CommandArgs& a) noexcept {
     return HandleEvent(&a.in, &a.out, a.params, a.output, static_cast<EventRecord*>(a.extra));
 }
 
+// Handlers are noexcept, so the table holds nothing that could throw: the drawing's exceptions
+// become codes at the draw event's own boundary, and nothing else in the module raises one.
 struct CommandRow {
-    Err (*handler)(const CommandArgs&);
+    Err (*handler)(const CommandArgs&) noexcept;
     Needs needs;
 };
 
@@ -203,13 +187,6 @@ bool Ready(Needs needs, const InData& in) {
     return false;
 }
 
-// Stands in for anything thrown that is not a standard exception, so that the support library
-// reports it like one. Constructing it cannot throw.
-class UnknownException final : public std::exception {
-public:
-    const char* what() const noexcept override { return "Unknown exception"; }
-};
-
 }  // namespace
 
 ErrCode RunCommand(const ModuleImage& image, std::int32_t command, InData* in, OutData* out,
@@ -221,15 +198,7 @@ ErrCode RunCommand(const ModuleImage& image, std::int32_t command, InData* in, O
     // Without records there is nothing to read the host's services from.
     if (in == nullptr || out == nullptr || in->utils == nullptr) return ToHost(Err::NotSetUp);
     if (!Ready(row.needs, *in)) return ToHost(Err::NotSetUp);
-    try {
-        return ToHost(row.handler(CommandArgs{image, *in, *out, params, output, extra}));
-    } catch (const std::exception& e) {
-        return Kel_TranslateAndReportException(e);
-    } catch (const ErrCode code) {
-        return code;  // the drawing code's convention: a raised integer is a host code
-    } catch (...) {
-        return Kel_TranslateAndReportException(UnknownException());
-    }
+    return ToHost(row.handler(CommandArgs{image, *in, *out, params, output, extra}));
 }
 
 }  // namespace zv

@@ -17,8 +17,9 @@ struct ModuleImage {
     const void* base;
 };
 
-// The whole of FilterMain. No exception leaves it: one that escapes a handler is reported
-// through the support library and its code returned.
+// The whole of FilterMain. No exception leaves it: every command handler is noexcept, and the
+// only code that raises exceptions, the overlay drawing, turns them into the draw event's code
+// where it ends (DrawOverlay).
 ErrCode RunCommand(const ModuleImage& image, std::int32_t command, InData* in, OutData* out,
                    ParamDef** params, World* output, void* extra) noexcept;
 

@@ -53,19 +53,9 @@ private:
 // Records the orbit of entry 0's point into `buffer`. The colour is not used, so the point is
 // evaluated as an 8-bit pixel: no Color16 suite is held during a draw event, and the recorded
 // iterates do not depend on the depth.
-Err RecordOrbit(RenderContext& ctx, OrbitEntry* buffer) {
-    World shallow{};
-    if (ctx.layer_world != nullptr) shallow = *ctx.layer_world;
-    shallow.flags &= ~kWorldFlagDeep;
-    World* const layer = ctx.layer_world;
-    OrbitEntry* const lent = ctx.orbit;
-    ctx.layer_world = &shallow;
-    ctx.orbit = buffer;
+Err RecordOrbit(const RenderContext& ctx, OrbitEntry* buffer) {
     Pixel8 scratch{255, 0, 0, 0};
-    const Err e = EvaluatePoint(ctx, buffer[0].re, buffer[0].im, &scratch);
-    ctx.orbit = lent;
-    ctx.layer_world = layer;
-    return e;
+    return EvaluatePointWith(ctx, buffer[0].re, buffer[0].im, &scratch, buffer, false);
 }
 
 // Layer position to window pixel; false when there is none (no 16.16 point, or a callback
@@ -103,8 +93,8 @@ void AddPolyline(const RenderContext& ctx, const OrbitEntry* orbit, std::uint32_
 
 }  // namespace
 
-void DrawOrbit(RenderContext& ctx, std::int32_t x, std::int32_t y, const InkvaneSuites& suites,
-               INKVANE_DrawRef draw_ref) {
+void DrawOrbit(const RenderContext& ctx, std::int32_t x, std::int32_t y,
+               const InkvaneSuites& suites, INKVANE_DrawRef draw_ref) {
     const InData& in = *ctx.host;
     // The active group's escape limit as the context brought it into range: the evaluation
     // records by it and the context's buffer is sized by it, so the polyline must not read past.

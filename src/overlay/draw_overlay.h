@@ -18,7 +18,7 @@ Err DrawOverlay(InData* in, OutData* out, ParamDef** params, World* output, Even
 // Builds the orbit of window position (x, y) as a path and has the theme stroke it. Raises a
 // plain ErrCode for a failed host or library call and INKVANE_Exception for a failed creation
 // or release of the path; whatever it raises, every handle and the path are given back.
-void DrawOrbit(RenderContext& ctx, std::int32_t x, std::int32_t y, const InkvaneSuites& suites,
-               INKVANE_DrawRef draw_ref);
+void DrawOrbit(const RenderContext& ctx, std::int32_t x, std::int32_t y,
+               const InkvaneSuites& suites, INKVANE_DrawRef draw_ref);
 
 }  // namespace zv

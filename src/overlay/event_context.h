@@ -2,6 +2,8 @@
 // that are valid only while HandleEvent holds them for a click, drag or draw event.
 #pragma once
 
+#include <optional>
+
 #include "engine/render_context.h"
 #include "host/suites.h"
 
@@ -12,21 +14,20 @@ namespace zv {
 extern const OverlayThemeSuite1* ThemeSuite;
 extern const HelperSuite1* HelperSuite;
 
-// Builds a context for the event and releases its OrbitBuffer, if it got one, when it goes.
+// Builds a view for the event; the view gives back its OrbitBuffer, if it got one, when it goes.
 class EventRenderContext {
 public:
     EventRenderContext(InData* in, ParamDef** params, EventRecord* event,
                        bool other_group) noexcept {
         (void)BuildRenderContext(in, params, event, other_group, &ctx_);
     }
-    ~EventRenderContext() { ReleaseOrbitBuffer(&ctx_); }
     EventRenderContext(const EventRenderContext&) = delete;
     EventRenderContext& operator=(const EventRenderContext&) = delete;
 
-    RenderContext& get() noexcept { return ctx_; }
+    const RenderContext& get() const noexcept { return *ctx_; }
 
 private:
-    RenderContext ctx_{};  // orbit_handle and orbit start as none, as the build requires
+    std::optional<RenderContext> ctx_;
 };
 
 }  // namespace zv

@@ -14,23 +14,29 @@
 
 namespace zv {
 
+// The failure text of a suite request or return, looked up only when the call is made, or null
+// for the suite helpers' default text.
+using SuiteText = const char* (*)(const InData& in);
+
 // A suite held from a successful request to the end of the scope.
 class HeldSuite {
 public:
     HeldSuite(InData* in, OutData* out, FirstError& err, const char* name, std::int32_t version,
-              const char* acquire_text, const char* release_text)
+              SuiteText acquire_text, SuiteText release_text)
         : in_(in),
           out_(out),
           err_(err),
           name_(name),
           version_(version),
           release_text_(release_text) {
-        const Err e = AcquireHostSuite(in, out, name, version, acquire_text, &table_);
+        const Err e = AcquireHostSuite(in, out, name, version, Text(acquire_text), &table_);
         err_.Note(e);
         acquired_ = e == Err::None;
     }
     ~HeldSuite() {
-        if (acquired_) err_.Note(ReleaseHostSuite(in_, out_, name_, version_, release_text_));
+        if (acquired_) {
+            err_.Note(ReleaseHostSuite(in_, out_, name_, version_, Text(release_text_)));
+        }
     }
     HeldSuite(const HeldSuite&) = delete;
     HeldSuite& operator=(const HeldSuite&) = delete;
@@ -42,12 +48,14 @@ public:
     }
 
 private:
+    const char* Text(SuiteText text) const { return text != nullptr ? text(*in_) : nullptr; }
+
     InData* in_;
     OutData* out_;
     FirstError& err_;
     const char* name_;
     std::int32_t version_;
-    const char* release_text_;
+    SuiteText release_text_;
     const void* table_ = nullptr;
     bool acquired_ = false;
 };
@@ -62,10 +70,11 @@ public:
     TempWorld(const TempWorld&) = delete;
     TempWorld& operator=(const TempWorld&) = delete;
 
-    // A failed request leaves the record cleared, so the image counts as not made.
+    // A failed request leaves the record cleared, so the image counts as not made; so does
+    // an answer of 0 without pixels, which is never handed back to the host.
     void Make(std::int32_t width, std::int32_t height, bool deep) {
         const Err e = host::NewWorld(in_, width, height, deep ? kNewWorldFlagDeep : 0, &world_);
-        if (e != Err::None) world_ = World{};
+        if (e != Err::None || world_.data == nullptr) world_ = World{};
         err_.Note(e);
     }
     bool Made() const { return world_.data != nullptr; }
@@ -75,18 +84,6 @@ private:
     const InData& in_;
     FirstError& err_;
     World world_{};
-};
-
-// Gives back the context's OrbitBuffer, whatever built it, at the end of the scope.
-class OrbitRelease {
-public:
-    explicit OrbitRelease(RenderContext& ctx) : ctx_(ctx) {}
-    ~OrbitRelease() { ReleaseOrbitBuffer(&ctx_); }
-    OrbitRelease(const OrbitRelease&) = delete;
-    OrbitRelease& operator=(const OrbitRelease&) = delete;
-
-private:
-    RenderContext& ctx_;
 };
 
 // OverlayPass is 1 exactly for the lifetime of this object.

@@ -1,5 +1,6 @@
 // The per-pixel callbacks, written once per behaviour and instantiated per depth. They read
-// the context and OverlayPass and write only the destination pixel they are given.
+// the view and OverlayPass and write only the destination pixel they are given and their pass's
+// cache.
 #include "render/pixel_passes.h"
 
 #include <bit>
@@ -9,23 +10,21 @@
 
 #include "engine/evaluate.h"
 #include "engine/module_state.h"
-#include "engine/palette.h"
+#include "engine/palette_rules.h"
 #include "engine/render_context.h"
 #include "engine/sample_batch.h"
-#include "params/param_index.h"
 #include "render/depth.h"
 
 namespace zv {
 namespace {
 
-RenderContext& ContextOf(void* refcon) { return *static_cast<RenderContext*>(refcon); }
+PixelPass& PassOf(void* refcon) { return *static_cast<PixelPass*>(refcon); }
 
 template <typename D>
 ErrCode Plain(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
               typename D::Pixel* out) {
-    RenderContext& ctx = ContextOf(refcon);
     *out = *in;
-    return ToHost(EvaluatePixel(ctx, x, y, out));
+    return ToHost(EvaluatePixel(PassOf(refcon).cache, x, y, out));
 }
 
 // A pixel's bytes are its four channels and nothing else, so pixels compare as one word.
@@ -66,17 +65,18 @@ bool Inside(const World& w, std::int32_t x, std::int32_t y) {
 // edge pass (a reference image is set) an edge that is not highlighted. The edge pass's source
 // is the reference image, so its pixel is the centre the call will compare.
 template <typename D>
-bool WillOversample(const RenderContext& ctx, std::int32_t x, std::int32_t y) {
+bool WillOversample(const void* refcon, std::int32_t x, std::int32_t y) {
     using Pixel = typename D::Pixel;
+    const PixelPass& pass = *static_cast<const PixelPass*>(refcon);
+    const RenderContext& ctx = pass.cache.view;
     if (!Inside(*ctx.layer_world, x, y) ||
         PixelAt<const Pixel>(*ctx.layer_world, x, y)->alpha == 0) {
         return false;
     }
-    const World* ref = ctx.reference_world;
+    const World* ref = pass.reference_world;
     if (ref == nullptr) return true;
     if (OverlayPass != 0 || !Inside(*ref, x, y)) return false;
-    return IsEdge(*ref, x, y, *PixelAt<const Pixel>(*ref, x, y)) &&
-           ReadParam(ctx, PARAM_EDGE_HIGHLIGHT) == 0.0;
+    return IsEdge(*ref, x, y, *PixelAt<const Pixel>(*ref, x, y)) && !ctx.edge_highlight;
 }
 
 template <typename D>
@@ -84,7 +84,8 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
                    typename D::Pixel* out) {
     using Pixel = typename D::Pixel;
     using Channel = decltype(Pixel::alpha);
-    RenderContext& ctx = ContextOf(refcon);
+    PixelPass& pass = PassOf(refcon);
+    const RenderContext& ctx = pass.cache.view;
     const Channel alpha = PixelAt<Pixel>(*ctx.layer_world, x, y)->alpha;
     if (alpha == 0) {
         out->alpha = 0;
@@ -106,14 +107,16 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
         sum_b += out->blue;
         return true;
     };
-    if (const std::uint32_t* counts = SubSampleCounts(ctx, x, y, &WillOversample<D>)) {
+    if (const std::uint32_t* counts =
+            SubSampleCounts(pass.cache, x, y, &WillOversample<D>, &pass)) {
         const std::int32_t n = ctx.oversample_factor;
         for (std::int32_t k = 0; k < n * n - 1; ++k) {
             // What EvaluatePoint's palette starts from: the copied source pixel with the
             // layer's alpha, which is not 0 here, and red, green and blue cleared.
             if (!sample([&] {
                     StoreWhole(out, Pixel{alpha, 0, 0, 0});
-                    return ApplyPalette(ctx, counts[k], out);
+                    return palette_rules::ApplyTo(ctx, &pass.cache.palette_memo, nullptr, counts[k],
+                                                  out);
                 })) {
                 break;
             }
@@ -159,8 +162,8 @@ void Highlight(const typename D::Pixel& in, typename D::Pixel& out) {
 template <typename D>
 ErrCode Edge(void* refcon, std::int32_t x, std::int32_t y, typename D::Pixel* in,
              typename D::Pixel* out) {
-    RenderContext& ctx = ContextOf(refcon);
-    const bool edge = IsEdge(*ctx.reference_world, x, y, *in);
+    const PixelPass& pass = PassOf(refcon);
+    const bool edge = IsEdge(*pass.reference_world, x, y, *in);
     if (OverlayPass != 0) {
         if (edge) Outline<D>(*out);
         return 0;
@@ -169,7 +172,7 @@ ErrCode Edge(void* refcon, std::int32_t x, std::int32_t y, typename D::Pixel* in
         *out = *in;
         return 0;
     }
-    if (ReadParam(ctx, PARAM_EDGE_HIGHLIGHT) == 0.0) return Oversample<D>(refcon, x, y, in, out);
+    if (!pass.cache.view.edge_highlight) return Oversample<D>(refcon, x, y, in, out);
     Highlight<D>(*in, *out);
     return 0;
 }

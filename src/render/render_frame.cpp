@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/module_state.h"
 #include "engine/render_context.h"
+#include "host/host_calls.h"
 #include "params/param_index.h"
 #include "params/strings.h"
-#include "host/host_calls.h"
 #include "render/depth.h"
 #include "render/guards.h"
 #include "render/pixel_passes.h"
@@ -101,10 +102,14 @@ public:
     void Run();
 
 private:
+    // One pass, with a cache of its own for the view; `reference` is the image the edge
+    // callbacks compare against.
     template <typename D>
-    void Iterate(World* src, RenderContext* ctx, typename D::Func func, World* dst) {
-        err_.Note(host::IteratePixels(*in_, progress_.base, progress_.total, src, &area_, ctx, func,
-                                      dst));
+    void Iterate(World* src, const RenderContext& view, typename D::Func func, World* dst,
+                 const World* reference = nullptr) {
+        PixelPass pass(view, reference);
+        err_.Note(host::IteratePixels(*in_, progress_.base, progress_.total, src, &area_, &pass,
+                                      func, dst));
     }
     void Advance() { progress_.base = static_cast<std::int16_t>(progress_.base + rows_); }
     void FillCrossHair();
@@ -121,17 +126,16 @@ private:
 
 template <typename D>
 void Renderer::Run() {
-    // Declared so that the clean-up runs reference image, overlay image, overlay orbit buffer,
-    // main orbit buffer.
-    RenderContext main_ctx;
-    RenderContext overlay_ctx;
-    OrbitRelease main_orbit(main_ctx);
-    OrbitRelease overlay_orbit(overlay_ctx);
+    // Declared so that the clean-up runs reference image, overlay image, overlay orbit buffer
+    // (the overlay view's), main orbit buffer.
+    std::optional<RenderContext> main_view;
+    std::optional<RenderContext> overlay_view;
     TempWorld overlay_world(*in_, err_);
     TempWorld reference(*in_, err_);
 
-    err_.Note(BuildRenderContext(in_, params_, nullptr, false, &main_ctx));
+    err_.Note(BuildRenderContext(in_, params_, nullptr, false, &main_view));
     if (!err_.Ok()) return;
+    const RenderContext& main_ctx = *main_view;
 
     const bool high = in_->quality == kQualityHigh;
     const bool edge_detect = ReadParam(main_ctx, PARAM_OVERSAMPLE_METHOD) == 1.0;
@@ -146,32 +150,36 @@ void Renderer::Run() {
     progress_.total = static_cast<std::int16_t>(rows_ * passes);
 
     if (overlay && err_.Ok()) {
-        err_.Note(BuildRenderContext(in_, params_, nullptr, true, &overlay_ctx));
+        err_.Note(BuildRenderContext(in_, params_, nullptr, true, &overlay_view));
         if (err_.Ok()) overlay_world.Make(output_->width, output_->height, D::kDeep);
         {
             OverlayPassScope pass;
-            if (err_.Ok()) {
-                Iterate<D>(main_ctx.layer_world, &overlay_ctx, PlainPixel, overlay_world.Get());
+            // A host may answer 0 and still give no pixels: that image was not made either.
+            if (err_.Ok() && overlay_world.Made()) {
+                Iterate<D>(main_ctx.layer_world, *overlay_view, PlainPixel, overlay_world.Get());
             }
         }
         progress_.base = rows_;
     }
 
     if (!err_.Ok()) return;
-    Iterate<D>(main_ctx.layer_world, &main_ctx, PlainPixel,
+    Iterate<D>(main_ctx.layer_world, main_ctx, PlainPixel,
                reference.Made() ? reference.Get() : output_);
     Advance();
     if (!err_.Ok()) return;
 
-    switch (plan.second) {
+    // The second pass follows the images that were made: without a reference image there is
+    // nothing to compare, and high quality oversamples every pixel in place instead.
+    const SecondPass second = reference.Made() ? SecondPass::Edge
+                              : high           ? SecondPass::Oversample
+                                               : SecondPass::None;
+    switch (second) {
         case SecondPass::Edge:
-            main_ctx.reference_world = reference.Get();
-            Iterate<D>(reference.Get(), &main_ctx, EdgeFor<D>(), output_);
-            main_ctx.reference_world = nullptr;
+            Iterate<D>(reference.Get(), main_ctx, EdgeFor<D>(), output_, reference.Get());
             Advance();
             break;
         case SecondPass::Oversample:
-            Iterate<D>(output_, &main_ctx, OversamplePixel, output_);
+            Iterate<D>(output_, main_ctx, OversamplePixel, output_);
             Advance();
             break;
         case SecondPass::None:
@@ -181,9 +189,7 @@ void Renderer::Run() {
 
     {
         OverlayPassScope pass;
-        main_ctx.reference_world = overlay_world.Get();
-        Iterate<D>(overlay_world.Get(), &main_ctx, EdgeFor<D>(), output_);
-        main_ctx.reference_world = nullptr;
+        Iterate<D>(overlay_world.Get(), main_ctx, EdgeFor<D>(), output_, overlay_world.Get());
     }
     FillCrossHair();
 }
@@ -206,9 +212,10 @@ void Renderer::FillCrossHair() {
 // before anything else, given back after everything else.
 Err RenderDeep(Renderer& renderer, InData* in, OutData* out, FirstError& err) {
     {
-        HeldSuite color(in, out, err, kColor16SuiteName, kColor16SuiteVersion,
-                        LookupString(*in, STR_LOAD_APP_SUITE),
-                        LookupString(*in, STR_RELEASE_APP_SUITE));
+        HeldSuite color(
+            in, out, err, kColor16SuiteName, kColor16SuiteVersion,
+            [](const InData& i) { return LookupString(i, STR_LOAD_APP_SUITE); },
+            [](const InData& i) { return LookupString(i, STR_RELEASE_APP_SUITE); });
         if (!color.Acquired()) return err.Code();
         Color16Suite = color.Get<Color16Suite1>();
         renderer.Run<Depth16>();

@@ -70,8 +70,8 @@ protected:
         fs::remove(file);
         const std::string render = std::string("'") + ZELVANE_TOOL_PATH +
                                    "' render --quiet --size " + std::to_string(width) + "x" +
-                                   std::to_string(height) + " " + args + " -o '" +
-                                   file.string() + "' >/dev/null";
+                                   std::to_string(height) + " " + args + " -o '" + file.string() +
+                                   "' >/dev/null";
         if (Shell(render) != 0) {
             ADD_FAILURE() << render;
             return {};
@@ -92,10 +92,9 @@ protected:
     std::vector<unsigned char> FfmpegRgba(const std::string& graph) {
         const fs::path file = dir_ / "ffmpeg.rgba";
         fs::remove(file);
-        const std::string ffmpeg = HostEnvironment() +
-                                   "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i \"" +
-                                   graph + "\" -frames:v 1 -f rawvideo -pix_fmt rgba -y '" +
-                                   file.string() + "'";
+        const std::string ffmpeg =
+            HostEnvironment() + "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i \"" +
+            graph + "\" -frames:v 1 -f rawvideo -pix_fmt rgba -y '" + file.string() + "'";
         if (Shell(ffmpeg) != 0) {
             ADD_FAILURE() << ffmpeg;
             return {};
@@ -183,9 +182,9 @@ TEST_F(HostTest, FfmpegNeedsFilterParamsEvenWhenEmpty) {
     EXPECT_NE(std::string(text.begin(), text.end()).find("frei0r filter parameters not set"),
               std::string::npos)
         << std::string(text.begin(), text.end());
-    EXPECT_EQ(FfmpegRgba("frei0r_src=size=16x16:framerate=1:filter_name=zelvane:filter_params=")
-                  .size(),
-              std::size_t{16} * 16 * 4);
+    EXPECT_EQ(
+        FfmpegRgba("frei0r_src=size=16x16:framerate=1:filter_name=zelvane:filter_params=").size(),
+        std::size_t{16} * 16 * 4);
 }
 
 // frei0r frames are packed rows of width x 4 bytes, and the plug-in cannot see a stride, but
@@ -193,9 +192,10 @@ TEST_F(HostTest, FfmpegNeedsFilterParamsEvenWhenEmpty) {
 // widest vector (64 bytes with AVX-512, 32 with AVX, 16 otherwise). A width that is a multiple of
 // 16 comes out right on every processor; any other width is read back at FFmpeg's stride, so row
 // y starts y x (stride - width x 4) bytes further into the plug-in's packed frame, and the rows
-// past the packed data are whatever the buffer held. Rendering at the next multiple of 16 and
-// cropping gives whole frames at any width: the crop of a 160-wide frame is exactly that. If
-// FFmpeg ever hands over packed rows, the sheared row fails here and the docs must change.
+// past the packed data are whatever the buffer held. Two ways give whole frames at any width:
+// rendering at the next multiple of 16 and cropping (exactly the crop of a 160-wide frame), and
+// `zelvane animate --raw-video` piped into FFmpeg. If FFmpeg ever hands over packed rows, the
+// sheared case fails here and the docs must change.
 TEST_F(HostTest, FfmpegPadsRowsOfTheFrameItHandsTheSource) {
     if (!Installed("ffmpeg")) {
         GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg): FFmpeg host test skipped";
@@ -239,8 +239,7 @@ TEST_F(HostTest, FfmpegPadsRowsOfTheFrameItHandsTheSource) {
     }
     {
         SCOPED_TRACE("width 150 as the middle of a 160-wide frame, cropped by FFmpeg");
-        const std::vector<unsigned char> frame =
-            FfmpegRgba(source + "160x120,crop=150:120:5:0");
+        const std::vector<unsigned char> frame = FfmpegRgba(source + "160x120,crop=150:120:5:0");
         const std::vector<unsigned char> wide = ZelvaneRgba(160, kHeight, "");
         ASSERT_EQ(wide.size(), std::size_t{160} * kHeight * 4);
         std::vector<unsigned char> expected;
@@ -248,6 +247,21 @@ TEST_F(HostTest, FfmpegPadsRowsOfTheFrameItHandsTheSource) {
             const auto first = wide.begin() + (y * 160 + 5) * 4;
             expected.insert(expected.end(), first, first + 150 * 4);
         }
+        ASSERT_EQ(frame.size(), expected.size());
+        EXPECT_EQ(DifferingPixels(frame, expected), 0);
+    }
+    {
+        SCOPED_TRACE("width 150 rendered by zelvane animate and piped into FFmpeg");
+        const fs::path file = dir_ / "piped.rgba";
+        const std::string piped =
+            std::string("'") + ZELVANE_TOOL_PATH +
+            "' animate --quiet --size 150x120 --frames 1 --raw-video 2>/dev/null | ffmpeg "
+            "-nostdin -hide_banner -loglevel error -f rawvideo -pix_fmt rgba -video_size 150x120 "
+            "-i - -f rawvideo -pix_fmt rgba -y '" +
+            file.string() + "'";
+        ASSERT_EQ(Shell(piped), 0) << piped;
+        const std::vector<unsigned char> frame = ReadFile(file);
+        const std::vector<unsigned char> expected = ZelvaneRgba(150, kHeight, "");
         ASSERT_EQ(frame.size(), expected.size());
         EXPECT_EQ(DifferingPixels(frame, expected), 0);
     }
@@ -262,17 +276,19 @@ TEST_F(HostTest, MeltFrameEqualsZelvaneRenderAtAnyWidth) {
         SCOPED_TRACE("width " + std::to_string(width));
         const fs::path file = dir_ / "melt.rgba";
         fs::remove(file);
-        const std::string melt = HostEnvironment() +
-                                 "melt -silent frei0r.zelvane out=0 'Palette=0.25' "
-                                 "'Settings=mandel_x:-0.75;mandel_magnification:2.5' "
-                                 "-consumer 'avformat:" +
-                                 file.string() +
-                                 "' f=rawvideo pix_fmt=rgba an=1 real_time=0 width=" +
-                                 std::to_string(width) + " height=120 >/dev/null 2>&1";
+        const std::string melt =
+            HostEnvironment() +
+            "melt -silent frei0r.zelvane out=0 'Palette=0.25' "
+            "'Settings=mandel_x:-0.75;mandel_magnification:2.5' "
+            "-consumer 'avformat:" +
+            file.string() +
+            "' f=rawvideo pix_fmt=rgba an=1 real_time=0 width=" + std::to_string(width) +
+            " height=120 >/dev/null 2>&1";
         ASSERT_EQ(Shell(melt), 0) << melt;
         const std::vector<unsigned char> frame = ReadFile(file);
         const std::vector<unsigned char> expected = ZelvaneRgba(
-            width, 120, "--param palette=2 --param mandel_x=-0.75 --param mandel_magnification=2.5");
+            width, 120,
+            "--param palette=2 --param mandel_x=-0.75 --param mandel_magnification=2.5");
         ASSERT_EQ(frame.size(), std::size_t(width) * 120 * 4);
         ASSERT_EQ(expected.size(), frame.size());
         EXPECT_EQ(DifferingPixels(frame, expected), 0) << "of " << width * 120 << " pixels";
@@ -284,8 +300,7 @@ TEST_F(HostTest, MeltFrameEqualsZelvaneRenderAtAnyWidth) {
 // packed, so the frame is whole at any width. The registry is private to the test, so that a
 // stale cache cannot hide the plug-in or show an old one.
 TEST_F(HostTest, GstreamerFrameEqualsZelvaneRender) {
-    if (!Installed("gst-launch-1.0") ||
-        Shell("gst-inspect-1.0 frei0r >/dev/null 2>&1") != 0) {
+    if (!Installed("gst-launch-1.0") || Shell("gst-inspect-1.0 frei0r >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "GStreamer or its frei0r wrapper is not installed (Debian packages "
                         "gstreamer1.0-tools and gstreamer1.0-plugins-bad): GStreamer host test "
                         "skipped";

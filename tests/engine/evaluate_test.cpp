@@ -24,17 +24,18 @@ constexpr double kUntouched = -12345.0;
 class EvaluateTest : public test::ContextFixture {
 protected:
     // Escape Angle by default, so the context records the orbit: entry 0 shows c, entry 1 z1.
-    RenderContext& Build(std::int32_t set_choice, std::int32_t palette = 5, bool deep = false) {
+    const RenderContext& Build(std::int32_t set_choice, std::int32_t palette = 5,
+                               bool deep = false) {
         f_.SetPopup(PARAM_SET_CHOICE, set_choice);
         f_.SetPopup(PARAM_PALETTE, palette);
         BuildContext(deep);
-        if (ctx_.orbit != nullptr) {
-            for (std::uint32_t i = 0; i < ctx_.escape_limit; ++i) {
-                ctx_.orbit[i] = {kUntouched, kUntouched};
+        if (ctx_->orbit != nullptr) {
+            for (std::uint32_t i = 0; i < ctx_->escape_limit; ++i) {
+                ctx_->orbit[i] = {kUntouched, kUntouched};
             }
         }
         f_.ClearHlsCalls();
-        return ctx_;
+        return *ctx_;
     }
 };
 
@@ -42,14 +43,14 @@ TEST_F(EvaluateTest, TransparentSourceIsNotIterated) {
     for (std::int32_t set = 1; set <= 6; ++set) {
         for (std::int32_t palette = 1; palette <= 7; ++palette) {
             SCOPED_TRACE(testing::Message() << "set " << set << " palette " << palette);
-            RenderContext& ctx8 = Build(set, palette);
+            const RenderContext& ctx8 = Build(set, palette);
             Pixel8 px8{0, 9, 9, 9};
             EXPECT_EQ(EvaluatePoint(ctx8, 0.1, 0.1, &px8), Err::None);
             EXPECT_EQ(px8.alpha + px8.red + px8.green + px8.blue, 0);
             if (ctx8.orbit != nullptr) {
                 EXPECT_EQ(ctx8.orbit[0].re, kUntouched);
             }
-            RenderContext& ctx16 = Build(set, palette, true);
+            const RenderContext& ctx16 = Build(set, palette, true);
             Pixel16 px16{0, 9, 9, 9};
             EXPECT_EQ(EvaluatePoint(ctx16, 0.1, 0.1, &px16), Err::None);
             EXPECT_EQ(px16.alpha + px16.red + px16.green + px16.blue, 0);
@@ -89,7 +90,7 @@ TEST_F(EvaluateTest, SetChoicesPickStartAndConstant) {
     f_.SetSlider(PARAM_JULIA_Y, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "set " << c.set << " overlay " << int{c.overlay});
-        RenderContext& ctx = Build(c.set);
+        const RenderContext& ctx = Build(c.set);
         OverlayPass = c.overlay;
         Pixel8 px{255, 0, 0, 0};
         EXPECT_EQ(EvaluatePoint(ctx, 0.5, 0, &px), Err::None);
@@ -104,7 +105,7 @@ TEST_F(EvaluateTest, SetChoicesPickStartAndConstant) {
 TEST_F(EvaluateTest, InversionAtTheOriginGivesTheOffset) {
     f_.SetSlider(PARAM_OFFSET_X, 0.3);
     f_.SetSlider(PARAM_OFFSET_Y, -0.2);
-    RenderContext& ctx = Build(2);
+    const RenderContext& ctx = Build(2);
     Pixel8 px{255, 0, 0, 0};
     EXPECT_EQ(EvaluatePoint(ctx, 0, 0, &px), Err::None);
     EXPECT_EQ(ctx.orbit[0].re, 0.3);
@@ -114,7 +115,7 @@ TEST_F(EvaluateTest, InversionAtTheOriginGivesTheOffset) {
 // (0.5, 0) inverts to c = (2, 0): z1 = 2, z2 = 6, so the count is 2 and entry 3 repeats z2.
 TEST_F(EvaluateTest, InvertedPointEscapesAtTwo) {
     f_.SetSlider(PARAM_MANDEL_ESCAPE_LIMIT, 100000);
-    RenderContext& ctx = Build(2);
+    const RenderContext& ctx = Build(2);
     Pixel8 px{255, 0, 0, 0};
     EXPECT_EQ(EvaluatePoint(ctx, 0.5, 0, &px), Err::None);
     EXPECT_EQ(ctx.orbit[2].re, 6);
@@ -132,7 +133,7 @@ TEST_F(EvaluateTest, JuliaPointThatNeverEscapes) {
             SCOPED_TRACE(testing::Message()
                          << "palette " << palette << " transparency " << transparency);
             f_.SetCheckbox(PARAM_TRANSPARENCY, transparency);
-            RenderContext& ctx = Build(5, palette);
+            const RenderContext& ctx = Build(5, palette);
             Pixel8 px{255, 0, 0, 0};
             EXPECT_EQ(EvaluatePoint(ctx, 0.5, 0.5, &px), Err::None);
             EXPECT_EQ(px.alpha, transparency ? 0 : 255);
@@ -154,10 +155,10 @@ TEST_F(EvaluateTest, MandelbrotOverJuliaAtZeroIsMandelbrot) {
             const double re = -2.0 + i * 0.23, im = -1.1 + j * 0.27;
             SCOPED_TRACE(testing::Message() << re << ", " << im);
             Pixel8 a{255, 0, 0, 0}, b{255, 0, 0, 0};
-            RenderContext& ctx1 = Build(1);
+            const RenderContext& ctx1 = Build(1);
             (void)EvaluatePoint(ctx1, re, im, &a);
             std::vector<OrbitEntry> first(ctx1.orbit, ctx1.orbit + ctx1.escape_limit);
-            RenderContext& ctx3 = Build(3);
+            const RenderContext& ctx3 = Build(3);
             (void)EvaluatePoint(ctx3, re, im, &b);
             for (std::uint32_t k = 0; k < ctx3.escape_limit; ++k) {
                 ASSERT_EQ(first[k].re, ctx3.orbit[k].re) << k;
@@ -174,7 +175,7 @@ TEST_F(EvaluateTest, MandelbrotOverJuliaAtZeroIsMandelbrot) {
 // reading through a null buffer; samples inside need no buffer.
 TEST_F(EvaluateTest, EscapeAngleWithoutOrbitBuffer) {
     f_.FailNthHandle(1);
-    RenderContext& ctx = Build(1);
+    const RenderContext& ctx = Build(1);
     ASSERT_EQ(ctx.orbit, nullptr);
     Pixel8 px{255, 0, 0, 0};
     EXPECT_EQ(EvaluatePoint(ctx, 1, 0, &px), Err::NoMemory);
@@ -187,7 +188,7 @@ TEST_F(EvaluateTest, EscapeLimitOneRecordsInsideTheBuffer) {
     f_.SetSlider(PARAM_MANDEL_ESCAPE_LIMIT, 1);
     for (const double re : {0.0, 3.0}) {
         SCOPED_TRACE(re);
-        RenderContext& ctx = Build(1);
+        const RenderContext& ctx = Build(1);
         Pixel8 px{255, 0, 0, 0};
         EXPECT_EQ(EvaluatePoint(ctx, re, 0, &px), Err::None);
         EXPECT_EQ(px.red, 0);  // inside: every count is at least L - 1
@@ -202,7 +203,7 @@ TEST_F(EvaluateTest, BadEscapeLimitsEndPromptly) {
         for (const std::int32_t palette : {1, 5}) {
             SCOPED_TRACE(testing::Message() << limit << " palette " << palette);
             f_.SetSlider(PARAM_MANDEL_ESCAPE_LIMIT, limit);
-            RenderContext& ctx = Build(1, palette);
+            const RenderContext& ctx = Build(1, palette);
             Pixel8 px{255, 0, 0, 0};
             EXPECT_EQ(EvaluatePoint(ctx, 0, 0, &px), Err::None);
             EXPECT_EQ(px.red + px.green + px.blue, 0);
@@ -216,11 +217,10 @@ TEST_F(EvaluateTest, ZeroSizedLayer) {
     for (const bool deep : {false, true}) {
         for (std::int32_t palette = 1; palette <= 7; ++palette) {
             SCOPED_TRACE(testing::Message() << "palette " << palette << (deep ? " 16" : " 8"));
-            RenderContext& ctx = Build(1, palette, deep);
+            Build(1, palette, deep);
             f_.SetLayer(0, 0, deep);
-            ReleaseOrbitBuffer(&ctx);
-            ctx = RenderContext{};
-            (void)BuildRenderContext(&f_.in(), f_.params(), nullptr, false, &ctx);
+            (void)BuildRenderContext(&f_.in(), f_.params(), nullptr, false, &ctx_);
+            const RenderContext& ctx = *ctx_;
             const PlanePoint p = PixelToPlane(ctx, 0, 0, 0, 0);
             ASSERT_TRUE(std::isnan(p.re));
             Pixel16 px16{255, 0, 0, 0};

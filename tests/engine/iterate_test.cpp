@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "params/param_index.h"
@@ -35,11 +36,11 @@ bool Untouched(const OrbitEntry& e) {
            std::bit_cast<std::uint64_t>(e.re) == kUntouchedBits;
 }
 
-RenderContext ContextFor(FixtureHost& f, std::int32_t equation) {
+const RenderContext& ContextFor(FixtureHost& f, std::int32_t equation,
+                                std::optional<RenderContext>* view) {
     f.SetPopup(PARAM_EQUATION, equation);
-    RenderContext ctx;
-    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &ctx);
-    return ctx;
+    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, view);
+    return **view;
 }
 
 // The iteration as plainly as it can be written: powers by repeated multiplication, each new
@@ -132,7 +133,8 @@ TEST(IterateEquation, WorkedCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FixtureHost f;
-        const RenderContext ctx = ContextFor(f, c.equation);
+        std::optional<RenderContext> view;
+        const RenderContext& ctx = ContextFor(f, c.equation, &view);
         std::vector<OrbitEntry> orbit = Untouched(c.limit < 2 ? 2 : c.limit);
         EXPECT_EQ(IterateEquation(ctx, c.z0_re, c.z0_im, c.c_re, c.c_im, c.limit,
                                   c.record ? orbit.data() : nullptr),
@@ -159,7 +161,8 @@ TEST(IterateEquation, RecordedEntries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FixtureHost f;
-        const RenderContext ctx = ContextFor(f, c.equation);
+        std::optional<RenderContext> view;
+        const RenderContext& ctx = ContextFor(f, c.equation, &view);
         std::vector<OrbitEntry> orbit = Untouched(8);
         (void)IterateEquation(ctx, c.z0_re, 0, c.c_re, 0, c.limit, orbit.data());
         for (std::size_t i = 0; i < orbit.size(); ++i) {
@@ -180,7 +183,8 @@ TEST(IterateEquation, MatchesTheReferenceLoopBitForBit) {
     constexpr std::uint32_t kLimit = 60;
     for (int eq = 1; eq <= 4; ++eq) {
         FixtureHost f;
-        const RenderContext ctx = ContextFor(f, eq);
+        std::optional<RenderContext> view;
+        const RenderContext& ctx = ContextFor(f, eq, &view);
         const int p = eq == 1 ? 2 : eq == 2 ? 3 : eq == 3 ? 5 : 7;
         for (int julia = 0; julia < 2; ++julia) {
             for (int i = 0; i < 41; ++i) {

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "engine/module_state.h"
+#include "engine/palette_rules.h"
+#include "engine/pass_cache.h"
 #include "params/param_index.h"
 #include "support/context_fixture.h"
 #include "support/fixture_host.h"
@@ -39,7 +42,7 @@ protected:
         f_.SetCheckbox(PARAM_TRANSPARENCY, s.transparency);
         BuildContext(deep);
         f_.ClearHlsCalls();
-        return ctx_;
+        return *ctx_;
     }
 };
 
@@ -331,81 +334,65 @@ TEST_F(PaletteTest, CycleStepsBelowOne) {
     EXPECT_EQ(f_.HlsCalls().back(), (HlsColor{0, 32768, 65536}));
 }
 
-// The terms a context keeps for its cycle values serve only those values: a context whose Cycle
-// Offset or Cycle Steps changed after it was built colours by the new ones.
-TEST_F(PaletteTest, ContextChangedAfterBuildingColoursByItsNewCycleValues) {
-    RenderContext ctx = Build({.palette = 1});
-    ctx.cycle_offset = 180;
+// The terms a view keeps are made from its own cycle values, whatever another view had.
+TEST_F(PaletteTest, ViewsColourByTheirOwnCycleValues) {
     Pixel8 px{255, 0, 0, 0};
-    EXPECT_EQ(ApplyPalette(ctx, 1, &px), Err::None);
+    EXPECT_EQ(ApplyPalette(Build({.palette = 1, .cycle_offset = 180 * kDeg}), 1, &px), Err::None);
     EXPECT_EQ(f_.HlsCalls().back(), (HlsColor{159 * kDeg, 2185, 65536}));
 
-    ctx.palette = 7;
-    ctx.cycle_offset = 24;  // one step
-    EXPECT_EQ(ApplyPalette(ctx, 1, &px), Err::None);
+    // One step.
+    EXPECT_EQ(ApplyPalette(Build({.palette = 7, .cycle_offset = 24 * kDeg}), 1, &px), Err::None);
     EXPECT_EQ(px.red, 127);
     EXPECT_EQ(px.blue, 127);
 
-    ctx.palette = 3;
-    ctx.cycle_offset = 1;
     px = {255, 0, 0, 0};
-    EXPECT_EQ(ApplyPalette(ctx, 2, &px), Err::None);
+    EXPECT_EQ(ApplyPalette(Build({.palette = 3, .cycle_offset = 1 * kDeg}), 2, &px), Err::None);
     EXPECT_EQ(px.red, 255);
 
-    ctx.palette = 2;  // 9 steps: count 9 is a whole turn
-    ctx.cycle_offset = 0;
-    ctx.cycle_steps = 9;
+    // 9 steps: count 9 is a whole turn.
+    const RenderContext& ctx = Build({.palette = 2, .cycle_steps = 9});
     EXPECT_EQ(ApplyPalette(ctx, 1, &px), Err::None);
     EXPECT_EQ(f_.HlsCalls().back(), (HlsColor{320 * kDeg, 32768, 65536}));
     EXPECT_EQ(ApplyPalette(ctx, 9, &px), Err::None);
     EXPECT_EQ(f_.HlsCalls().back(), (HlsColor{0, 32768, 65536}));
 }
 
-double NotAModulus(double x, double) { return x / 2; }
-
-// A context remembers the colours it gave by count. Over counts that share a memo slot, and with
-// the hue, the cycle values and the host's fmod changed between calls on the same context, every
-// triple is the one a fresh context with the same values hands over.
+// A pass remembers the colours it gave by count. Over counts that share a memo slot, and for
+// views of other hues and cycle values, every triple is the one the palette hands over without
+// a memo.
 TEST_F(PaletteTest, RememberedColoursAreTheColoursOfTheirCount) {
-    using Change = void (*)(RenderContext&, FixtureHost&);
     const struct {
         const char* name;
-        Change change;
-    } changes[] = {
-        {"nothing", [](RenderContext&, FixtureHost&) {}},
-        {"hue", [](RenderContext& c, FixtureHost&) { c.hue = 47.5; }},
-        {"cycle offset", [](RenderContext& c, FixtureHost&) { c.cycle_offset = 200; }},
-        {"cycle steps", [](RenderContext& c, FixtureHost&) { c.cycle_steps = 7; }},
-        {"host fmod", [](RenderContext&, FixtureHost& f) { f.utils().fmod = &NotAModulus; }},
+        Fixed hue;
+        Fixed cycle_offset;
+        double cycle_steps;
+    } views[] = {
+        {"defaults", 0, 0, 29},
+        {"hue", 47 * kDeg + kDeg / 2, 0, 29},
+        {"cycle offset", 0, 200 * kDeg, 29},
+        {"cycle steps", 0, 0, 7},
     };
     constexpr std::uint32_t kCounts[] = {1, 1025, 1, 2, 2049, 2, 1030, 6, 6, 5000};
-    const auto host_fmod = f_.utils().fmod;
     for (const std::int32_t palette : {1, 2}) {
-        for (const auto& change : changes) {
-            SCOPED_TRACE(std::string(change.name) + ", palette " + std::to_string(palette));
-            f_.utils().fmod = host_fmod;
-            RenderContext ctx = Build({.palette = palette, .escape_limit = 100000});
+        for (const auto& v : views) {
+            SCOPED_TRACE(std::string(v.name) + ", palette " + std::to_string(palette));
+            const RenderContext& ctx = Build({.palette = palette,
+                                              .cycle_steps = v.cycle_steps,
+                                              .cycle_offset = v.cycle_offset,
+                                              .hue = v.hue,
+                                              .escape_limit = 100000});
+            PassCache pass(ctx);
             for (const std::uint32_t n : kCounts) {
-                if (n == 2049) change.change(ctx, f_);
                 SCOPED_TRACE(n);
                 Pixel8 px{255, 0, 0, 0};
-                ASSERT_EQ(ApplyPalette(ctx, n, &px), Err::None);
+                ASSERT_EQ(palette_rules::ApplyTo(ctx, &pass.palette_memo, nullptr, n, &px),
+                          Err::None);
                 const HlsColor remembered = f_.HlsCalls().back();
-                RenderContext fresh = ctx;
-                fresh.palette_memo = PaletteMemo{};
-                ASSERT_EQ(ApplyPalette(fresh, n, &px), Err::None);
+                ASSERT_EQ(ApplyPalette(ctx, n, &px), Err::None);
                 EXPECT_EQ(remembered, f_.HlsCalls().back());
             }
         }
     }
-}
-
-// A context filled by hand (not through BuildRenderContext) must not divide by zero either.
-TEST_F(PaletteTest, HandMadeContextWithoutCycleSteps) {
-    RenderContext ctx = Build({.palette = 6});
-    ctx.cycle_steps = 0;
-    Pixel8 px{255, 0, 0, 0};
-    EXPECT_EQ(ApplyPalette(ctx, 3, &px), Err::None);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "params/param_index.h"
 #include "support/fixture_host.h"
@@ -28,10 +29,10 @@ double S0(FixtureHost& f) {
     return u.exp(u.log(1e-17) * ((0.0 + 29) / 129)) * 10000;
 }
 
-RenderContext Build(FixtureHost& f, bool other_group = false) {
-    RenderContext ctx;
-    EXPECT_EQ(BuildRenderContext(&f.in(), f.params(), nullptr, other_group, &ctx), Err::None);
-    return ctx;
+const RenderContext& Build(std::optional<RenderContext>* view, FixtureHost& f,
+                           bool other_group = false) {
+    EXPECT_EQ(BuildRenderContext(&f.in(), f.params(), nullptr, other_group, view), Err::None);
+    return **view;
 }
 
 TEST(RoundHalfUp, HalvesGoTowardPositiveInfinity) {
@@ -66,7 +67,8 @@ TEST(RoundHalfUp, HalvesGoTowardPositiveInfinity) {
 TEST(RenderContext, SquareLayerAtMagnificationZero) {
     FixtureHost f;
     f.SetLayer(100, 100);
-    const RenderContext ctx = Build(f);
+    std::optional<RenderContext> ctx_view;
+    const RenderContext& ctx = Build(&ctx_view, f);
     EXPECT_NEAR(S0(f), 1.51, 0.01);
     EXPECT_EQ(ctx.view_re_min, kMandelX - S0(f));
     EXPECT_EQ(ctx.view_re_max, kMandelX + S0(f));
@@ -81,9 +83,10 @@ TEST(RenderContext, MagnificationEnds) {
     f.SetLayer(10, 10);
     f.SetSlider(PARAM_MANDEL_X, 0);
     f.SetSlider(PARAM_MANDEL_MAGNIFICATION, -29);
-    EXPECT_EQ(Build(f).view_re_max, 10000);
+    std::optional<RenderContext> view;
+    EXPECT_EQ(Build(&view, f).view_re_max, 10000);
     f.SetSlider(PARAM_MANDEL_MAGNIFICATION, 100);
-    EXPECT_NEAR(Build(f).view_re_max, 1e-13, 1e-26);
+    EXPECT_NEAR(Build(&view, f).view_re_max, 1e-13, 1e-26);
 }
 
 TEST(RenderContext, AspectAndPixelAspect) {
@@ -106,7 +109,8 @@ TEST(RenderContext, AspectAndPixelAspect) {
         f.SetPixelAspect(c.par);
         f.SetSlider(PARAM_MANDEL_X, 0.25);
         f.SetSlider(PARAM_MANDEL_Y, -0.5);
-        const RenderContext ctx = Build(f);
+        std::optional<RenderContext> ctx_view;
+        const RenderContext& ctx = Build(&ctx_view, f);
         const double half_re = (c.re * S0(f)) * c.par_scale;
         const double half_im = S0(f) * c.im;
         EXPECT_EQ(ctx.view_re_min, 0.25 - half_re);
@@ -120,9 +124,11 @@ TEST(RenderContext, DownsamplingHalvesThePixelsNotTheView) {
     FixtureHost f;
     f.SetLayer(640, 480);
     f.SetOrigin(10, 20);
-    const RenderContext full = Build(f);
+    std::optional<RenderContext> full_view;
+    const RenderContext& full = Build(&full_view, f);
     f.SetDownsample({1, 2}, {1, 2});
-    const RenderContext half = Build(f);
+    std::optional<RenderContext> half_view;
+    const RenderContext& half = Build(&half_view, f);
     EXPECT_EQ(half.origin_x, 10);
     EXPECT_EQ(half.origin_y, 20);
     EXPECT_EQ(half.limit_x - half.origin_x, 320);
@@ -149,7 +155,8 @@ TEST(RenderContext, LayerPositionsRoundTrip) {
     f.SetLayer(640, 480);
     f.SetOrigin(100, 100);
     f.SetDownsample({1, 2}, {1, 2});
-    const RenderContext ctx = Build(f);
+    std::optional<RenderContext> ctx_view;
+    const RenderContext& ctx = Build(&ctx_view, f);
     const PlanePoint corner = LayerToPlane(ctx, 0, 0);  // ignores origin and downsampling
     EXPECT_EQ(corner.re, ctx.view_re_min);
     EXPECT_EQ(corner.im, ctx.view_im_min);
@@ -175,7 +182,8 @@ TEST(RenderContext, GroupSelection) {
             f.SetSlider(PARAM_JULIA_ESCAPE_LIMIT, 222);
             f.SetSlider(PARAM_JULIA_MAGNIFICATION, -29);
             const bool julia = (set >= 5) != other;
-            const RenderContext ctx = Build(f, other);
+            std::optional<RenderContext> ctx_view;
+            const RenderContext& ctx = Build(&ctx_view, f, other);
             EXPECT_EQ(ctx.group_offset, julia ? 6 : 0);
             EXPECT_EQ(ctx.escape_limit, julia ? 222u : 111u);
             EXPECT_EQ(ctx.view_re_min, julia ? 2 - 10000.0 : 1 - S0(f));
@@ -196,7 +204,8 @@ TEST(RenderContext, AnglesAreNormalized) {
         FixtureHost f;
         f.SetAngle(PARAM_HUE, c.fixed);
         f.SetAngle(PARAM_CYCLE_OFFSET, c.fixed);
-        const RenderContext ctx = Build(f);
+        std::optional<RenderContext> ctx_view;
+        const RenderContext& ctx = Build(&ctx_view, f);
         EXPECT_EQ(ctx.hue, c.degrees);
         EXPECT_EQ(ctx.cycle_offset, c.degrees);
     }
@@ -204,14 +213,16 @@ TEST(RenderContext, AnglesAreNormalized) {
 
 TEST(RenderContext, ReadParamOfMarkersAndBadIndicesIsZero) {
     FixtureHost f;
-    RenderContext ctx = Build(f);
-    // Markers and the layer are answered without reading the parameter list: their entries
-    // may be anything, here null.
-    const std::uint16_t markers[] = {0, 3, 8, 9, 14, 15, 18, 19, 27, 28, 31};
+    // Markers are answered without reading the parameter list: their entries may be anything,
+    // here null. The layer's entry is read by the build itself; ReadParam of it is still 0.
+    const std::uint16_t markers[] = {3, 8, 9, 14, 15, 18, 19, 27, 28, 31};
     std::array<ParamDef*, PARAM_COUNT> list;
     std::copy_n(f.params(), PARAM_COUNT, list.begin());
     for (std::uint16_t i : markers) list[i] = nullptr;
-    ctx.params = list.data();
+    std::optional<RenderContext> view;
+    ASSERT_EQ(BuildRenderContext(&f.in(), list.data(), nullptr, false, &view), Err::None);
+    const RenderContext& ctx = *view;
+    EXPECT_EQ(ReadParam(ctx, PARAM_INPUT), 0.0);
     for (std::uint16_t i : markers) {
         SCOPED_TRACE(i);
         EXPECT_EQ(ReadParam(ctx, i), 0.0);
@@ -229,7 +240,8 @@ TEST(RenderContext, OrbitBufferOnlyForEscapeAngle) {
         SCOPED_TRACE(palette);
         FixtureHost f;
         f.SetPopup(PARAM_PALETTE, palette);
-        RenderContext ctx = Build(f);
+        std::optional<RenderContext> view;
+        const RenderContext& ctx = Build(&view, f);
         if (palette == 5) {
             ASSERT_NE(ctx.orbit_handle, nullptr);
             EXPECT_NE(ctx.orbit, nullptr);
@@ -240,8 +252,7 @@ TEST(RenderContext, OrbitBufferOnlyForEscapeAngle) {
             EXPECT_EQ(ctx.orbit, nullptr);
             EXPECT_EQ(f.LiveHandles(), 0);
         }
-        ReleaseOrbitBuffer(&ctx);
-        EXPECT_EQ(ctx.orbit_handle, nullptr);
+        view.reset();  // the view gives its buffer back
         EXPECT_EQ(f.LiveHandles(), 0);
     }
 }
@@ -250,10 +261,11 @@ TEST(RenderContext, FailedOrbitAllocationLeavesNoBuffer) {
     FixtureHost f;
     f.SetPopup(PARAM_PALETTE, 5);
     f.FailNthHandle(1);
-    RenderContext ctx = Build(f);
+    std::optional<RenderContext> view;
+    const RenderContext& ctx = Build(&view, f);
     EXPECT_EQ(ctx.orbit_handle, nullptr);
     EXPECT_EQ(ctx.orbit, nullptr);
-    ReleaseOrbitBuffer(&ctx);
+    view.reset();
     EXPECT_EQ(f.LiveHandles(), 0);
 }
 
@@ -261,10 +273,10 @@ TEST(RenderContext, EscapeLimitOneStillGetsTwoEntries) {
     FixtureHost f;
     f.SetPopup(PARAM_PALETTE, 5);
     f.SetSlider(PARAM_MANDEL_ESCAPE_LIMIT, 1);
-    RenderContext ctx = Build(f);
+    std::optional<RenderContext> view;
+    const RenderContext& ctx = Build(&view, f);
     EXPECT_EQ(ctx.escape_limit, 1u);
     EXPECT_EQ(f.LastHandleBytes(), 2u * 16);
-    ReleaseOrbitBuffer(&ctx);
 }
 
 // Host values outside a parameter's valid range are brought into it where they are read.
@@ -300,7 +312,8 @@ TEST(RenderContext, OutOfRangeHostValuesAreClamped) {
         SCOPED_TRACE(c.name);
         FixtureHost f;
         f.SetSlider(c.index, c.value);
-        const RenderContext ctx = Build(f);
+        std::optional<RenderContext> ctx_view;
+        const RenderContext& ctx = Build(&ctx_view, f);
         EXPECT_EQ(ctx.escape_limit, c.escape_limit);
         EXPECT_EQ(ctx.cycle_steps, c.cycle_steps);
         EXPECT_EQ(ctx.oversample_factor, c.oversample);
@@ -323,7 +336,8 @@ TEST(RenderContext, PopupsAndCheckboxesOutsideTheirItems) {
         FixtureHost f;
         f.SetPopup(PARAM_PALETTE, c.palette_value);
         f.SetCheckbox(PARAM_TRANSPARENCY, c.transparency_value);
-        const RenderContext ctx = Build(f);
+        std::optional<RenderContext> ctx_view;
+        const RenderContext& ctx = Build(&ctx_view, f);
         EXPECT_EQ(ctx.palette, c.palette);
         EXPECT_EQ(ctx.transparent, c.transparent);
         EXPECT_EQ(f.LiveHandles(), 0);
@@ -354,7 +368,8 @@ TEST(RenderContext, DegenerateGeometry) {
         f.SetLayer(c.w, c.h);
         f.SetOrigin(c.origin, c.origin);
         f.SetDownsample(c.ds, c.ds);
-        const RenderContext ctx = Build(f);
+        std::optional<RenderContext> ctx_view;
+        const RenderContext& ctx = Build(&ctx_view, f);
         EXPECT_EQ(static_cast<std::int64_t>(ctx.limit_x) - ctx.origin_x, c.span);
         const PlanePoint p = PixelToPlane(ctx, c.origin, c.origin, 0.5, 0.5);
         EXPECT_EQ(std::isfinite(p.re) && std::isfinite(p.im), c.finite);

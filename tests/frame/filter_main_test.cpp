@@ -4,10 +4,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "frame/filter_main.h"
 #include "params/strings.h"
 #include "host/host_errors.h"
 #include "overlay/handle_event.h"
+#include "render/render_frame.h"
+#include "support/call_sequence.h"
 #include "support/module_fixture.h"
 
 namespace zv::test {
@@ -35,6 +39,12 @@ std::string FirstLine(const char* text) {
 
 using FilterMainTest = ModuleTest;
 
+// No exception can leave FilterMain: its dispatch and the two handlers it hands commands on to
+// are noexcept, and the drawing's exceptions become codes inside the draw event.
+static_assert(noexcept(RunCommand({}, 0, nullptr, nullptr, nullptr, nullptr, nullptr)));
+static_assert(noexcept(RenderFrame(nullptr, nullptr, nullptr, nullptr)));
+static_assert(noexcept(HandleEvent(nullptr, nullptr, nullptr, nullptr, nullptr)));
+
 TEST_F(FilterMainTest, ModuleSetupHandsOverVersionFlagsAndGlobalData) {
     host.Out().flags = 0x1;  // assigned whole, not OR-ed
     ASSERT_EQ(host.Run(Command::GlobalSetup), 0);
@@ -57,11 +67,25 @@ TEST_F(FilterMainTest, ModuleSetupFailuresReleaseTheCacheAndWriteNoSlot) {
         HostCall fail;
         bool cache_left_behind;
         ErrCode expected;
+        std::vector<std::string> calls;  // the cache goes back before the message is written
     };
+    const std::string message = std::string("strcpy ") + kSetupFailed;
     const Case cases[] = {
-        {"cache creation fails", HostCall::CreateStringCache, false, 0x1234},
-        {"cache creation fails but leaves a cache", HostCall::CreateStringCache, true, 0x1234},
-        {"no memory for GlobalData", HostCall::NewHandle, false, kNoMemory},
+        {"cache creation fails",
+         HostCall::CreateStringCache,
+         false,
+         0x1234,
+         {"CreateStringCache", message}},
+        {"cache creation fails but leaves a cache",
+         HostCall::CreateStringCache,
+         true,
+         0x1234,
+         {"CreateStringCache", "ReleaseStringCache", message}},
+        {"no memory for GlobalData",
+         HostCall::NewHandle,
+         false,
+         kNoMemory,
+         {"CreateStringCache", "NewHandle null", "ReleaseStringCache", message}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +94,10 @@ TEST_F(FilterMainTest, ModuleSetupFailuresReleaseTheCacheAndWriteNoSlot) {
         host.Faults().FailNext(c.fail, 0x1234);
         host.Out().version = 77;
         host.Out().flags = 0;
+        host.Calls().Start();
         EXPECT_EQ(host.Run(Command::GlobalSetup), c.expected);
+        host.Calls().Stop();
+        EXPECT_EQ(Lines(host.Calls()), c.calls);
         EXPECT_EQ(host.Out().version, 77u);
         EXPECT_EQ(host.Out().flags, 0x100u);
         EXPECT_STREQ(host.Out().message, kSetupFailed);

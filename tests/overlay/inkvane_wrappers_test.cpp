@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/render_context.h"
 #include "overlay/window_mapping.h"
+#include "support/fixture_host.h"
 
 namespace zv {
 namespace {
@@ -113,24 +115,27 @@ TEST(FixedPoint, RoundsHalvesAwayFromZeroAndRefusesOverflow) {
 }
 
 TEST(WriteParam, WritesFloatSlidersOnly) {
-    ParamDef defs[32]{};
-    ParamDef* list[32];
-    for (int i = 0; i < 32; ++i) list[i] = &defs[i];
-    defs[22].u.popup.value = 2;
-    defs[6].u.slider.value = 1.5;
-    RenderContext ctx;
-    ctx.params = list;
+    test::FixtureHost f;
+    f.SetPopup(22, 2);
+    f.SetSlider(6, 1.5);
+    std::optional<RenderContext> view;
+    (void)BuildRenderContext(&f.in(), f.params(), nullptr, false, &view);
+    const RenderContext& ctx = *view;
+    ParamDef* const* defs = f.params();
+    const std::int32_t id22 = defs[22]->id;
+    const std::int32_t id23 = defs[23]->id;
+    const std::int32_t id6 = defs[6]->id;
     WriteParam(ctx, 22, Write::Set, 5.0);
     WriteParam(ctx, 23, Write::Add, 5.0);
     WriteParam(ctx, 40, Write::Set, 5.0);
-    EXPECT_EQ(defs[22].u.popup.value, 2);
-    EXPECT_EQ(defs[22].id, 0);
-    EXPECT_EQ(defs[23].id, 0);
+    EXPECT_EQ(defs[22]->u.popup.value, 2);
+    EXPECT_EQ(defs[22]->id, id22);
+    EXPECT_EQ(defs[23]->id, id23);
     WriteParam(ctx, 6, Write::Add, 2.0);
-    EXPECT_EQ(defs[6].u.slider.value, 3.5);
-    EXPECT_EQ(defs[6].id, kParamChanged);
+    EXPECT_EQ(defs[6]->u.slider.value, 3.5);
+    EXPECT_EQ(defs[6]->id, id6 | kParamChanged);
     WriteParam(ctx, 6, Write::Set, -1.0);
-    EXPECT_EQ(defs[6].u.slider.value, -1.0);
+    EXPECT_EQ(defs[6]->u.slider.value, -1.0);
 }
 
 }  // namespace

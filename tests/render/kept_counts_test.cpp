@@ -1,10 +1,12 @@
 // Counts the plain and the oversampling pass keep for the pixels ahead on a row: whatever
-// changes between two calls, a pixel is what a context that kept nothing gives for it. And
-// oversampling factors that no batch holds.
+// changes between two calls (the overlay pass, the row, the order of the columns, the layer, or
+// the next command's view), a pixel is what a pass that kept nothing gives for it. And the
+// oversampling factors at and beyond the ends of their range.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -67,13 +69,25 @@ public:
 
     FixtureHost& host() { return f_; }
     void MakeOpaque(std::int32_t x, std::int32_t y) { layer_[y * kWidth + x].alpha = 255; }
-    void Build(RenderContext& ctx) {
-        (void)BuildRenderContext(&f_.in(), f_.params(), nullptr, false, &ctx);
-        if (pass_ == Pass::Edge) ctx.reference_world = &ref_;
+    // A view of the host's present values and a pass over it, as the next command makes them.
+    void Build() {
+        pass_state_.reset();
+        (void)BuildRenderContext(&f_.in(), f_.params(), nullptr, false, &view_);
+        pass_state_.emplace(*view_, pass_ == Pass::Edge ? &ref_ : nullptr);
     }
+    Px Call(std::int32_t x, std::int32_t y) { return Call(*pass_state_, x, y); }
+    // What a pass that has kept nothing gives.
+    Px Fresh(std::int32_t x, std::int32_t y) {
+        std::optional<RenderContext> view;
+        (void)BuildRenderContext(&f_.in(), f_.params(), nullptr, false, &view);
+        PixelPass fresh(*view, pass_ == Pass::Edge ? &ref_ : nullptr);
+        return Call(fresh, x, y);
+    }
+
+private:
     // The pass's callback for (x, y), its source pixel taken from the layer or, in the edge
     // pass, from the reference image.
-    Px Call(RenderContext& ctx, std::int32_t x, std::int32_t y) {
+    Px Call(PixelPass& ctx, std::int32_t x, std::int32_t y) {
         const Pixel8 source = (pass_ == Pass::Edge ? stripes_ : layer_)[y * kWidth + x];
         Pixel8 in = source;
         Pixel8 out{1, 2, 3, 4};
@@ -92,19 +106,14 @@ public:
         EXPECT_EQ(e, 0);
         return {out.alpha, out.red, out.green, out.blue};
     }
-    // What a context that has kept nothing gives.
-    Px Fresh(std::int32_t x, std::int32_t y) {
-        RenderContext ctx;
-        Build(ctx);
-        return Call(ctx, x, y);
-    }
 
-private:
     Pass pass_;
     FixtureHost f_;
     std::vector<Pixel8> layer_;
     std::vector<Pixel8> stripes_;
     World ref_{};
+    std::optional<RenderContext> view_;
+    std::optional<PixelPass> pass_state_;  // over view_
 };
 
 struct Visit {
@@ -121,45 +130,48 @@ std::vector<Visit> RestOfRow(std::int32_t y) {
 struct Change {
     const char* name;
     std::int32_t set_choice;
-    std::function<void(Rig&, RenderContext&)> change;
+    std::function<void(Rig&)> change;
     std::vector<Visit> visits;
     bool shows;  // the change alters some visited pixel
 };
 
+// A parameter reaches a pass only through the next command's view: the host changes none
+// within a command.
+void NextCommand(Rig& r, std::uint16_t index, double value) {
+    if (index == PARAM_SET_CHOICE || index == PARAM_EQUATION) {
+        r.host().SetPopup(index, static_cast<std::int32_t>(value));
+    } else {
+        r.host().SetSlider(index, value);
+    }
+    r.Build();
+}
+
 const Change kChanges[] = {
-    {"nothing", 1, [](Rig&, RenderContext&) {}, RestOfRow(kRow), false},
-    {"set choice", 1, [](Rig& r, RenderContext&) { r.host().SetPopup(PARAM_SET_CHOICE, 2); },
-     RestOfRow(kRow), true},
-    {"equation", 1, [](Rig& r, RenderContext&) { r.host().SetPopup(PARAM_EQUATION, 3); },
-     RestOfRow(kRow), true},
-    {"Julia constant", 5, [](Rig& r, RenderContext&) { r.host().SetSlider(PARAM_MANDEL_Y, 0.3); },
-     RestOfRow(kRow), true},
-    {"Julia start", 3, [](Rig& r, RenderContext&) { r.host().SetSlider(PARAM_JULIA_X, 0.3); },
-     RestOfRow(kRow), true},
-    {"offset", 2, [](Rig& r, RenderContext&) { r.host().SetSlider(PARAM_OFFSET_Y, 0.4); },
-     RestOfRow(kRow), true},
-    {"overlay pass", 1, [](Rig&, RenderContext&) { OverlayPass = 1; }, RestOfRow(kRow), true},
-    {"the context rebuilt for another frame", 1,
-     [](Rig& r, RenderContext& ctx) {
-         r.host().SetSlider(PARAM_MANDEL_MAGNIFICATION, 9);
-         r.Build(ctx);
-     },
-     RestOfRow(kRow), true},
+    {"nothing", 1, [](Rig&) {}, RestOfRow(kRow), false},
+    {"set choice", 1, [](Rig& r) { NextCommand(r, PARAM_SET_CHOICE, 2); }, RestOfRow(kRow), true},
+    {"equation", 1, [](Rig& r) { NextCommand(r, PARAM_EQUATION, 3); }, RestOfRow(kRow), true},
+    {"Julia constant", 5, [](Rig& r) { NextCommand(r, PARAM_MANDEL_Y, 0.3); }, RestOfRow(kRow),
+     true},
+    {"Julia start", 3, [](Rig& r) { NextCommand(r, PARAM_JULIA_X, 0.3); }, RestOfRow(kRow), true},
+    {"offset", 2, [](Rig& r) { NextCommand(r, PARAM_OFFSET_Y, 0.4); }, RestOfRow(kRow), true},
+    {"overlay pass", 1, [](Rig&) { OverlayPass = 1; }, RestOfRow(kRow), true},
+    {"the view rebuilt for another frame", 1,
+     [](Rig& r) { NextCommand(r, PARAM_MANDEL_MAGNIFICATION, 9); }, RestOfRow(kRow), true},
     // Counts are kept only for the pixels the pass was expected to sample.
     {"a transparent layer pixel made opaque",
      1,
-     [](Rig& r, RenderContext&) { r.MakeOpaque(kHole, kRow); },
+     [](Rig& r) { r.MakeOpaque(kHole, kRow); },
      {{kHole, kRow}},
      true},
-    {"another row", 1, [](Rig&, RenderContext&) {}, RestOfRow(kRow + 1), true},
+    {"another row", 1, [](Rig&) {}, RestOfRow(kRow + 1), true},
     {"columns out of order",
      1,
-     [](Rig&, RenderContext&) {},
+     [](Rig&) {},
      {{9, kRow}, {7, kRow}, {30, kRow}, {5, kRow}, {kHole, kRow}, {70, kRow}, {69, kRow}},
      false},
 };
 
-TEST(KeptCounts, APixelIsWhatAContextThatKeptNothingGives) {
+TEST(KeptCounts, APixelIsWhatAPassThatKeptNothingGives) {
     const struct {
         const char* name;
         Pass pass;
@@ -169,20 +181,18 @@ TEST(KeptCounts, APixelIsWhatAContextThatKeptNothingGives) {
             SCOPED_TRACE(testing::Message() << p.name << ", " << c.name);
             Rig rig(p.pass);
             rig.host().SetPopup(PARAM_SET_CHOICE, c.set_choice);
-            RenderContext ctx;
-            rig.Build(ctx);
+            rig.Build();
             // Walking along the row makes the counts of the columns ahead.
-            for (std::int32_t x = 0; x < 4; ++x)
-                EXPECT_EQ(rig.Call(ctx, x, kRow), rig.Fresh(x, kRow));
+            for (std::int32_t x = 0; x < 4; ++x) EXPECT_EQ(rig.Call(x, kRow), rig.Fresh(x, kRow));
             std::vector<Px> before;
             for (const Visit& v : c.visits) before.push_back(rig.Fresh(v.x, kRow));
-            c.change(rig, ctx);
+            c.change(rig);
             bool differs = false;
             for (std::size_t i = 0; i < c.visits.size(); ++i) {
                 const Visit& v = c.visits[i];
                 SCOPED_TRACE(testing::Message() << "column " << v.x << ", row " << v.y);
                 const Px now = rig.Fresh(v.x, v.y);
-                EXPECT_EQ(rig.Call(ctx, v.x, v.y), now);
+                EXPECT_EQ(rig.Call(v.x, v.y), now);
                 differs = differs || !(now == before[i]);
             }
             EXPECT_EQ(differs, c.shows);
@@ -191,15 +201,15 @@ TEST(KeptCounts, APixelIsWhatAContextThatKeptNothingGives) {
     }
 }
 
-// Factors outside 2 to 16 come only from hand-made contexts; every one of their N x N - 1
-// sub-samples is still evaluated. Far from the set every sample escapes at count 2, white in
-// Black And White with a cycle offset of 1 degree; the source pixel's red is 7, so the mean red
-// is (7 + 255 (N x N - 1)) / N x N.
-TEST(KeptCounts, FactorsNoBatchHoldsSampleTheWholeGrid) {
+// The factor's ends and the values beyond them, which the view brings to the nearest end; every
+// one of the N x N - 1 sub-samples is evaluated. Far from the set every sample escapes at count
+// 2, white in Black And White with a cycle offset of 1 degree; the source pixel's red is 7, so
+// the mean red is (7 + 255 (N x N - 1)) / N x N.
+TEST(KeptCounts, OversamplingFactorsSampleTheWholeGrid) {
     const struct {
-        std::int16_t factor;
+        double factor;
         std::uint32_t red;
-    } cases[] = {{4, 239}, {16, 254}, {17, 254}, {1, 7}};
+    } cases[] = {{4, 239}, {16, 254}, {17, 254}, {1, 193}, {2, 193}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "factor " << c.factor);
         Rig rig(Pass::BruteForce);
@@ -208,14 +218,10 @@ TEST(KeptCounts, FactorsNoBatchHoldsSampleTheWholeGrid) {
         rig.host().SetSlider(PARAM_MANDEL_X, 1000);
         rig.host().SetSlider(PARAM_MANDEL_Y, 1000);
         rig.host().SetSlider(PARAM_MANDEL_MAGNIFICATION, 50);
-        RenderContext ctx;
-        rig.Build(ctx);
-        ctx.oversample_factor = c.factor;
-        ctx.oversample_factor_sq = c.factor * c.factor;
-        ctx.oversample_step = 1.0 / (c.factor + 1);
-        ++ctx.generation;
+        rig.host().SetSlider(PARAM_OVERSAMPLE_FACTOR, c.factor);
+        rig.Build();
         for (std::int32_t x = 0; x < 3; ++x) {
-            EXPECT_EQ(rig.Call(ctx, x, 0), (Px{255, c.red, c.red, c.red}));
+            EXPECT_EQ(rig.Call(x, 0), (Px{255, c.red, c.red, c.red}));
         }
     }
 }

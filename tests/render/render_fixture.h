@@ -1,7 +1,7 @@
 // A fixture for renders through FilterMain on the loaded module: a simulated host set up as a
 // host would (module, parameters, instance), frame images of a chosen size and depth, parameter
-// setters, a log of the host calls that matter to a render, and a teardown that proves nothing
-// is left: no handle, image or suite, and OverlayPass-style state is the module's own business.
+// setters, the host's call log of each render, and a teardown that proves nothing is left: no
+// handle, image or suite, and OverlayPass-style state is the module's own business.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,16 +13,17 @@
 #include "params/param_index.h"
 #include "host/image_services.h"
 #include "host/sim_host.h"
+#include "support/call_sequence.h"
 
 namespace zv::test {
 
-// One host call as the log records it.
-struct LoggedCall {
-    std::string what;               // "NewWorld", "DisposeWorld", "Acquire <suite>", ...
-    const void* subject = nullptr;  // the image record, where there is one
-};
-
 class RenderTest : public ::testing::Test {
+public:
+    // Names for the frame's own records in call-log lines: "layer", "output", "global",
+    // "instance"; the temporary images and handles take the roles given.
+    CallNames Names(std::initializer_list<std::string> images = {},
+                    std::initializer_list<std::string> handles = {});
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -56,11 +57,13 @@ protected:
         return *sim::PixelOf<Pixel16>(host.Output(), x, y);
     }
     const std::vector<sim::IterationCall>& Passes() { return sim::Images(host).iteration.Calls(); }
-    const std::vector<LoggedCall>& Log() const;
+    // The host calls of the last Render(), in order.
+    const std::vector<sim::LoggedCall>& Log() const { return host.Calls().Calls(); }
     std::size_t LiveHandles() { return host.Handles().Live(); }
 
     sim::SimHost host;
     std::size_t handles_before_ = 0;  // GlobalData and the instance record
+    UtilityCallbacks original_utils_{};  // restored at the end: a test may plug in its own
 };
 
 }  // namespace zv::test

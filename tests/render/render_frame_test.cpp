@@ -70,12 +70,12 @@ TEST_F(RenderTest, FailedReferenceImageRunsNoPassAndLeaksNothing) {
     host.Faults().FailNext(sim::HostCall::NewWorld, kInjected);
     EXPECT_EQ(Render(), kInjected);
     EXPECT_TRUE(Passes().empty());
-    const auto count = [&](const char* what) {
-        return std::count_if(Log().begin(), Log().end(), [&](auto& c) { return c.what == what; });
+    const auto count = [&](sim::HostCall kind) {
+        return std::count_if(Log().begin(), Log().end(), [&](auto& c) { return c.kind == kind; });
     };
-    EXPECT_EQ(count("NewWorld"), 1);
-    EXPECT_EQ(count("DisposeWorld"), 0);
-    EXPECT_EQ(count("NewHandle"), count("DisposeHandle"));
+    EXPECT_EQ(count(sim::HostCall::NewWorld), 1);
+    EXPECT_EQ(count(sim::HostCall::DisposeWorld), 0);
+    EXPECT_EQ(count(sim::HostCall::NewHandle), count(sim::HostCall::DisposeHandle));
 }
 
 TEST_F(RenderTest, WithoutSuiteServicesTheOverlayFailsAtTheFirstFill) {
@@ -146,8 +146,9 @@ TEST_F(RenderTest, FirstErrorWinsAndCleanUpRunsOnEveryPath) {
             host.Faults().FailNth(sim::HostCall::DisposeWorld, 2, 0x7200);
         }
         EXPECT_EQ(Render(), c.expected);
-        const auto passes = std::count_if(Log().begin(), Log().end(),
-                                          [](auto& l) { return l.what == "IteratePixels8"; });
+        const auto passes = std::count_if(Log().begin(), Log().end(), [](auto& l) {
+            return l.kind == sim::HostCall::IteratePixels8;
+        });
         EXPECT_EQ(static_cast<std::size_t>(passes), c.passes);
         EXPECT_EQ(sim::Images(host).module_worlds.Live(), 0u);
         EXPECT_EQ(LiveHandles(), handles_before_);

@@ -121,40 +121,35 @@ TEST_F(RenderTest, PassTableForEveryControlAndDepth) {
                 }
 
                 // Images: made and disposed of in order, reference before overlay.
-                std::vector<std::string> worlds;
-                for (const LoggedCall& c : Log()) {
-                    if (c.what == "NewWorld" || c.what == "DisposeWorld") {
-                        const bool is_ref = images.count(Img::Reference) != 0 &&
-                                            c.subject == images[Img::Reference];
-                        worlds.push_back(c.what + (is_ref ? " reference" : " overlay"));
-                    }
+                CallNames names = Names();
+                if (images.count(Img::Reference) != 0) {
+                    names.Name(images[Img::Reference], "reference");
                 }
+                if (images.count(Img::Overlay) != 0) names.Name(images[Img::Overlay], "overlay");
+                const std::vector<std::string> lines = Lines(host.Calls(), names);
                 std::vector<std::string> want_worlds;
                 if (row.reference) want_worlds.push_back("NewWorld reference");
                 if (overlay) want_worlds.push_back("NewWorld overlay");
                 if (row.reference) want_worlds.push_back("DisposeWorld reference");
                 if (overlay) want_worlds.push_back("DisposeWorld overlay");
-                EXPECT_EQ(worlds, want_worlds);
+                EXPECT_EQ(Only(lines, {"NewWorld", "DisposeWorld"}), want_worlds);
 
-                // The Color16 suite: first and last in 16-bit, never in 8-bit.
-                std::vector<std::string> color;
-                for (const LoggedCall& c : Log()) {
-                    if (c.what.find("PF Color16 Suite") != std::string::npos) {
-                        color.push_back(c.what);
-                    }
-                }
+                // The Color16 suite: first and last in 16-bit, never in 8-bit. Its failure texts
+                // are looked up as the arguments of the request and of the return.
+                const std::vector<std::string> color = Only(lines, {"AcquireSuite PF Color16",
+                                                                    "ReleaseSuite PF Color16"});
                 if (deep) {
-                    ASSERT_FALSE(Log().empty());
-                    EXPECT_EQ(Log().front().what, "Acquire PF Color16 Suite");
-                    EXPECT_EQ(Log().back().what, "Release PF Color16 Suite");
+                    ASSERT_GE(lines.size(), 4u);
+                    EXPECT_EQ(lines[0], "LoadLocalizedString 0029");
+                    EXPECT_EQ(lines[1], "AcquireSuite PF Color16 Suite 1");
+                    EXPECT_EQ(lines[lines.size() - 2], "LoadLocalizedString 0030");
+                    EXPECT_EQ(lines.back(), "ReleaseSuite PF Color16 Suite 1");
                     EXPECT_EQ(color.size(), 2u);
                 } else {
                     EXPECT_TRUE(color.empty());
                 }
-                const std::size_t fills = std::count_if(Log().begin(), Log().end(), [](auto& c) {
-                    return c.what == "Acquire PF Fill Matte Suite";
-                });
-                EXPECT_EQ(fills, overlay ? 4u : 0u);
+                EXPECT_EQ(Only(lines, {"AcquireSuite PF Fill Matte Suite 2"}).size(),
+                          overlay ? 4u : 0u);
             }
         }
         const std::set<void*> distinct{functions[Fn::Plain], functions[Fn::Edge],

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/module_state.h"
 #include "engine/render_context.h"
 #include "support/fixture_host.h"
@@ -15,23 +17,22 @@ class ContextFixture : public testing::Test {
 protected:
     void SetUp() override { Color16Suite = &f_.color16(); }
     void TearDown() override {
-        ReleaseOrbitBuffer(&ctx_);
+        ctx_.reset();
         EXPECT_EQ(f_.LiveHandles(), 0);
         Color16Suite = nullptr;
         OverlayPass = 0;
     }
 
     // A fresh context from the fixture's present parameters, on a 16 x 16 layer.
-    RenderContext& BuildContext(bool deep) {
-        ReleaseOrbitBuffer(&ctx_);
+    const RenderContext& BuildContext(bool deep) {
+        ctx_.reset();
         f_.SetLayer(16, 16, deep);
-        ctx_ = RenderContext{};
         (void)BuildRenderContext(&f_.in(), f_.params(), nullptr, false, &ctx_);
-        return ctx_;
+        return *ctx_;
     }
 
     FixtureHost f_;
-    RenderContext ctx_;
+    std::optional<RenderContext> ctx_;
 };
 
 }  // namespace zv::test

@@ -68,6 +68,8 @@ TEST(Suggestions, NearMissesClosestFirst) {
         {"mandel_xx", {"mandel_x"}},
         {"julia_y", {"julia_x"}},
         {"presest", {"presets"}},
+        {"magnification", {"mandel_magnification"}},  // a part of a name
+        {"nimate", {"animate"}},
         {"view", {}},  // nothing near: no suggestion rather than a wild one
         {"x", {}},
     };

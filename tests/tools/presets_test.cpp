@@ -74,6 +74,7 @@ TEST(Presets, FoundByNameOrBeginningOrSuggested) {
         {"seahorse", nullptr, "begins several presets: seahorse-valley, seahorse-spiral"},
         {"julia-rabit", nullptr, "did you mean 'julia-rabbit'?"},
         {"nowhere", nullptr, "no preset named 'nowhere'"},
+        {"rabbit", nullptr, "did you mean 'julia-rabbit'?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wanted);

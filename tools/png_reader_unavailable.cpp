@@ -1,0 +1,14 @@
+// PNG layers in a build without libpng (Debian packages none for MinGW-w64): a --layer file
+// cannot be read, and the message names the option that sets the layer's alpha without one.
+#include "options.h"
+#include "png_reader.h"
+
+namespace zv::tools {
+
+bool ReadPngAlpha(const std::string& path, AlphaPlane*, std::string* error) {
+    *error = "cannot read " + Quoted(path) +
+             ": this build of zelvane reads no PNG files; give the layer's alpha with --alpha";
+    return false;
+}
+
+}  // namespace zv::tools

@@ -1,0 +1,22 @@
+// RGBA PNG files with zlib doing the compression and the checksums, for builds that have zlib
+// but no libpng (Debian packages zlib for MinGW-w64, not libpng). The samples are those of the
+// libpng writer: 8 bits per channel, or 16 with each channel scaled by PngSample16.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "image_buffer.h"
+
+namespace zv::tools {
+
+// Takes the file's next bytes; false with a one-line reason in *error stops the encoding.
+using PngByteSink =
+    std::function<bool(const unsigned char* data, std::size_t size, std::string* error)>;
+
+// Encodes the rows where they lie, one row at a time, handing the file's bytes to `write` in
+// order. False with a one-line reason in *error (the sink's own when it refused).
+bool EncodePngWithZlib(const ImageRows& rows, const PngByteSink& write, std::string* error);
+
+}  // namespace zv::tools
