@@ -7,7 +7,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build render test test-sanitize test-tsan test-windows fuzz bench clean
+.PHONY: all deps configure build render test test-sanitize test-tsan test-windows test-browser fuzz \
+	bench clean
 
 all: build
 
@@ -38,6 +39,13 @@ test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_TSAN=ON >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target frei0r_threads_tests
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure -j $(JOBS)
+
+# `zelvane view` in Debian's headless Chromium, driven by playwright-core from npm (the lock
+# file pins it; no browser is downloaded).
+test-browser: build
+	@scripts/install-deps.sh --browser
+	cd tests/browser && npm ci --no-audit --no-fund --loglevel=error && \
+		ZELVANE=$(abspath $(BUILD))/zelvane node --test
 
 # Cross-built Windows DLL and programs, tested under Wine (see scripts/test-windows.sh).
 test-windows:

@@ -51,8 +51,9 @@ struct SubcommandRow {
     bool render_options;
 };
 const SubcommandRow kSubcommands[] = {
-    {&kInfoCommand, false},    {&kRenderCommand, true},    {&kAnimateCommand, true},
-    {&kInteractCommand, true}, {&kPresetsCommand, false},
+    {&kInfoCommand, false},    {&kRenderCommand, true},  {&kAnimateCommand, true},
+    {&kInteractCommand, true}, {&kPresetsCommand, false}, {&kViewCommand, true},
+    {&kWorkerCommand, true},
 };
 
 // Option parsing writes its usage errors to stderr; thousands a second would bury the

@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
-# Usage: scripts/install-deps.sh [--fuzz] [extra-package ...]
+# Usage: scripts/install-deps.sh [--fuzz | --browser] [extra-package ...]
 set -euo pipefail
 
 packages=(cmake ninja-build g++ binutils pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+# `zelvane view`: its embedded web server and JSON library.
+packages+=(libcpp-httplib-dev nlohmann-json3-dev)
 # The frei0r plug-in's header, and the three hosts its tests run it in (GStreamer's frei0r
 # wrapper is among its "bad" plug-ins).
 packages+=(frei0r-plugins-dev ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-bad)
+# The render-farm recipes of docs/animation.md, tested on one machine with GNU parallel.
+packages+=(parallel)
 # make fuzz: clang with its sanitizer and libFuzzer runtimes.
 if [ "${1:-}" = "--fuzz" ]; then
     shift
     packages+=(clang libclang-rt-14-dev)
+fi
+# make test-browser: Debian's Chromium, driven by playwright-core from npm (tests/browser).
+if [ "${1:-}" = "--browser" ]; then
+    shift
+    packages+=(chromium)
+    command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 packages+=("$@")
 

@@ -1,7 +1,10 @@
 // `zelvane animate`: a frame sequence from keyframes, rendered with one module load and one
 // effect instance, written as numbered PNG or .argb files or as raw video on standard output.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -13,16 +16,17 @@
 #include "param_reference.h"
 #include "png_writer.h"
 #include "progress_bar.h"
+#include "raw_video.h"
 #include "render_options.h"
 #include "render_session.h"
 #include "subcommand.h"
+#include "worker_pool.h"
 
 namespace zv::tools {
 namespace {
 
 constexpr int kExitFailure = 1;
-constexpr long long kMaxFrames = 1000000;  // keeps the overall progress count in 32 bits
-constexpr std::int32_t kProgressPerFrame = 1000;
+constexpr long long kMaxFrames = 1000000;
 
 const OptionRow kAnimateOnly[] = {
     {"frames", OptionKind::Integer, "N", "number of frames, 1 to 1000000 (required)"},
@@ -32,6 +36,9 @@ const OptionRow kAnimateOnly[] = {
      "render only frames A to B (from 0, both included) of the N; files keep their numbers"},
     {"raw-video", OptionKind::Flag, "",
      "write raw RGBA frames to standard output instead of files"},
+    {"jobs", OptionKind::Integer, "N",
+     "render on N worker processes (default: the cores this process may use; 1: in this "
+     "process)"},
 };
 
 // The options of `zelvane render` (its -o default aside), then the animation's own.
@@ -87,8 +94,17 @@ second:
     ffmpeg -f rawvideo -pix_fmt rgba -video_size 1280x720 -framerate 25 -i - \
       -c:v libx264 -pix_fmt yuv420p zoom.mp4
 
-A progress bar for the whole sequence is shown on stderr when it is a terminal. The last line
-gives the frames, the size, the seconds and the frames per second (on stderr with --raw-video).
+--jobs N renders the frames on N worker processes, each with its own module load and effect
+instance set up once, a frame at a time to whichever is free (default: the cores this process
+may use; --jobs 1 renders in this process). The frames are the same bytes as with --jobs 1.
+Files are written as each frame is done; --raw-video still writes the frames in order, and
+holds the workers back while 2 x N frames wait for a slow reader. A worker that fails, dies or
+is killed ends the command with a message and status 1: the other workers are stopped and no
+file is left half-written. The build for Windows takes --jobs 1 only.
+
+A progress bar for the whole sequence is shown on stderr when it is a terminal: the frames
+done of all, the frames per second and the time left. The last line gives the frames, the
+size, the seconds and the frames per second (on stderr with --raw-video).
 )";
 
 int Failure(const std::string& error) {
@@ -167,24 +183,137 @@ bool ParseFrameRange(const std::string& text, std::int64_t frames, std::int64_t*
     return true;
 }
 
-// The frame as raw RGBA samples: bytes at depth 8, 16-bit little-endian PNG samples at depth 16.
-std::vector<unsigned char> RawFrame(const ArgbImage& image) {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(image.bytes.size());
-    const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
-    for (std::size_t i = 0; i < pixels; ++i) {
-        for (const int channel : {1, 2, 3, 0}) {
-            const std::uint16_t v = image.Get(i, channel);
-            if (image.deep) {
-                const std::uint16_t s = PngSample16(v);
-                bytes.push_back(static_cast<unsigned char>(s & 0xFF));
-                bytes.push_back(static_cast<unsigned char>(s >> 8));
-            } else {
-                bytes.push_back(static_cast<unsigned char>(v));
-            }
-        }
+// What a run renders and where it goes: frames first to first + count - 1 of the sequence.
+struct Sequence {
+    std::int64_t first = 0;
+    std::int64_t count = 0;
+    bool raw = false;
+    FramePattern pattern;
+    std::function<std::vector<ParamSetting>(std::int64_t frame)> frame_values;
+};
+
+std::string FramesDone(std::int64_t done, std::int64_t count, double seconds) {
+    char text[96];
+    std::snprintf(text, sizeof text, "frame %lld of %lld, %.1f fps", static_cast<long long>(done),
+                  static_cast<long long>(count), seconds > 0 ? done / seconds : 0.0);
+    return text;
+}
+
+bool WriteRaw(std::int64_t frame, const std::vector<unsigned char>& bytes, std::string* error) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+        std::fflush(stdout) == 0) {
+        return true;
     }
-    return bytes;
+    *error = "cannot write frame " + std::to_string(frame) + " to standard output";
+    return false;
+}
+
+// A worker that died while it wrote `path` leaves the temporary file of its OutputFile
+// (output_file.h): PATH.XXXXXXXX.part, eight hex digits. Removes each one there is.
+void RemoveTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".";
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 13 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 5, 5, ".part") != 0 ||
+            name.find_first_not_of("0123456789abcdef", prefix.size()) != name.size() - 5) {
+            continue;
+        }
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
+}
+
+// Today's single process: one session renders every frame in turn.
+bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Sequence& seq,
+                     ProgressBar& bar, std::int32_t* width, std::int32_t* height,
+                     std::string* error) {
+    std::int64_t done = 0;
+    session.SetProgressListener([&](std::int32_t rows, std::int32_t total) {
+        const double part = total > 0 ? static_cast<double>(rows) / total : 0;
+        bar.Update((done + part) / seq.count, FramesDone(done, seq.count, bar.Seconds()));
+    });
+    for (; done < seq.count; ++done) {
+        const std::int64_t frame = seq.first + done;
+        session.ResetParams();
+        if (!session.SetParams(seq.frame_values(frame), error) || !session.Render(error)) {
+            *error = "frame " + std::to_string(frame) + ": " + *error;
+            return false;
+        }
+        *width = session.Output().width;
+        *height = session.Output().height;
+        if (seq.raw) {
+            if (!WriteRaw(frame, RawVideoFrame(RowsOf(session.Output())), error)) return false;
+            continue;
+        }
+        const ArgbImage image = session.CopyOutput();
+        const std::string name = seq.pattern.Name(frame);
+        if (!(o.argb ? WriteArgb(name, image, error) : WritePng(name, image, error))) return false;
+    }
+    return true;
+}
+
+// Frames handed out to worker processes as they become free. Files are written as frames come
+// back; raw video is written in frame order, and a frame goes out only while fewer than
+// kRawWindow frames per worker wait for the ones before them, so a slow reader holds the
+// workers back instead of filling memory.
+bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const RenderOptions& o,
+                     const Sequence& seq, ProgressBar& bar, std::int32_t* width,
+                     std::int32_t* height, std::string* error) {
+    constexpr std::int64_t kRawWindow = 2;
+    std::map<std::int64_t, std::vector<unsigned char>> waiting;  // raw frames by job
+    std::map<std::int64_t, double> running;                      // share done, by job
+    std::int64_t next_out = 0;
+    std::int64_t done = 0;
+    const auto show = [&] {
+        double share = static_cast<double>(done);
+        for (const auto& [job, part] : running) share += part;
+        bar.Update(share / seq.count, FramesDone(done, seq.count, bar.Seconds()));
+    };
+    PoolCallbacks cb;
+    cb.request = [&](std::int64_t job) {
+        running[job] = 0;
+        WorkRequest r;
+        r.settings = seq.frame_values(seq.first + job);
+        r.form = seq.raw ? ResultForm::RawVideo
+                         : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
+        if (!seq.raw) r.path = seq.pattern.Name(seq.first + job);
+        return r;
+    };
+    cb.abandoned = [&](std::int64_t job) {
+        if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.first + job));
+    };
+    if (seq.raw) {
+        cb.ready = [&](std::int64_t job) { return job < next_out + kRawWindow * jobs; };
+    }
+    cb.progress = [&](std::int64_t job, std::int32_t rows, std::int32_t total) {
+        running[job] = total > 0 ? static_cast<double>(rows) / total : 0;
+        show();
+    };
+    cb.describe = [&](std::int64_t job) { return "frame " + std::to_string(seq.first + job); };
+    cb.done = [&](std::int64_t job, WorkResult&& result, std::string* why) {
+        running.erase(job);
+        ++done;
+        *width = result.width;
+        *height = result.height;
+        if (!seq.raw) {  // the worker wrote the file
+            show();
+            return true;
+        }
+        waiting.emplace(job, std::move(result.bytes));
+        for (auto it = waiting.find(next_out); it != waiting.end(); it = waiting.find(next_out)) {
+            if (!WriteRaw(seq.first + next_out, it->second, why)) return false;
+            waiting.erase(it);
+            ++next_out;
+        }
+        show();
+        return true;
+    };
+    return RunOnWorkers(jobs, args, seq.count, cb, error);
 }
 
 int RunAnimate(const Subcommand& self, const Options& options) {
@@ -250,48 +379,42 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
-    ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
     const std::int64_t count = last - first + 1;
-    std::int64_t frame = first;
-    session.SetProgressListener([&](std::int32_t done, std::int32_t total) {
-        const std::int64_t part = total > 0 ? done * std::int64_t{kProgressPerFrame} / total : 0;
-        bar.Update(static_cast<std::int32_t>((frame - first) * kProgressPerFrame + part),
-                   static_cast<std::int32_t>(count * kProgressPerFrame));
-    });
-    ArgbImage image;
-    for (; frame <= last; ++frame) {
+    int jobs = 1;
+    if (!ReadJobs(options, UsableCores(), &jobs, &error)) return UsageError(self, error);
+    jobs = static_cast<int>(std::min<std::int64_t>(jobs, count));
+
+    Sequence seq;
+    seq.first = first;
+    seq.count = count;
+    seq.raw = raw;
+    seq.pattern = pattern;
+    seq.frame_values = [&](std::int64_t f) {
         std::vector<ParamSetting> values = o.params;
-        for (const auto& [name, track] : tracks) values.push_back({name, track.ValueAt(frame)});
-        session.ResetParams();
-        if (!session.SetParams(values, &error) || !session.Render(&error)) {
-            bar.Finish();
-            return Failure("frame " + std::to_string(frame) + ": " + error);
-        }
-        image = session.CopyOutput();
-        if (raw) {
-            const std::vector<unsigned char> bytes = RawFrame(image);
-            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-                std::fflush(stdout) != 0) {
-                bar.Finish();
-                return Failure("cannot write frame " + std::to_string(frame) +
-                               " to standard output");
-            }
-            continue;
-        }
-        const std::string name = pattern.Name(frame);
-        const bool written =
-            o.argb ? WriteArgb(name, image, &error) : WritePng(name, image, &error);
-        if (!written) {
+        for (const auto& [name, track] : tracks) values.push_back({name, track.ValueAt(f)});
+        return values;
+    };
+    ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
+    std::int32_t width = 0, height = 0;
+    if (jobs == 1) {
+        if (!RenderInProcess(session, o, seq, bar, &width, &height, &error)) {
             bar.Finish();
             return Failure(error);
         }
+        bar.Finish();
+        if (!session.Close(&error)) return Failure(error);
+    } else {
+        // The workers load the module themselves; this one only checked the command.
+        if (!session.Close(&error)) return Failure(error);
+        const bool rendered =
+            RenderOnWorkers(jobs, SessionArgs(options), o, seq, bar, &width, &height, &error);
+        bar.Finish();
+        if (!rendered) return Failure(error);
     }
-    bar.Finish();
-    if (!session.Close(&error)) return Failure(error);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(raw ? stderr : stdout, "%lld frames, %dx%d, %.2f s, %.2f frames per second\n",
-                 static_cast<long long>(count), image.width, image.height, seconds,
+                 static_cast<long long>(count), width, height, seconds,
                  static_cast<double>(count) / seconds);
     return 0;
 }
@@ -301,7 +424,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
 const Subcommand kAnimateCommand = {
     "animate",
     "render a frame sequence from keyframes into numbered images or raw video",
-    "--frames N [--key FRAME:NAME=VALUE ...] [OPTIONS]",
+    "--frames N [--key FRAME:NAME=VALUE[:EASE] ...] [OPTIONS]",
     kAnimateOptions.data(),
     static_cast<int>(kAnimateOptions.size()),
     RunAnimate,

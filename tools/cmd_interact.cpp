@@ -1,7 +1,6 @@
 // `zelvane interact`: replays an event script in the simulated composition window, then prints
 // the parameters and the stroked paths and, with -o, renders the frame the events left with the
 // orbit drawn over it. Takes every option of `zelvane render`; the geometry is the render's.
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,14 +9,11 @@
 #include <vector>
 
 #include "argb_writer.h"
-#include "host/event_services.h"
-#include "host/image_services.h"
-#include "host/sim_host.h"
+#include "event_replay.h"
+#include "host/event_window.h"
 #include "interact_script.h"
-#include "kel_report.h"
-#include "module_option.h"
+#include "open_session.h"
 #include "orbit_lines.h"
-#include "png_reader.h"
 #include "png_writer.h"
 #include "render_options.h"
 #include "render_session.h"
@@ -57,19 +53,6 @@ const std::vector<OptionRow>& InteractOptionRows() {
 int Failure(const std::string& error) {
     std::fprintf(stderr, "zelvane interact: %s\n", error.c_str());
     return kExitModule;
-}
-
-// A module error: a non-zero code or a message left for the user, with what was reported.
-bool ModuleFailed(sim::SimHost& host, ErrCode code, const std::string& step) {
-    const OutData& out = host.Out();
-    const bool message = (out.flags & kOutFlagMessage) != 0;
-    if (code == 0 && !message) return false;
-    std::fprintf(stderr, "zelvane interact: %s failed with code %" PRId32 " (0x%" PRIX32 ")",
-                 step.c_str(), code, static_cast<std::uint32_t>(code));
-    if (message) std::fprintf(stderr, ": %.*s", kMessageSize, out.message);
-    if (Kel_ReportCount() > 0) std::fprintf(stderr, " [%s]", Kel_LastReportedText().c_str());
-    std::fputc('\n', stderr);
-    return code != 0;
 }
 
 bool ReadWindowOptions(const Options& options, sim::WindowTransform* t, std::string* error) {
@@ -112,75 +95,6 @@ bool ReadScript(const std::string& path, std::vector<ScriptEvent>* events, std::
     return ok;
 }
 
-bool SetParams(sim::SimHost& host, const RenderOptions& o, std::string* error) {
-    for (const ParamSetting& p : o.params) {
-        const std::uint16_t index = ParamIndexOf(p.name);
-        std::string why;
-        if (index >= host.Registry().ListSize() ||
-            !ApplyParamValue(p.value, &host.Param(index), &why)) {
-            *error = "--param " + p.name + ": " + (why.empty() ? "not registered" : why);
-            return false;
-        }
-    }
-    return true;
-}
-
-const char* KindName(ScriptEvent::Kind kind) {
-    switch (kind) {
-        case ScriptEvent::Kind::Tool:
-            return "tool";
-        case ScriptEvent::Kind::Click:
-            return "click";
-        case ScriptEvent::Kind::Drag:
-            return "drag";
-        case ScriptEvent::Kind::Key:
-            return "key";
-        case ScriptEvent::Kind::Draw:
-            return "draw";
-    }
-    return "event";
-}
-
-// Sends one event through FilterMain. False when the module reported an error.
-bool Replay(sim::SimHost& host, sim::EventWindow& window, const ScriptEvent& e) {
-    if (e.kind == ScriptEvent::Kind::Tool) {
-        window.SetTool(e.tool);
-        return true;
-    }
-    static constexpr EventKind kKinds[] = {EventKind::Click, EventKind::Click, EventKind::Drag,
-                                           EventKind::Key, EventKind::Draw};
-    EventRecord& ev = window.Begin(kKinds[static_cast<int>(e.kind)]);
-    ev.point_x = e.x;
-    ev.point_y = e.y;
-    ev.key_code = e.key;
-    ev.modifiers = e.modifiers;
-    ev.last_drag = e.last ? 1 : 0;
-    host.ClearOut();
-    Kel_ClearReported();
-    const ErrCode r = host.Run(Command::Event, &ev);
-    return !ModuleFailed(host, r, "line " + std::to_string(e.line) + ": " + KindName(e.kind));
-}
-
-void PrintParams(sim::SimHost& host) {
-    for (std::size_t i = 1; i < host.Registry().ListSize(); ++i) {
-        const ParamDef& p = host.Param(i);
-        if (p.kind != ParamKind::FloatSlider) continue;
-        std::printf("%s=%.17g\n", ParamNameOf(static_cast<std::uint16_t>(i)), p.u.slider.value);
-    }
-}
-
-void PrintPaths(const std::vector<sim::StrokedPath>& paths) {
-    for (const sim::StrokedPath& path : paths) {
-        std::string line = "path";
-        char buf[64];
-        for (const sim::PathSegment& s : path.segments) {
-            std::snprintf(buf, sizeof buf, " %c %g %g", s.op, s.x, s.y);
-            line += buf;
-        }
-        std::puts(line.c_str());
-    }
-}
-
 int RunInteract(const Subcommand& self, const Options& options) {
     RenderOptions o;
     sim::WindowTransform transform;
@@ -193,59 +107,42 @@ int RunInteract(const Subcommand& self, const Options& options) {
     if (!options.Has("script")) return UsageError(self, "--script FILE (or -) is required");
     // The whole script is read before the module sees any event.
     if (!ReadScript(options.Text("script", "-"), &events, &error)) return UsageError(self, error);
-    AlphaPlane layer_alpha;
-    if (!o.layer_png.empty() && !ReadPngAlpha(o.layer_png, &layer_alpha, &error)) {
-        return Failure(error);
-    }
 
-    sim::SimHost host;
-    if (!LoadModule(self, options, host)) return kExitModule;
-    InData& in = host.In();
-    in.width = o.width;
-    in.height = o.height;
-    in.downsample_x = o.downsample;
-    in.downsample_y = o.downsample;
-    in.pixel_aspect = o.pixel_aspect;
-    in.quality = o.high_quality ? kQualityHigh : 0;
+    RenderSession session;
+    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
+    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
-    host.ClearOut();
-    if (ModuleFailed(host, host.SetUpAll(), "setup")) return kExitModule;
-    if (!SetParams(host, o, &error)) {
-        (void)host.TearDownAll();
-        return UsageError(self, error);
-    }
-    const std::int32_t width = DownsampledSide(o.width, o.downsample);
-    const std::int32_t height = DownsampledSide(o.height, o.downsample);
-    const std::uint32_t full = o.deep ? 32768 : 255;
-    if (sim::MakeFrameImages(host, width, height, o.deep, o.alpha_given ? o.alpha : full) != 0) {
-        (void)host.TearDownAll();
-        return Failure("the host cannot make a " + std::to_string(width) + "x" +
-                       std::to_string(height) + " image");
-    }
-    if (!o.layer_png.empty()) FillLayerAlpha(host.Param(0).u.layer, layer_alpha);
-
-    sim::EventWindow& window = sim::EventServicesOf(host).window;
+    sim::EventWindow& window = WindowOf(session);
     window.SetTransform(transform);
     bool failed = false;
-    for (const ScriptEvent& e : events) failed |= !Replay(host, window, e);
+    for (const ScriptEvent& e : events) {
+        const EventReport report = PlayEvent(session, e);
+        if (!report.text.empty()) Failure(report.text);
+        failed |= report.failed;
+    }
 
-    if (options.Has("print-params")) PrintParams(host);
-    if (options.Has("print-paths")) PrintPaths(window.stroked());
+    if (options.Has("print-params")) {
+        for (const std::string& line : SliderLines(session)) std::puts(line.c_str());
+    }
+    if (options.Has("print-paths")) {
+        for (const std::string& line : PathLines(window.stroked())) std::puts(line.c_str());
+    }
 
     ArgbImage frame;
     const bool render = options.Has("output");
     if (render) {
-        host.ClearOut();
-        if (ModuleFailed(host, host.Run(Command::Render), "render")) {
+        if (!session.Render(&error)) {
+            Failure(error);
             failed = true;
         } else {
-            frame = CopyImage(host.Output());
+            frame = session.CopyOutput();
             DrawPathsOver(&frame, window.stroked(), transform, o.downsample);
         }
     }
-    sim::DisposeFrameImages(host);
-    host.ClearOut();
-    failed |= ModuleFailed(host, host.TearDownAll(), "teardown");
+    if (!session.Close(&error)) {
+        Failure(error);
+        failed = true;
+    }
     if (render && frame.width > 0) {
         if (!(o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error))) {
             return Failure(error);

@@ -3,9 +3,12 @@
 // layer's origin is (0, 0), the extent is the whole output image, the output starts cleared.
 // RenderSession (render_session.h) carries it out; the frei0r plug-in and `zelvane animate`
 // render through the same code.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "argb_writer.h"
 #include "open_session.h"
@@ -15,6 +18,7 @@
 #include "render_options.h"
 #include "render_session.h"
 #include "subcommand.h"
+#include "worker_pool.h"
 
 namespace zv::tools {
 namespace {
@@ -26,14 +30,116 @@ int Failure(const std::string& error) {
     return kExitModule;
 }
 
+// Rows beyond a band that its workers render too. Edge Detect, Edge Highlight and the overlay
+// outline read the 3 x 3 block around each pixel in a temporary image the size of the output,
+// which holds only what the passes rendered: each row of the band needs the rows next to it.
+constexpr std::int32_t kBandMargin = 1;
+// Bands per worker: more bands than workers even out rows of unequal cost (the inside of the set
+// costs the full escape limit), each at the price of 2 x kBandMargin rows rendered twice.
+constexpr std::int32_t kBandsPerJob = 3;
+
+void WarnLeftovers(const RenderSession& session) {
+    if (const std::string left = session.Leftovers(); !left.empty()) {
+        std::fprintf(stderr, "zelvane render: warning: the module left %s\n", left.c_str());
+    }
+}
+
+// The frame in bands of rows, each rendered by a worker whose images have the whole frame's
+// size and geometry: the host asks it for the band and the rows around it (the output's
+// extent), so every pixel maps to the same point and sees the same neighbours as in one render
+// of the whole frame. The bands' own rows are joined into *image.
+bool RenderInBands(int jobs, const Options& options, const RenderOptions& o, std::int32_t width,
+                   std::int32_t height, ProgressBar& bar, ArgbImage* image, std::size_t* passes,
+                   std::string* error) {
+    const std::int32_t bands = std::min<std::int32_t>(height, jobs * kBandsPerJob);
+    const auto top_of = [&](std::int64_t band) {
+        return static_cast<std::int32_t>(band * height / bands);
+    };
+    image->width = width;
+    image->height = height;
+    image->deep = o.deep;
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * (o.deep ? 8 : 4);
+    image->bytes.assign(row_bytes * static_cast<std::size_t>(height), 0);
+    std::map<std::int64_t, double> running;
+    std::int64_t done = 0;
+    const auto show = [&] {
+        double share = static_cast<double>(done);
+        for (const auto& [band, part] : running) share += part;
+        bar.Update(share / bands, "band " + std::to_string(done) + " of " +
+                                      std::to_string(bands));
+    };
+    PoolCallbacks cb;
+    cb.request = [&](std::int64_t band) {
+        running[band] = 0;
+        WorkRequest r;
+        r.settings = o.params;
+        r.form = ResultForm::ArgbRows;
+        r.result_top = top_of(band);
+        r.result_bottom = top_of(band + 1);
+        r.render_top = std::max(r.result_top - kBandMargin, 0);
+        r.render_bottom = std::min(r.result_bottom + kBandMargin, height);
+        return r;
+    };
+    cb.progress = [&](std::int64_t band, std::int32_t rows, std::int32_t total) {
+        running[band] = total > 0 ? static_cast<double>(rows) / total : 0;
+        show();
+    };
+    cb.describe = [&](std::int64_t band) {
+        return "rows " + std::to_string(top_of(band)) + " to " +
+               std::to_string(top_of(band + 1) - 1);
+    };
+    cb.done = [&](std::int64_t band, WorkResult&& result, std::string* why) {
+        const std::size_t offset = static_cast<std::size_t>(top_of(band)) * row_bytes;
+        const std::size_t size =
+            static_cast<std::size_t>(top_of(band + 1) - top_of(band)) * row_bytes;
+        if (result.width != width || result.height != height || result.bytes.size() != size) {
+            *why = cb.describe(band) + ": a worker sent rows of another size";
+            return false;
+        }
+        std::copy(result.bytes.begin(), result.bytes.end(),
+                  image->bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        *passes = static_cast<std::size_t>(result.passes);
+        running.erase(band);
+        ++done;
+        show();
+        return true;
+    };
+    return RunOnWorkers(std::min(jobs, bands), SessionArgs(options), bands, cb, error);
+}
+
 int RunRender(const Subcommand& self, const Options& options) {
     RenderOptions o;
     std::string error;
     if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    int jobs = 1;
+    if (!ReadJobs(options, 1, &jobs, &error)) return UsageError(self, error);
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
     if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+
+    if (jobs > 1) {
+        // The workers load the module themselves; this one only checked the command.
+        const std::int32_t width = session.Output().width;
+        const std::int32_t height = session.Output().height;
+        if (!session.Close(&error)) return Failure(error);
+        WarnLeftovers(session);
+        ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
+        ArgbImage frame;
+        std::size_t passes = 0;
+        const bool rendered =
+            RenderInBands(jobs, options, o, width, height, bar, &frame, &passes, &error);
+        bar.Finish();
+        if (!rendered) return Failure(error);
+        const bool written = o.argb ? WriteArgb(o.output, frame, &error)
+                                    : WritePng(o.output, frame, &error);
+        if (!written) return Failure(error);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%dx%d, %zu pass%s, %.2f s\n", frame.width, frame.height, passes,
+                    passes == 1 ? "" : "es", seconds);
+        return 0;
+    }
 
     ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
     session.SetProgressListener(
@@ -51,9 +157,7 @@ int RunRender(const Subcommand& self, const Options& options) {
     const bool closed = session.Close(&teardown);
     if (!written) return Failure(error);
     if (!closed) return Failure(teardown);
-    if (const std::string left = session.Leftovers(); !left.empty()) {
-        std::fprintf(stderr, "zelvane render: warning: the module left %s\n", left.c_str());
-    }
+    WarnLeftovers(session);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%dx%d, %zu pass%s, %.2f s\n", frame.width, frame.height, passes,
@@ -61,13 +165,31 @@ int RunRender(const Subcommand& self, const Options& options) {
     return 0;
 }
 
+// The options of every render, then the frame's own.
+const std::vector<OptionRow> kRenderOptions = [] {
+    std::vector<OptionRow> rows(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
+    rows.push_back({"jobs", OptionKind::Integer, "N",
+                    "render in bands of rows on N worker processes (default 1: in this process)"});
+    return rows;
+}();
+
+const std::string kRenderDetails = std::string(kRenderHelpDetails) + R"(
+--jobs N splits the frame into bands of rows, rendered by N worker processes, each with its own
+module load, and joins them; the file is the same, byte for byte, as with --jobs 1. Each band
+also renders one row beyond each of its edges, which the passes that compare neighbouring
+pixels read. Worth it for large or slow frames (high quality, Brute Force, high escape limits).
+)";
+
 }  // namespace
 
 const Subcommand kRenderCommand = {
-    "render",           "render one frame of the effect into a PNG or .argb file",
-    "[OPTIONS]",        kRenderOptionRows,
-    kRenderOptionCount, RunRender,
-    kRenderHelpDetails,
+    "render",
+    "render one frame of the effect into a PNG or .argb file",
+    "[OPTIONS]",
+    kRenderOptions.data(),
+    static_cast<int>(kRenderOptions.size()),
+    RunRender,
+    kRenderDetails.c_str(),
     ParameterHelp,
 };
 

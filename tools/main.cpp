@@ -1,4 +1,5 @@
 // The zelvane command: picks a subcommand from the table and hands it its parsed options.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -19,7 +20,9 @@ const Subcommand* const kSubcommands[] = {
     &kRenderCommand,
     &kAnimateCommand,
     &kInteractCommand,
+    &kViewCommand,
     &kPresetsCommand,
+    &kWorkerCommand,
 };
 
 const Subcommand* FindSubcommand(const char* name) {
@@ -33,7 +36,9 @@ void PrintOverview() {
     std::printf(
         "Usage: zelvane COMMAND [OPTIONS]\n\n"
         "Drives the Zelvane effect module in a simulated host.\n\nCommands:\n");
-    for (const Subcommand* c : kSubcommands) std::printf("  %-12s%s\n", c->name, c->summary);
+    for (const Subcommand* c : kSubcommands) {
+        if (!c->hidden) std::printf("  %-12s%s\n", c->name, c->summary);
+    }
     std::printf("\nRun 'zelvane COMMAND --help' for the options of a command.\n");
 }
 
@@ -42,6 +47,11 @@ void PrintOverview() {
 
 int main(int argc, char** argv) {
     using namespace zv::tools;
+#if !defined(_WIN32)
+    // Past a file-size limit a write fails and the command says so, instead of being killed
+    // with a half-written file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (argc < 2) {
         std::fprintf(stderr, "zelvane: no command given (see 'zelvane --help')\n");
         return kUsageStatus;
@@ -54,7 +64,9 @@ int main(int argc, char** argv) {
     const Subcommand* command = FindSubcommand(argv[1]);
     if (command == nullptr) {
         std::vector<std::string> names;
-        for (const Subcommand* c : kSubcommands) names.emplace_back(c->name);
+        for (const Subcommand* c : kSubcommands) {
+            if (!c->hidden) names.emplace_back(c->name);
+        }
         std::fprintf(stderr, "zelvane: unknown command '%s'%s (see 'zelvane --help')\n", argv[1],
                      DidYouMean(names, argv[1]).c_str());
         return kUsageStatus;

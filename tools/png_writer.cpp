@@ -12,9 +12,11 @@
 namespace zv::tools {
 namespace {
 
-// What libpng's callbacks reach: the file, and where the reason goes when it cannot be written.
+// What libpng's callbacks reach: the file or the memory the bytes go to, and where the reason
+// goes when they cannot be written.
 struct Sink {
     OutputFile* file;
+    std::vector<unsigned char>* bytes;  // when file is null
     std::string* error;
 };
 
@@ -22,7 +24,12 @@ void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
     bool written = false;
     try {
-        written = sink->file->Write(data, length, sink->error);
+        if (sink->file != nullptr) {
+            written = sink->file->Write(data, length, sink->error);
+        } else {
+            sink->bytes->insert(sink->bytes->end(), data, data + length);
+            written = true;
+        }
     } catch (...) {  // no exception may cross libpng's C frames
         *sink->error = "out of memory";
     }
@@ -52,13 +59,9 @@ void PngRow(const ImageRows& rows, std::int32_t y, unsigned char* samples) {
     }
 }
 
-}  // namespace
-
-bool WritePng(const std::string& path, const ImageRows& rows, std::string* error) {
-    // On the heap, as everything else that changes between the jump point and a longjmp: a
-    // local changed there would have no certain value after the jump.
-    const auto file = std::make_unique<OutputFile>();
-    if (!file->Open(path, error)) return false;
+// The whole PNG stream into the sink. False with a reason; what was written is then unfinished.
+bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what) {
+    std::string* const error = sink.error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -69,13 +72,12 @@ bool WritePng(const std::string& path, const ImageRows& rows, std::string* error
     // Everything the jump may return to is made before the jump point, so that no C++ object
     // is made or changed between it and a longjmp; each row is built into one buffer.
     std::vector<unsigned char> row(rows.RowBytes());
-    const Sink sink{file.get(), error};
     error->clear();
 
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
-        if (error->empty()) *error = "PNG encoding of " + Quoted(path) + " failed";
-        return false;  // the OutputFile removes its temporary file
+        if (error->empty()) *error = "PNG encoding of " + what + " failed";
+        return false;
     }
     png_set_write_fn(png, const_cast<Sink*>(&sink), WriteBytes, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width),
@@ -89,7 +91,23 @@ bool WritePng(const std::string& path, const ImageRows& rows, std::string* error
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return file->Commit(error);
+    return true;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const ImageRows& rows, std::string* error) {
+    // On the heap, as everything else that changes between the jump point and a longjmp: a
+    // local changed there would have no certain value after the jump.
+    const auto file = std::make_unique<OutputFile>();
+    if (!file->Open(path, error)) return false;
+    // On failure the OutputFile removes its temporary file.
+    return Encode(rows, Sink{file.get(), nullptr, error}, Quoted(path)) && file->Commit(error);
+}
+
+bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error) {
+    bytes->clear();
+    return Encode(rows, Sink{nullptr, bytes, error}, "a frame");
 }
 
 }  // namespace zv::tools

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image_buffer.h"
 
@@ -22,5 +23,7 @@ bool WritePng(const std::string& path, const ImageRows& rows, std::string* error
 inline bool WritePng(const std::string& path, const ArgbImage& image, std::string* error) {
     return WritePng(path, RowsOf(image), error);
 }
+// The same PNG stream into memory (for `zelvane view`'s answers). False with a one-line reason.
+bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error);
 
 }  // namespace zv::tools

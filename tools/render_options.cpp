@@ -300,10 +300,10 @@ written as (v x 65535 + 16384) / 32768 in whole numbers. .argb writes the raw im
 to bottom, pixels left to right, channels alpha, red, green, blue, one byte each (depth 8) or
 two bytes little-endian (depth 16), no header.
 
-A progress bar is shown on stderr when it is a terminal and the render takes over half a
-second. The last line gives the size, the passes and the seconds. An error of the module is
-printed with its code and message; the command then exits with status 1 and writes no file.
-Usage errors exit with status 2.
+A progress bar with the time left is shown on stderr when it is a terminal and the render
+takes over half a second. The last line gives the size, the passes and the seconds. An error
+of the module is printed with its code and message; the command then exits with status 1 and
+writes no file. Usage errors exit with status 2.
 )";
 
 bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error) {

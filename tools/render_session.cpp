@@ -1,6 +1,7 @@
 // The shared render plumbing: host geometry, setup, parameters, frame images and the render.
 #include "render_session.h"
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -67,17 +68,44 @@ bool RenderSession::Open(const std::string& module_path, const RenderOptions& o,
         registered_.push_back(host_.Param(i));
     }
 
-    const std::int32_t width = DownsampledSide(o.width, o.downsample);
-    const std::int32_t height = DownsampledSide(o.height, o.downsample);
-    const std::uint32_t full = o.deep ? 32768 : 255;
-    if (sim::MakeFrameImages(host_, width, height, o.deep, o.alpha_given ? o.alpha : full) != 0) {
+    alpha_full_ = o.deep ? 32768 : 255;
+    alpha_ = o.alpha_given ? o.alpha : alpha_full_;
+    has_layer_alpha_ = layer_alpha != nullptr;
+    if (has_layer_alpha_) layer_alpha_ = *layer_alpha;
+    opened_downsample_ = o.downsample;
+    opened_deep_ = o.deep;
+    return MakeImages(o.downsample, o.deep, error);
+}
+
+bool RenderSession::MakeImages(const Rational& downsample, bool deep, std::string* error) {
+    InData& in = host_.In();
+    const std::int32_t width = DownsampledSide(in.width, downsample);
+    const std::int32_t height = DownsampledSide(in.height, downsample);
+    const std::uint32_t full = deep ? 32768 : 255;
+    // The same fraction of full intensity at either depth, to the nearest whole value.
+    const std::uint32_t alpha =
+        deep == opened_deep_ ? alpha_
+                             : static_cast<std::uint32_t>(
+                                   (static_cast<std::uint64_t>(alpha_) * full + alpha_full_ / 2) /
+                                   alpha_full_);
+    downsample_ = downsample;
+    deep_ = deep;
+    if (sim::MakeFrameImages(host_, width, height, deep, alpha) != 0) {
         *error = "the host cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
                  " image";
         return false;
     }
-    if (layer_alpha != nullptr) FillLayerAlpha(host_.Param(0).u.layer, *layer_alpha);
+    in.downsample_x = downsample;
+    in.downsample_y = downsample;
+    if (has_layer_alpha_) FillLayerAlpha(host_.Param(0).u.layer, layer_alpha_);
     output_cleared_ = true;  // a new image is all zero
     return true;
+}
+
+bool RenderSession::SetFrameGeometry(const Rational& downsample, bool deep, std::string* error) {
+    const bool same = downsample.num == downsample_.num && downsample.den == downsample_.den &&
+                      deep == deep_ && sim::WorldMade(host_.Output());
+    return same || MakeImages(downsample, deep, error);
 }
 
 void RenderSession::ResetParams() {
@@ -102,10 +130,19 @@ bool RenderSession::SetParams(const std::vector<ParamSetting>& settings, std::st
 
 void RenderSession::SetHighQuality(bool high) { host_.In().quality = high ? kQualityHigh : 0; }
 
+void RenderSession::SetRows(std::int32_t top, std::int32_t bottom) {
+    World& output = host_.Output();
+    output.extent = top < 0 ? Rect{0, 0, output.width, output.height}
+                            : Rect{0, top, output.width, bottom};
+}
+
 bool RenderSession::Render(std::string* error) {
     World& output = host_.Output();
     const std::int32_t row = output.width * sim::PixelBytes(output);
-    for (std::int32_t y = 0; !output_cleared_ && y < output.height; ++y) {
+    // The passes read and write the extent's rows only; the rest is left as it is.
+    const std::int32_t top = std::max(output.extent.top, 0);
+    const std::int32_t bottom = std::min(output.extent.bottom, output.height);
+    for (std::int32_t y = top; !output_cleared_ && y < bottom; ++y) {
         std::memset(sim::PixelOf<Pixel8>(output, 0, y), 0, static_cast<std::size_t>(row));
     }
     output_cleared_ = false;
@@ -115,15 +152,17 @@ bool RenderSession::Render(std::string* error) {
     return error->empty();
 }
 
-ArgbImage CopyImage(const World& world) {
+ArgbImage CopyImage(const World& world) { return CopyImage(world, 0, world.height); }
+
+ArgbImage CopyImage(const World& world, std::int32_t top, std::int32_t bottom) {
     ArgbImage image;
     image.width = world.width;
-    image.height = world.height;
+    image.height = bottom - top;
     image.deep = sim::IsDeepWorld(world);
     const std::size_t row = static_cast<std::size_t>(world.width) * (image.deep ? 8 : 4);
-    image.bytes.reserve(row * static_cast<std::size_t>(world.height));
+    image.bytes.reserve(row * static_cast<std::size_t>(image.height));
     sim::PreferLargePages(image.bytes.data(), image.bytes.capacity());
-    for (std::int32_t y = 0; y < world.height; ++y) {
+    for (std::int32_t y = top; y < bottom; ++y) {
         // Pixels are alpha, red, green, blue, as the file is; 16-bit channels are stored in the
         // machine's byte order, so they are copied as they are only where that is little-endian.
         const auto* p = reinterpret_cast<const unsigned char*>(sim::PixelOf<Pixel8>(world, 0, y));

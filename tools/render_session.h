@@ -10,11 +10,10 @@
 
 #include "host/sim_host.h"
 #include "image_buffer.h"
+#include "png_reader.h"
 #include "render_options.h"
 
 namespace zv::tools {
-
-struct AlphaPlane;
 
 class RenderSession {
 public:
@@ -38,11 +37,30 @@ public:
     bool SetParams(const std::vector<ParamSetting>& settings, std::string* error);
     // Entry i of the parameter list (0 is the layer), as parameter setup registered it.
     ParamDef& Param(std::uint16_t index) { return host_.Param(index); }
+    // Parameter i (1 to ParamCount()) as parameter setup registered it, its default the value.
+    const ParamDef& Registered(std::uint16_t index) const { return registered_.at(index - 1u); }
+    std::uint16_t ParamCount() const { return static_cast<std::uint16_t>(registered_.size()); }
     // The host's render quality for the next renders.
     void SetHighQuality(bool high);
 
-    // Clears the output image and runs the render command. False with the code and the module's
-    // message in *error.
+    // The next renders at this downsample factor and depth, with the layer's alpha of Open at
+    // the same fraction of full intensity; the frame images are made anew only when either
+    // changes. False with a reason when the host cannot make them.
+    bool SetFrameGeometry(const Rational& downsample, bool deep, std::string* error);
+    // Back to the downsample factor and depth that Open set up.
+    bool ResetFrameGeometry(std::string* error) {
+        return SetFrameGeometry(opened_downsample_, opened_deep_, error);
+    }
+    const Rational& Downsample() const { return downsample_; }
+    bool Deep() const { return deep_; }
+
+    // The rows [top, bottom) of the output image that the next renders ask for (the output's
+    // extent); top -1 for the whole image, as `zelvane render` asks. The images keep their
+    // size, so every pixel maps to the same point as in a render of the whole image.
+    void SetRows(std::int32_t top, std::int32_t bottom);
+
+    // Clears the rows asked for and runs the render command. False with the code and the
+    // module's message in *error.
     bool Render(std::string* error);
     // The output image of the last render.
     const World& Output() { return host_.Output(); }
@@ -62,16 +80,30 @@ public:
     sim::SimHost& Host() { return host_; }
 
 private:
+    bool MakeImages(const Rational& downsample, bool deep, std::string* error);
+
     sim::SimHost host_;
     bool set_up_ = false;
     // The output image is still as the host made it, all zero: the first render needs no
     // clearing pass over memory it is about to overwrite.
     bool output_cleared_ = false;
     std::vector<ParamDef> registered_;  // entries 1.. of the list after parameter setup
+    // The frame geometry: as Open set it up, and as the images are made now.
+    Rational opened_downsample_{1, 1};
+    bool opened_deep_ = false;
+    Rational downsample_{1, 1};
+    bool deep_ = false;
+    // The layer's alpha as the options gave it: a fraction alpha_ / alpha_full_, or a plane.
+    std::uint32_t alpha_ = 255;
+    std::uint32_t alpha_full_ = 255;
+    AlphaPlane layer_alpha_;
+    bool has_layer_alpha_ = false;
 };
 
-// The pixels of an image of the simulated host, rows top to bottom.
+// The pixels of an image of the simulated host, rows top to bottom; or of its rows [top, bottom)
+// only (the result's height is then bottom - top).
 ArgbImage CopyImage(const World& world);
+ArgbImage CopyImage(const World& world, std::int32_t top, std::int32_t bottom);
 // The rows of an image of the simulated host where they lie, valid while the image is.
 ImageRows RowsOf(const World& world);
 

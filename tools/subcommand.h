@@ -19,12 +19,15 @@ struct Subcommand {
     const char* details = nullptr;  // more help after the options, or null
     // Help that needs the module or other data (the parameters), after details; or null.
     std::string (*help_tail)(const Options& options) = nullptr;
+    bool hidden = false;  // run by zelvane itself; not in `zelvane --help`
 };
 
 extern const Subcommand kInfoCommand;
 extern const Subcommand kRenderCommand;
 extern const Subcommand kAnimateCommand;
 extern const Subcommand kInteractCommand;
+extern const Subcommand kViewCommand;
 extern const Subcommand kPresetsCommand;
+extern const Subcommand kWorkerCommand;
 
 }  // namespace zv::tools

@@ -76,23 +76,27 @@ ErrCode IteratePixels16Stub(InData*, std::int32_t, std::int32_t, World*, const R
 // Math and text.
 // The math functions run for every sample: logged only when samples are asked for.
 double Atan2Cb(double y, double x) {
-    H().Calls().NoteSample(HostCall::Atan2);
-    (void)Fails(HostCall::Atan2);
+    SimHost& h = H();
+    h.Calls().NoteSample(HostCall::Atan2);
+    (void)h.Faults().Take(HostCall::Atan2);
     return HostAtan2(y, x);
 }
 double ExpCb(double x) {
-    H().Calls().NoteSample(HostCall::Exp);
-    (void)Fails(HostCall::Exp);
+    SimHost& h = H();
+    h.Calls().NoteSample(HostCall::Exp);
+    (void)h.Faults().Take(HostCall::Exp);
     return HostExp(x);
 }
 double FmodCb(double x, double y) {
-    H().Calls().NoteSample(HostCall::Fmod);
-    (void)Fails(HostCall::Fmod);
+    SimHost& h = H();
+    h.Calls().NoteSample(HostCall::Fmod);
+    (void)h.Faults().Take(HostCall::Fmod);
     return HostFmod(x, y);
 }
 double LogCb(double x) {
-    H().Calls().NoteSample(HostCall::Log);
-    (void)Fails(HostCall::Log);
+    SimHost& h = H();
+    h.Calls().NoteSample(HostCall::Log);
+    (void)h.Faults().Take(HostCall::Log);
     return HostLog(x);
 }
 int SprintfCb(char* buffer, const char* format, ...) {

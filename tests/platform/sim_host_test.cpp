@@ -254,6 +254,74 @@ TEST(SimHostTest, ColourConversionCountsFailsAndRecordsInTheCurrentHost) {
     EXPECT_EQ(&inner.Colors(), &inner.Extension<ColorState>());
 }
 
+// A conversion nobody watches is the memo's look-up alone: the same colour, no count, no log
+// line. The call log is off until started, notes each call with what it is about, and takes
+// the per-sample calls (conversions and math) only when asked to, which also watches them.
+TEST(SimHostTest, CallLogAndUnwatchedConversions) {
+    SimHost host;
+    UtilityCallbacks& u = host.Utils();
+    const HlsColor hls{120 << 16, 16384, 65536};
+    Pixel8 want{9, 0, 0, 0};
+    HlsToPixel8(hls, &want);
+    const auto samples = [&] {
+        Pixel8 p{9, 1, 2, 3};
+        EXPECT_EQ(u.HlsToRgb8(host.Effect(), &hls, &p), 0);
+        EXPECT_TRUE(p.alpha == want.alpha && p.red == want.red && p.green == want.green &&
+                    p.blue == want.blue);
+        (void)u.exp(1.0);
+    };
+    const auto kinds = [&] {
+        std::vector<HostCall> k;
+        for (const LoggedCall& c : host.Calls().Calls()) k.push_back(c.kind);
+        return k;
+    };
+
+    samples();
+    EXPECT_TRUE(host.Calls().Calls().empty());
+    EXPECT_EQ(host.Faults().Count(HostCall::HlsToRgb8), 0);
+    EXPECT_EQ(host.Faults().Count(HostCall::Exp), 1);
+
+    host.Calls().Start();
+    const HostHandle h = u.NewHandle(8);
+    samples();
+    u.DisposeHandle(h);
+    EXPECT_EQ(kinds(), (std::vector<HostCall>{HostCall::NewHandle, HostCall::DisposeHandle}));
+    EXPECT_EQ(host.Calls().Calls()[0].subject, h);
+    EXPECT_EQ(host.Calls().Calls()[0].number, 8);
+    EXPECT_EQ(host.Calls().Calls()[1].subject, h);
+    EXPECT_EQ(host.Faults().Count(HostCall::HlsToRgb8), 0);
+
+    host.Calls().Start(true);
+    samples();
+    EXPECT_EQ(kinds(), (std::vector<HostCall>{HostCall::HlsToRgb8, HostCall::Exp}));
+    EXPECT_EQ(host.Faults().Count(HostCall::HlsToRgb8), 1);
+    host.Calls().Stop();
+    samples();
+    EXPECT_EQ(host.Calls().Calls().size(), 2u);
+    EXPECT_EQ(host.Faults().Count(HostCall::HlsToRgb8), 1);
+}
+
+// Locks are counted per handle: a handle left locked, or disposed of while locked, is reported.
+TEST(SimHostTest, LocksMustBalanceBeforeAHandleGoes) {
+    SimHost host;
+    UtilityCallbacks& u = host.Utils();
+    const HostHandle a = u.NewHandle(4);
+    const HostHandle b = u.NewHandle(4);
+    ASSERT_NE(u.LockHandle(a), nullptr);
+    ASSERT_NE(u.LockHandle(a), nullptr);
+    EXPECT_EQ(host.Handles().Locks(a), 2);
+    u.UnlockHandle(a);
+    EXPECT_EQ(host.Handles().LockedLive(), 1u);
+    u.UnlockHandle(a);
+    EXPECT_EQ(host.Handles().LockedLive(), 0u);
+    ASSERT_NE(u.LockHandle(b), nullptr);
+    u.DisposeHandle(b);
+    u.DisposeHandle(a);
+    std::string why;
+    EXPECT_FALSE(host.Clean(&why));
+    EXPECT_EQ(why, "1 handle(s) disposed of while locked");
+}
+
 // The layer is alpha and zero colour in every pixel, the output zero, and the bytes a row
 // may have beyond its pixels stay zero, in every layout and at both depths.
 TEST(SimHostTest, FrameImagesHoldTheLayerAlphaAndAClearedOutput) {

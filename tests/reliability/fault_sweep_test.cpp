@@ -65,14 +65,6 @@ std::string AcquireText(const std::string& suite) {
     return "Not able to acquire KZFX Suite.";
 }
 
-// Names of the suites requested during one attempt, in request order.
-std::vector<std::string>* g_requests = nullptr;
-ErrCode (*g_acquire)(const char*, std::int32_t, const void**) = nullptr;
-ErrCode LoggingAcquire(const char* name, std::int32_t version, const void** table) {
-    if (g_requests != nullptr) g_requests->push_back(name);
-    return g_acquire(name, version, table);
-}
-
 struct Scenario {
     const char* name;
     std::function<void(Rig&)> prepare;  // frame and parameters, before faults are planned
@@ -175,18 +167,20 @@ bool Attempt(const Scenario& s, HostCall kind, std::int64_t n) {
     SCOPED_TRACE(std::string(sim::InfoOf(kind).name) + " #" + std::to_string(n));
     Rig rig;
     s.prepare(rig);
-    std::vector<std::string> requests;
-    g_requests = &requests;
-    g_acquire = rig.host().SuiteServicesRecord().AcquireSuite;
-    rig.host().SuiteServicesRecord().AcquireSuite = LoggingAcquire;
     rig.ClearMessage();
     Kel_ClearReported();
     rig.host().Faults().Reset();
     rig.host().Faults().FailNth(kind, n, kInjected);
 
+    rig.host().Calls().Start();
     const ErrCode r = s.run(rig);
+    rig.host().Calls().Stop();
     const bool fired = rig.host().Faults().Injected() != 0;
-    g_requests = nullptr;
+    // Names of the suites requested, in request order.
+    std::vector<std::string> requests;
+    for (const sim::LoggedCall& c : rig.host().Calls().Calls()) {
+        if (c.kind == HostCall::AcquireSuite) requests.push_back(c.text);
+    }
 
     if (!fired) {
         EXPECT_EQ(r, 0) << "the command fails without a fault";

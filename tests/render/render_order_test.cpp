@@ -233,7 +233,8 @@ TEST_F(RenderOrderTest, CallsOfEveryPathInTheOrderWritten) {
         row.prepare(*this, host);
         EXPECT_EQ(Render(), row.result);
         CallNames names = Roles(*this, row.s);
-        EXPECT_EQ(Lines(host.Calls(), names), row.calls);
+        const std::vector<std::string> got = Lines(host.Calls(), names);
+        EXPECT_EQ(got, row.calls) << FirstDifference(got, row.calls);
         // A suite failure is announced by the flag; the text is the last one copied.
         EXPECT_EQ((host.Out().flags & kOutFlagMessage) != 0, row.result == kSuiteError);
         host.Utils() = original_utils_;

@@ -54,6 +54,9 @@ std::vector<std::string> Lines(const sim::CallLog& log, CallNames& names,
                 line += entry;
                 break;
             }
+            case HostCall::AddParam:  // by identifier number
+                line += " " + std::to_string(c.number);
+                break;
             case HostCall::Strcpy:
                 line += " " + c.text;
                 break;
@@ -70,6 +73,17 @@ std::vector<std::string> Lines(const sim::CallLog& log, CallNames& names,
         lines.push_back(line);
     }
     return lines;
+}
+
+std::string FirstDifference(const std::vector<std::string>& got,
+                            const std::vector<std::string>& want) {
+    std::size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+    if (i == got.size() && i == want.size()) return "";
+    const auto at = [&](const std::vector<std::string>& v) {
+        return i < v.size() ? "\"" + v[i] + "\"" : std::string("(end)");
+    };
+    return "call " + std::to_string(i) + ": got " + at(got) + ", want " + at(want);
 }
 
 std::vector<std::string> Only(const std::vector<std::string>& lines,

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/call_log.h"
@@ -19,8 +20,8 @@ public:
     CallNames() = default;
     // Roles for the images (records given to NewWorld) and the handles (made by NewHandle) that
     // are not named, in the order they appear.
-    CallNames(std::initializer_list<std::string> images, std::initializer_list<std::string> handles)
-        : image_roles_(images), handle_roles_(handles) {}
+    CallNames(std::vector<std::string> images, std::vector<std::string> handles)
+        : image_roles_(std::move(images)), handle_roles_(std::move(handles)) {}
 
     void Name(const void* subject, std::string name) { names_[subject] = std::move(name); }
     // The subject's name; an unnamed image or handle takes the next role.
@@ -39,6 +40,11 @@ inline std::vector<std::string> Lines(const sim::CallLog& log) {
     CallNames names;
     return Lines(log, names);
 }
+
+// Where two sequences part: "" when they are equal, else the first position that differs with
+// the lines on both sides, for a failure message that long sequences do not bury.
+std::string FirstDifference(const std::vector<std::string>& got,
+                            const std::vector<std::string>& want);
 
 // The lines of `lines` that start with one of the prefixes, in order.
 std::vector<std::string> Only(const std::vector<std::string>& lines,

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Worker processes, measured as a user runs them: the frame rate of the README's 250-frame
+# 1280x720 zoom (escape limit 300, raw video to /dev/null) at --jobs 1, 2, 4, 8 and every core;
+# that zoom with every core against FFmpeg's Mandelbrot source making the same zoom with its
+# threads; and a 3840x2160 Brute Force 8 frame at --jobs 1 and every core. Each figure is the
+# median of RUNS runs and comes with the load (uptime) before it.
+# Usage: bench/jobs-scaling.sh [runs]   (build first: make build; BUILD=dir for another build)
+set -euo pipefail
+
+runs=${1:-3}
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$here/build}
+zelvane=$build/zelvane
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+[ -x "$zelvane" ] || { echo "no $zelvane: run make build first" >&2; exit 1; }
+command -v ffmpeg >/dev/null || "$here/scripts/install-deps.sh" ffmpeg
+cores=$(nproc)
+
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The median of RUNS timings of a command.
+timed() {
+    local t=()
+    for ((i = 1; i <= runs; i++)); do t+=("$(seconds "$@")"); done
+    printf '%s\n' "${t[@]}" | median
+}
+load() { uptime | sed 's/.*load average: //'; }
+
+zoom() {
+    "$zelvane" animate --quiet --size 1280x720 --frames 250 --param mandel_x=-0.743643887 \
+        --param mandel_y=0.131825904 --key 0:mandel_magnification=0 \
+        --key 249:mandel_magnification=16 --raw-video "$@" >/dev/null
+}
+
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $cores cores, $runs runs each, $(uname -m)"
+echo
+echo "animate: the README's 250-frame 1280x720 zoom, --raw-video >/dev/null"
+printf '%-6s %9s %9s %9s %9s   %s\n' jobs seconds fps speedup "/ jobs" "load before"
+base=""
+for jobs in 1 2 4 8 "$cores"; do
+    [ "$jobs" -le "$cores" ] || continue
+    l=$(load)
+    s=$(timed zoom --jobs "$jobs")
+    [ -n "$base" ] || base=$s
+    awk -v j="$jobs" -v s="$s" -v b="$base" -v l="$l" \
+        'BEGIN { printf "%-6s %9.2f %9.1f %9.2f %9.2f   %s\n", j, s, 250 / s, b / s, b / s / j, l }'
+done
+zoom_all=$s
+
+echo
+# FFmpeg's source: scale is the height of the view; magnification 0 shows 2 x 1.5077 = 3.0154,
+# magnification 16 shows 2 x exp(log(1e-17) x 45/129) x 10000 = 0.023458; between them the
+# scale moves geometrically over end_pts = 249 frames, as a linear magnification zooms.
+l=$(load)
+f=$(timed ffmpeg -nostdin -loglevel error -f lavfi -i \
+    "mandelbrot=s=1280x720:rate=25:maxiter=300:start_x=-0.743643887:start_y=0.131825904:start_scale=3.0154:end_scale=0.023458:end_pts=249" \
+    -frames:v 250 -f null -)
+awk -v f="$f" -v z="$zoom_all" -v c="$cores" -v l="$l" 'BEGIN {
+    printf "the zoom: zelvane --jobs %d %.2f s, ffmpeg mandelbrot %.2f s, ffmpeg / zelvane = %.2f   (load before: %s)\n", c, z, f, f / z, l }'
+
+echo
+echo "render: 3840x2160, high quality, Brute Force 8, -o frame.argb"
+frame() {
+    "$zelvane" render --quiet --size 3840x2160 --quality high --param oversample_method=2 \
+        --param oversample_factor=8 -o "$out/frame.argb" "$@"
+}
+l=$(load)
+r1=$(timed frame --jobs 1)
+l2=$(load)
+rn=$(timed frame --jobs "$cores")
+awk -v a="$r1" -v b="$rn" -v c="$cores" -v l="$l" -v l2="$l2" 'BEGIN {
+    printf "--jobs 1 %.2f s (load before: %s)\n--jobs %d %.2f s (load before: %s)\nspeedup %.2f, / jobs %.2f\n", a, l, c, b, l2, a / b, a / b / c }'

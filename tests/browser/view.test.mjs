@@ -1,0 +1,349 @@
+// `zelvane view` in a real headless Chromium (Debian's, found on PATH or in $CHROMIUM), driven
+// by playwright-core: what a person sees and does in the page, checked against `zelvane render`
+// and `zelvane interact` on the same values and events.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const ZELVANE = process.env.ZELVANE ?? path.resolve(here, '../../build/zelvane');
+const SIZE = { width: 320, height: 180 };
+const SIZE_OPTION = `${SIZE.width}x${SIZE.height}`;
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      try {
+        accessSync(file, constants.X_OK);
+        return file;
+      } catch { /* not here */ }
+    }
+  }
+  throw new Error('no chromium on PATH; set CHROMIUM');
+}
+
+// The same view of the plane the module computes at magnification 0: half extent s along the
+// shorter side, the real extent wider by the aspect.
+const S0 = Math.exp(Math.log(1e-17) * 29 / 129) * 10000;
+const PLANE_WIDTH = 2 * S0 * (SIZE.width / SIZE.height);
+const PLANE_HEIGHT = 2 * S0;
+
+let browser;
+let scratch;
+
+before(async () => {
+  scratch = mkdtempSync(path.join(tmpdir(), 'zelvane-browser-'));
+  browser = await chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--force-color-profile=srgb'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+// A fresh `zelvane view` and a page on it; stop() ends both and checks the exit status.
+async function openView(t) {
+  const proc = spawn(ZELVANE, ['view', '--size', SIZE_OPTION, '--save-dir', scratch],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  proc.stderr.on('data', (d) => { stderr += d; });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const nl = out.indexOf('\n');
+      if (nl >= 0) resolve(out.slice(0, nl));
+    });
+    proc.on('exit', (code) => reject(new Error(`zelvane view exited with ${code}: ${stderr}`)));
+  });
+  const page = await browser.newPage({ viewport: { width: 1000, height: 640 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  const v = {
+    url, page,
+    idle: () => page.waitForFunction(
+      () => window.zelvaneView?.idle() && window.zelvaneView.view.shown !== null),
+    // Values as the server holds them.
+    values: async () => {
+      const state = await (await fetch(url + 'api/params')).json();
+      return Object.fromEntries(state.params.filter((p) => 'value' in p)
+        .map((p) => [p.name, p.value]));
+    },
+    window: () => page.evaluate(() => {
+      const { view } = window.zelvaneView;
+      const r = document.getElementById('frame').getBoundingClientRect();
+      return { scale: view.scale, x: view.offset.x, y: view.offset.y, left: r.left, top: r.top };
+    }),
+    // The frame canvas under the layer at 100 %, as RGBA bytes.
+    shownPixels: () => page.evaluate(({ width, height }) => {
+      const { view } = window.zelvaneView;
+      const ctx = document.getElementById('frame').getContext('2d');
+      const data = ctx.getImageData(view.offset.x, view.offset.y, width, height).data;
+      let s = '';
+      for (let i = 0; i < data.length; i += 8192) {
+        s += String.fromCharCode(...data.subarray(i, i + 8192));
+      }
+      return btoa(s);
+    }, SIZE).then((b64) => Buffer.from(b64, 'base64')),
+    async stop() {
+      await page.close();
+      proc.kill('SIGTERM');
+      const code = await new Promise((resolve) => proc.on('exit', resolve));
+      assert.equal(code, 0, stderr);
+      assert.deepEqual(errors, []);
+    },
+  };
+  t.after(() => { if (proc.exitCode === null) proc.kill('SIGKILL'); });
+  await v.idle();
+  return v;
+}
+
+// `zelvane render` of the same size as RGBA bytes, from its raw .argb output.
+function renderPixels(...options) {
+  const file = path.join(scratch, 'render.argb');
+  execFileSync(ZELVANE, ['render', '--quiet', '--size', SIZE_OPTION, ...options, '-o', file]);
+  const argb = readFileSync(file);
+  const rgba = Buffer.alloc(argb.length);
+  for (let i = 0; i < argb.length; i += 4) {
+    rgba[i] = argb[i + 1];
+    rgba[i + 1] = argb[i + 2];
+    rgba[i + 2] = argb[i + 3];
+    rgba[i + 3] = argb[i];
+  }
+  return rgba;
+}
+
+// The slider values `zelvane interact` prints after a script in the same window.
+function interactValues(script, win) {
+  const out = execFileSync(ZELVANE, ['interact', '--size', SIZE_OPTION,
+    '--window-scale', String(win.scale), '--window-offset', `${win.x},${win.y}`,
+    '--print-params', '--script', '-'], { input: script }).toString();
+  return Object.fromEntries(out.trim().split('\n').map((l) => {
+    const eq = l.indexOf('=');
+    return [l.slice(0, eq), Number(l.slice(eq + 1))];
+  }));
+}
+
+function pickSliders(values, names) {
+  return Object.fromEntries(names.map((n) => [n, values[n]]));
+}
+
+const VIEW_SLIDERS = ['mandel_x', 'mandel_y', 'mandel_magnification', 'julia_x', 'julia_y'];
+
+test('the default frame at 100 % is the frame zelvane render makes', async (t) => {
+  const v = await openView(t);
+  assert.equal((await v.window()).scale, 1);
+  assert.ok((await v.shownPixels()).equals(renderPixels()));
+  await v.stop();
+});
+
+test('a zoom-tool click centres there and adds 3 to the magnification', async (t) => {
+  const v = await openView(t);
+  await v.page.keyboard.press('z');
+  assert.equal(await v.page.$eval('#window', (e) => getComputedStyle(e).cursor), 'zoom-in');
+  const win = await v.window();
+  const at = { x: win.x + 250, y: win.y + 40 };
+  await v.page.mouse.click(win.left + at.x, win.top + at.y);
+  await v.idle();
+  const values = await v.values();
+  assert.equal(values.mandel_magnification, 3);
+  // Centred on the point that was under the mouse...
+  assert.ok(Math.abs(values.mandel_x - (-0.703000009059906 + (250 / SIZE.width - 0.5) * PLANE_WIDTH)) < 1e-9);
+  assert.ok(Math.abs(values.mandel_y - (40 / SIZE.height - 0.5) * PLANE_HEIGHT) < 1e-9);
+  // ...exactly as the module does for that window position and transform.
+  assert.deepEqual(pickSliders(values, VIEW_SLIDERS),
+    pickSliders(interactValues(`tool zoom\nclick ${at.x} ${at.y}\n`, win), VIEW_SLIDERS));
+  // The frame shown is the one for the new values.
+  assert.ok((await v.shownPixels()).equals(renderPixels(
+    '--param', `mandel_x=${values.mandel_x}`, '--param', `mandel_y=${values.mandel_y}`,
+    '--param', 'mandel_magnification=3')));
+  await v.stop();
+});
+
+test('a hand drag pans by the dragged distance', async (t) => {
+  const v = await openView(t);
+  await v.page.keyboard.press('h');
+  assert.equal(await v.page.$eval('#window', (e) => getComputedStyle(e).cursor), 'grab');
+  const win = await v.window();
+  const from = { x: win.left + win.x + 200, y: win.top + win.y + 100 };
+  await v.page.mouse.move(from.x, from.y);
+  await v.page.mouse.down();
+  await v.page.mouse.move(from.x - 50, from.y - 20, { steps: 10 });
+  await v.page.mouse.up();
+  await v.idle();
+  const values = await v.values();
+  // The plane point under the mouse stays under it: dragged 50 pixels left and 20 up.
+  const dx = values.mandel_x - -0.703000009059906;
+  const dy = values.mandel_y;
+  assert.ok(Math.abs(dx - 50 * PLANE_WIDTH / SIZE.width) < 1e-12, `dx ${dx}`);
+  assert.ok(Math.abs(dy - 20 * PLANE_HEIGHT / SIZE.height) < 1e-12, `dy ${dy}`);
+  assert.equal(values.mandel_magnification, 0);
+  await v.stop();
+});
+
+test('an arrow drag with Alt draws the orbit polyline the API returns', async (t) => {
+  const v = await openView(t);
+  await v.page.keyboard.press('h');
+  await v.page.keyboard.press('v');
+  const win = await v.window();
+  const at = { x: win.left + win.x + 170, y: win.top + win.y + 60 };
+  await v.page.mouse.move(at.x, at.y);
+  await v.page.keyboard.down('Alt');
+  await v.page.mouse.down();
+  const answered = v.page.waitForResponse(async (res) => res.url().includes('/api/events') &&
+    (res.request().postData() ?? '').includes('draw') && !res.request().postData().includes('last'));
+  await v.page.mouse.move(at.x + 12, at.y + 7);
+  const answer = await (await answered).json();
+  await v.page.waitForFunction(() => window.zelvaneView.view.orbit.length > 0);
+  assert.equal(answer.paths.length, 1);
+  const words = answer.paths[0].split(' ');
+  const points = [];
+  for (let i = 1; i + 2 < words.length; i += 3) points.push([words[i], Number(words[i + 1]), Number(words[i + 2])]);
+  assert.deepEqual(points[0], ['M', win.x + 182, win.y + 67]);
+  assert.ok(points.length > 3);
+  const drawn = await v.page.evaluate(() => window.zelvaneView.view.orbit);
+  assert.deepEqual(drawn, [points]);
+  // The overlay holds the line: every vertex inside the window is painted.
+  const painted = await v.page.evaluate((pts) => {
+    const c = document.getElementById('overlay');
+    const ctx = c.getContext('2d');
+    return pts.filter(([, x, y]) => x >= 0 && y >= 0 && x < c.width && y < c.height)
+      .map(([, x, y]) => ctx.getImageData(x, y, 1, 1).data[3] > 0);
+  }, points);
+  assert.ok(painted.length > 1);
+  assert.ok(painted.every(Boolean));
+  await v.page.mouse.up();
+  await v.page.keyboard.up('Alt');
+  await v.idle();
+  // The drag's end ends the orbit, and the arrow changed no value.
+  assert.deepEqual(await v.page.evaluate(() => window.zelvaneView.view.orbit), []);
+  assert.equal((await v.values()).mandel_x, -0.703000009059906);
+  await v.stop();
+});
+
+test('the panel shows the 21 parameters the module registered, with labels and groups', async (t) => {
+  const v = await openView(t);
+  const panel = await v.page.evaluate(() => [...document.querySelectorAll('.param')].map((row) => ({
+    name: row.dataset.name,
+    label: row.querySelector('label').textContent,
+    group: row.closest('fieldset')?.querySelector('legend').textContent ?? null,
+    kind: row.dataset.kind,
+  })));
+  const rows = (group, kind, ...pairs) => pairs.map(([name, label]) => ({ name, label, group, kind }));
+  assert.deepEqual(panel, [
+    ...rows(null, 'popup', ['set_choice', 'Set Choice'], ['equation', 'Equation']),
+    ...rows('Mandelbrot', 'slider', ['mandel_x', 'X (Real)'], ['mandel_y', 'Y (Imaginary)'],
+      ['mandel_magnification', 'Magnification'], ['mandel_escape_limit', 'Escape Limit']),
+    ...rows('Julia', 'slider', ['julia_x', 'X (Real)'], ['julia_y', 'Y (Imaginary)'],
+      ['julia_magnification', 'Magnification'], ['julia_escape_limit', 'Escape Limit']),
+    ...rows('Post-inversion offset', 'slider', ['offset_x', 'X (Real)'], ['offset_y', 'Y (Imaginary)']),
+    ...rows('Color', 'checkbox', ['overlay', 'Overlay'], ['transparency', 'Transparency']),
+    ...rows('Color', 'popup', ['palette', 'Palette']),
+    ...rows('Color', 'angle', ['hue', 'Hue']),
+    ...rows('Color', 'slider', ['cycle_steps', 'Cycle Steps']),
+    ...rows('Color', 'angle', ['cycle_offset', 'Cycle Offset']),
+    ...rows('Color', 'checkbox', ['edge_highlight', 'Edge Highlight (Force LQ)']),
+    ...rows('High Quality Settings', 'popup', ['oversample_method', 'Oversample Method']),
+    ...rows('High Quality Settings', 'slider', ['oversample_factor', 'Oversample Factor']),
+  ]);
+  // Popup items and slider ranges are the registered ones.
+  assert.deepEqual(await v.page.$$eval('#param-palette option', (o) => o.map((e) => e.textContent)),
+    ['Lightness Gradient', 'Hue Wheel', 'Black And White', 'Solid Color', 'Escape Angle',
+      'Grayscale', 'Apple ][']);
+  assert.deepEqual(await v.page.$eval('.param[data-name="mandel_magnification"] input[type="range"]',
+    (e) => [e.min, e.max]), ['0', '100']);
+  await v.stop();
+});
+
+test('choosing a palette renders anew', async (t) => {
+  const v = await openView(t);
+  const shown = await v.shownPixels();
+  await v.page.selectOption('#param-palette', { label: 'Hue Wheel' });
+  await v.idle();
+  assert.equal((await v.values()).palette, 2);
+  const now = await v.shownPixels();
+  assert.ok(!now.equals(shown));
+  assert.ok(now.equals(renderPixels('--palette', '2')));
+  assert.match(await v.page.$eval('#command', (e) => e.value), /--param palette=2$/);
+  await v.stop();
+});
+
+test('keys pan and zoom as the module maps them', async (t) => {
+  const v = await openView(t);
+  await v.page.focus('#window');
+  const win = await v.window();
+  // Left 10 pixels, right 1 (Ctrl), the other group up 10 (Shift), zoom in, zoom out, zoom in.
+  for (const key of ['ArrowLeft', 'Control+ArrowRight', 'Shift+ArrowUp', '+', '-', '=']) {
+    await v.page.keyboard.press(key);
+    await v.idle();
+  }
+  const values = await v.values();
+  const expected = interactValues('key 42\nkey 43 mod=200\nkey 44 mod=100\nkey 0x8000002E\n' +
+    'key 0x8000002C\nkey 0x8000002E\n', win);
+  assert.deepEqual(pickSliders(values, VIEW_SLIDERS), pickSliders(expected, VIEW_SLIDERS));
+  assert.equal(values.mandel_magnification, 2);
+  assert.ok(values.mandel_x < -0.703000009059906);
+  assert.ok(values.julia_y < 0);
+  await v.stop();
+});
+
+test('undo and redo step through every change, the events\' included', async (t) => {
+  const v = await openView(t);
+  const start = await v.values();
+  const first = await v.shownPixels();
+  await v.page.selectOption('#param-palette', { label: 'Grayscale' });
+  await v.idle();
+  await v.page.focus('#window');
+  await v.page.keyboard.press('+');
+  await v.idle();
+  const changed = await v.values();
+  assert.equal(changed.palette, 6);
+  assert.equal(changed.mandel_magnification, 2);
+
+  await v.page.keyboard.press('Control+z');
+  await v.idle();
+  assert.deepEqual(await v.values(), { ...changed, mandel_magnification: 0 });
+  await v.page.click('#undo');
+  await v.idle();
+  assert.deepEqual(await v.values(), start);
+  assert.ok((await v.shownPixels()).equals(first));
+  assert.equal(await v.page.$eval('#undo', (e) => e.disabled), true);
+
+  await v.page.keyboard.press('Control+Shift+Z');
+  await v.idle();
+  assert.equal((await v.values()).palette, 6);
+  await v.page.keyboard.press('Control+y');
+  await v.idle();
+  assert.deepEqual(await v.values(), changed);
+  assert.equal(await v.page.$eval('#redo', (e) => e.disabled), true);
+  await v.stop();
+});
+
+test('the window scale changes where the frame lands and where events go', async (t) => {
+  const v = await openView(t);
+  await v.page.selectOption('#window-scale', '2');
+  const win = await v.window();
+  assert.equal(win.scale, 2);
+  await v.page.keyboard.press('z');
+  await v.page.mouse.click(win.left + win.x + 320, win.top + win.y + 180);
+  await v.idle();
+  // The middle of the layer at 200 %: the centre stays, the magnification goes up by 3.
+  const values = await v.values();
+  assert.ok(Math.abs(values.mandel_x - -0.703000009059906) < 1e-12);
+  assert.ok(Math.abs(values.mandel_y) < 1e-12);
+  assert.equal(values.mandel_magnification, 3);
+  await v.stop();
+});

@@ -1,0 +1,283 @@
+// `zelvane render --jobs` and `zelvane animate --jobs` as a user runs them: the same bytes as
+// one process for every pass combination and both depths, frames written as they are done,
+// raw video in order behind a slow reader, and the failures: a worker killed, a frame that
+// cannot be written, a full disk, each ending the command with a message, status 1 and no
+// partial file.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "command_fixture.h"
+
+extern char** environ;
+
+namespace zv::test {
+namespace {
+
+using JobsCommand = CommandTest;
+
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Tool() { return std::string("'") + ZELVANE_TOOL_PATH + "'"; }
+
+bool AnyPartialFile(const fs::path& dir) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.path().filename().string().find(".part") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Small frames split into bands of a few rows, so that most rows lie next to a band border:
+// 37 rows in 12 bands at --jobs 4. Without the row rendered beyond each edge of a band, Edge
+// Detect, Edge Highlight and the overlay outline compare border rows with rows no pass wrote.
+TEST_F(JobsCommand, RenderBandsAreTheWholeFrameForEveryPassCombination) {
+    const char* passes[] = {
+        "",                                                          // plain pass only
+        "--quality high",                                            // Edge Detect
+        "--quality high --param oversample_method=2",                // Brute Force in place
+        "--param edge_highlight=1",                                  // highlight at low quality
+        "--quality high --param oversample_method=2 --param edge_highlight=1",
+        "--param overlay=1",                                         // outline and cross-hair
+        "--quality high --param overlay=1",
+        "--quality high --param oversample_method=2 --param overlay=1",
+        "--param overlay=1 --param edge_highlight=1",
+        "--param set_choice=5 --param overlay=1 --param palette=5",  // Julia, Escape Angle
+        "--quality high --alpha 100 --param transparency=1",         // layer alpha reaches passes
+        "--downsample 1/2 --pixel-aspect 10/11 --quality high",      // a mapping of other sides
+    };
+    for (const char* depth : {"8", "16"}) {
+        for (const char* p : passes) {
+            const std::string args = std::string("render --size 53x37 --depth ") + depth +
+                                     " --param mandel_magnification=1.5 --param "
+                                     "oversample_factor=3 --param julia_magnification=1 " +
+                                     p;
+            SCOPED_TRACE(args);
+            ASSERT_EQ(Zelvane(args + " -o " + In("one.argb") + " >/dev/null"), 0);
+            ASSERT_EQ(Zelvane(args + " --jobs 4 -o " + In("bands.argb") + " >/dev/null"), 0);
+            const std::vector<unsigned char> one = ReadFile(dir_ / "one.argb");
+            ASSERT_FALSE(one.empty());
+            EXPECT_TRUE(one == ReadFile(dir_ / "bands.argb"));
+        }
+    }
+    // One row per band, each with a neighbour band on both sides; and PNG output.
+    const std::string thin = "render --size 40x5 --param edge_highlight=1 --param overlay=1";
+    ASSERT_EQ(Zelvane(thin + " -o " + In("one.png") + " >/dev/null"), 0);
+    ASSERT_EQ(Zelvane(thin + " --jobs 8 -o " + In("bands.png") + " >/dev/null"), 0);
+    EXPECT_TRUE(ReadFile(dir_ / "one.png") == ReadFile(dir_ / "bands.png"));
+}
+
+// Frames made by workers are the frames of one process, as files and as raw video.
+TEST_F(JobsCommand, AnimateWorkersMakeTheFramesOfOneProcess) {
+    const std::string sequence =
+        "--size 48x36 --quiet --frames 7 --param mandel_x=-0.743643887 "
+        "--param mandel_y=0.131825904 --key 0:mandel_magnification=0:ease-in-out "
+        "--key 6:mandel_magnification=9 --key 0:palette=1 --key 4:palette=2 ";
+    for (const char* depth : {"8", "16"}) {
+        for (const char* ext : {"png", "argb"}) {
+            SCOPED_TRACE(std::string(depth) + " " + ext);
+            const std::string args = "animate " + sequence + "--depth " + depth;
+            const std::string one = std::string("one_") + depth + ext;
+            const std::string many = std::string("many_") + depth + ext;
+            fs::create_directories(dir_ / one);
+            fs::create_directories(dir_ / many);
+            ASSERT_EQ(Zelvane(args + " --jobs 1 -o " + In(one + "/f_%d." + ext) + " >/dev/null"),
+                      0);
+            ASSERT_EQ(Zelvane(args + " --jobs 3 -o " + In(many + "/f_%d." + ext) + " >/dev/null"),
+                      0);
+            const auto files = Files(dir_ / one);
+            EXPECT_EQ(files.size(), 7u);
+            EXPECT_TRUE(files == Files(dir_ / many));
+        }
+        SCOPED_TRACE(std::string(depth) + " raw video");
+        const std::string args = "animate " + sequence + "--depth " + depth + " --raw-video";
+        ASSERT_EQ(Zelvane(args + " --jobs 1 >" + In("one.rgba")), 0);
+        // The reader takes nothing for a second: the workers wait for it, and the frames still
+        // come in order.
+        ASSERT_EQ(Shell(Tool() + " " + args + " --jobs 4 2>/dev/null | (sleep 1; cat) >" +
+                        In("many.rgba")),
+                  0);
+        const std::vector<unsigned char> one = ReadFile(dir_ / "one.rgba");
+        EXPECT_EQ(one.size(), 7u * 48 * 36 * 4 * (depth[0] == '8' ? 1 : 2));
+        EXPECT_TRUE(one == ReadFile(dir_ / "many.rgba"));
+    }
+}
+
+// The processes whose parent is pid.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadText(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+            parent == pid) {
+            children.push_back(static_cast<pid_t>(std::stoi(name)));
+        }
+    }
+    return children;
+}
+
+bool IsWholePng(const std::vector<unsigned char>& bytes) {
+    static const unsigned char kEnd[] = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    return bytes.size() > sizeof kEnd &&
+           std::memcmp(bytes.data() + bytes.size() - sizeof kEnd, kEnd, sizeof kEnd) == 0;
+}
+
+TEST_F(JobsCommand, AKilledWorkerEndsTheCommandAndStopsTheOthers) {
+    fs::create_directories(dir_ / "frames");
+    // Long enough to be killed in the middle: a slow zoom into the boundary.
+    const std::string command =
+        "exec " + Tool() +
+        " animate --size 160x120 --quiet --frames 2000 --jobs 3 --param mandel_x=-0.743643887 "
+        "--param mandel_y=0.131825904 --param mandel_escape_limit=20000 "
+        "--key 0:mandel_magnification=8 --key 1999:mandel_magnification=14 -o " +
+        In("frames/f_%04d.png") + " >/dev/null 2>" + In("stderr.txt");
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ),
+              0);
+    std::vector<pid_t> workers;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        workers = ChildrenOf(pid);
+        if (workers.size() == 3 && !fs::is_empty(dir_ / "frames")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(workers.size(), 3u);
+    ASSERT_EQ(kill(workers[1], SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string said = ReadText(dir_ / "stderr.txt");
+    EXPECT_NE(said.find("(process " + std::to_string(workers[1]) + ") was killed by signal 9"),
+              std::string::npos)
+        << said;
+    for (const pid_t worker : workers) {
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(worker))) << "worker " << worker;
+    }
+    EXPECT_FALSE(AnyPartialFile(dir_));
+    const auto files = Files(dir_ / "frames");
+    EXPECT_LT(files.size(), 2000u);
+    for (const auto& [name, bytes] : files) EXPECT_TRUE(IsWholePng(bytes)) << name;
+}
+
+// A frame whose file cannot be made: a directory stands where frame 5 goes.
+TEST_F(JobsCommand, AFrameThatCannotBeWrittenEndsTheCommand) {
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        const fs::path frames = dir_ / (std::string("frames") + jobs);
+        fs::create_directories(frames / "f_05.png");
+        const int status =
+            Shell(Tool() + " animate --size 32x24 --quiet --frames 12 --jobs " + jobs +
+                  " --key 0:mandel_magnification=0 --key 11:mandel_magnification=5 -o '" +
+                  (frames / "f_%02d.png").string() + "' >/dev/null 2>" + In("stderr.txt"));
+        EXPECT_EQ(status, 1);
+        const std::string said = ReadText(dir_ / "stderr.txt");
+        EXPECT_NE(said.find("f_05.png"), std::string::npos) << said;
+        EXPECT_FALSE(AnyPartialFile(frames));
+        EXPECT_TRUE(fs::is_directory(frames / "f_05.png"));
+    }
+}
+
+// A file-size limit and a full device: the write fails, the command says so and ends with
+// status 1, and no file is left half-written.
+TEST_F(JobsCommand, AFullDiskEndsTheCommandWithoutPartialFiles) {
+    const std::string animate =
+        Tool() + " animate --size 64x48 --quiet --frames 6 --key 0:mandel_magnification=0 "
+                 "--key 5:mandel_magnification=5 ";
+    struct Row {
+        const char* name;
+        std::string command;
+        const char* message;
+    } rows[] = {
+        // Each .argb frame is 12288 bytes, beyond a limit of 4 blocks.
+        {"files, one process",
+         "ulimit -f 4; " + animate + "--jobs 1 -o " + In("out/f_%d.argb") + " >/dev/null",
+         "cannot write"},
+        {"files, workers",
+         "ulimit -f 4; " + animate + "--jobs 3 -o " + In("out/f_%d.argb") + " >/dev/null",
+         "cannot write"},
+        {"render, one process",
+         "ulimit -f 4; " + Tool() + " render --size 64x48 -o " + In("out/r.argb") + " >/dev/null",
+         "cannot write"},
+        {"render, bands",
+         "ulimit -f 4; " + Tool() + " render --size 64x48 --jobs 3 -o " + In("out/r.argb") +
+             " >/dev/null",
+         "cannot write"},
+        {"raw video, one process", animate + "--jobs 1 --raw-video >/dev/full",
+         "cannot write frame 0 to standard output"},
+        {"raw video, workers", animate + "--jobs 3 --raw-video >/dev/full",
+         "cannot write frame 0 to standard output"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fs::remove_all(dir_ / "out");
+        fs::create_directories(dir_ / "out");
+        EXPECT_EQ(Shell("(" + r.command + ") 2>" + In("stderr.txt")), 1);
+        const std::string said = ReadText(dir_ / "stderr.txt");
+        EXPECT_NE(said.find(r.message), std::string::npos) << said;
+        EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+    }
+}
+
+// The bar shows only on a terminal (`script` gives the command one), once a run has taken half
+// a second. These runs take seconds to minutes (in a sanitizer build): each is stopped after
+// three seconds at most, by which time the bar has been drawn.
+TEST_F(JobsCommand, ProgressOnATerminalOnly) {
+    struct Row {
+        std::string command;
+        const char* says;
+        const char* also;
+    } rows[] = {
+        {Tool() + " animate --size 400x300 --frames 2000 --jobs 2 --param mandel_x=-0.743643887 "
+                  "--param mandel_y=0.131825904 --param mandel_escape_limit=30000 "
+                  "--key 0:mandel_magnification=9 --key 1999:mandel_magnification=10 -o " +
+             In("f_%04d.argb"),
+         " of 2000, ", " fps, "},
+        {Tool() + " render --size 800x600 --jobs 2 --quality high --param oversample_method=2 "
+                  "--param oversample_factor=16 -o " +
+             In("r.argb"),
+         "band ", " of 6, "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.command);
+        Shell("timeout -k 2 3 script -qec \"" + r.command + "\" /dev/null >" + In("terminal.txt"));
+        const std::string shown = ReadText(dir_ / "terminal.txt");
+        EXPECT_NE(shown.find(r.says), std::string::npos) << shown;
+        EXPECT_NE(shown.find(r.also), std::string::npos) << shown;
+        EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
+        Shell("timeout -k 2 1 " + r.command + " >/dev/null 2>" + In("stderr.txt"));
+        EXPECT_EQ(ReadText(dir_ / "stderr.txt"), "");
+    }
+}
+
+TEST_F(JobsCommand, UsageErrors) {
+    const char* rows[] = {
+        "render --size 8x8 --jobs 0",
+        "render --size 8x8 --jobs 1025",
+        "render --size 8x8 --jobs many",
+        "animate --size 8x8 --frames 3 --jobs 0",
+        "animate --size 8x8 --frames 3 --jobs -2",
+    };
+    for (const char* args : rows) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(Zelvane(std::string(args) + " -o " + In("u_%d.png") + " >/dev/null"), 2);
+    }
+    EXPECT_TRUE(fs::is_empty(dir_)) << "a refused command writes nothing";
+}
+
+}  // namespace
+}  // namespace zv::test

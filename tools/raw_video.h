@@ -1,0 +1,14 @@
+// Frames as `zelvane animate --raw-video` writes them: rows top to bottom, channels red, green,
+// blue, alpha; one byte each at depth 8 (FFmpeg's rgba), two bytes little-endian at depth 16
+// (rgba64le) with the PNG files' 16-bit scaling.
+#pragma once
+
+#include <vector>
+
+#include "image_buffer.h"
+
+namespace zv::tools {
+
+std::vector<unsigned char> RawVideoFrame(const ImageRows& rows);
+
+}  // namespace zv::tools

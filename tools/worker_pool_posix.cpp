@@ -1,0 +1,293 @@
+// Starting, feeding and stopping worker processes on POSIX systems: posix_spawn of this program,
+// two pipes per worker, one job per worker at a time, poll for the replies.
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "worker_pool.h"
+#include "worker_wire.h"
+
+extern char** environ;
+
+namespace zv::tools {
+namespace {
+
+constexpr int kRequestFd = 3;  // the worker's end of the request pipe
+constexpr int kReplyFd = 4;    // the worker's end of the reply pipe
+constexpr int kFirstPrivateFd = 10;  // pipes live above the worker's fixed descriptors
+
+struct Worker {
+    pid_t pid = -1;
+    int to = -1;    // requests
+    int from = -1;  // replies, non-blocking
+    std::int64_t job = -1;  // the job it is rendering, or -1 when idle
+    wire::Inbox inbox;
+    bool waited = false;
+    int status = 0;
+};
+
+// A pipe end above the fixed descriptors, closed on exec.
+int Lift(int fd) {
+    const int lifted = fcntl(fd, F_DUPFD_CLOEXEC, kFirstPrivateFd);
+    close(fd);
+    return lifted;
+}
+
+bool MakePipe(int* read_end, int* write_end) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    *read_end = Lift(fds[0]);
+    *write_end = Lift(fds[1]);
+    return *read_end >= 0 && *write_end >= 0;
+}
+
+void CloseFd(int* fd) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+}
+
+std::string Describe(int index, const Worker& w) {
+    return "worker " + std::to_string(index + 1) + " (process " + std::to_string(w.pid) + ")";
+}
+
+std::string HowItEnded(int status) {
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        const char* name = strsignal(sig);
+        return "was killed by signal " + std::to_string(sig) + (name ? std::string(" (") + name + ")" : "");
+    }
+    if (WIFEXITED(status)) return "ended with status " + std::to_string(WEXITSTATUS(status));
+    return "ended";
+}
+
+void Wait(Worker* w) {
+    if (w->waited || w->pid < 0) return;
+    while (waitpid(w->pid, &w->status, 0) < 0 && errno == EINTR) {
+    }
+    w->waited = true;
+}
+
+// SIGPIPE ignored while workers run: a worker that died makes a write fail, not end us.
+class IgnorePipeSignal {
+public:
+    IgnorePipeSignal() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &old_);
+    }
+    ~IgnorePipeSignal() { sigaction(SIGPIPE, &old_, nullptr); }
+
+private:
+    struct sigaction old_ {};
+};
+
+class Pool {
+public:
+    explicit Pool(const PoolCallbacks& cb) : cb_(cb) {}
+    ~Pool() { Stop(); }
+
+    bool Start(int count, const std::vector<std::string>& args, std::string* error) {
+        std::error_code ec;
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        if (ec) {
+            *error = "cannot find this program to start workers: " + ec.message();
+            return false;
+        }
+        std::vector<std::string> words = {"zelvane", "worker"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        workers_.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            Worker& w = workers_[static_cast<std::size_t>(i)];
+            int their_in = -1, their_out = -1;
+            if (!MakePipe(&their_in, &w.to) || !MakePipe(&w.from, &their_out)) {
+                CloseFd(&their_in);
+                CloseFd(&their_out);
+                *error = std::string("cannot make a pipe for a worker: ") + std::strerror(errno);
+                return false;
+            }
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, their_in, kRequestFd);
+            posix_spawn_file_actions_adddup2(&actions, their_out, kReplyFd);
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+            const int e = posix_spawn(&w.pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+            posix_spawn_file_actions_destroy(&actions);
+            CloseFd(&their_in);
+            CloseFd(&their_out);
+            if (e != 0) {
+                w.pid = -1;
+                *error = "cannot start a worker: " + std::string(std::strerror(e));
+                return false;
+            }
+            fcntl(w.from, F_SETFL, fcntl(w.from, F_GETFL) | O_NONBLOCK);
+        }
+        return true;
+    }
+
+    bool Run(std::int64_t count, const PoolCallbacks& cb, std::string* error) {
+        std::int64_t next = 0;
+        std::int64_t finished = 0;
+        while (finished < count) {
+            for (std::size_t i = 0; i < workers_.size() && next < count; ++i) {
+                Worker& w = workers_[i];
+                if (w.job >= 0 || (cb.ready && !cb.ready(next))) continue;
+                std::string why;
+                if (!wire::Send(w.to, wire::Type::Request, wire::EncodeRequest(cb.request(next)),
+                                &why)) {
+                    return Lost(static_cast<int>(i), cb, "could not be sent " +
+                                                            cb.describe(next) + ": " + why,
+                                error);
+                }
+                w.job = next++;
+            }
+            bool busy = false;
+            for (const Worker& w : workers_) busy = busy || w.job >= 0;
+            if (!busy) {
+                *error = "no worker may start " + cb.describe(next);  // a ready() that never lets go
+                return false;
+            }
+            if (!Poll(cb, &finished, error)) return false;
+        }
+        return Finish(error);
+    }
+
+    // Ends every worker that still runs and waits for all of them.
+    void Stop() {
+        for (Worker& w : workers_) {
+            CloseFd(&w.to);
+            if (w.pid > 0 && !w.waited) kill(w.pid, SIGKILL);
+        }
+        for (Worker& w : workers_) {
+            Wait(&w);
+            CloseFd(&w.from);
+            if (w.job >= 0 && cb_.abandoned) cb_.abandoned(w.job);
+            w.job = -1;
+        }
+    }
+
+private:
+    // Waits for replies and handles every whole message that came.
+    bool Poll(const PoolCallbacks& cb, std::int64_t* finished, std::string* error) {
+        std::vector<pollfd> fds;
+        for (const Worker& w : workers_) fds.push_back(pollfd{w.from, POLLIN, 0});
+        int n = 0;
+        while ((n = poll(fds.data(), fds.size(), -1)) < 0 && errno == EINTR) {
+        }
+        if (n < 0) {
+            *error = std::string("cannot wait for the workers: ") + std::strerror(errno);
+            return false;
+        }
+        for (std::size_t i = 0; i < workers_.size(); ++i) {
+            if (fds[i].revents == 0) continue;
+            Worker& w = workers_[i];
+            const int index = static_cast<int>(i);
+            for (;;) {
+                wire::Message m;
+                std::string why;
+                const wire::Inbox::Status status = w.inbox.Read(w.from, &m, &why);
+                if (status == wire::Inbox::Status::More) break;
+                if (status == wire::Inbox::Status::Broken) return Lost(index, cb, why, error);
+                if (status == wire::Inbox::Status::Ended) {
+                    const std::string doing =
+                        w.job >= 0 ? " while rendering " + cb.describe(w.job) : " while idle";
+                    Wait(&w);
+                    *error = Describe(index, w) + " " + HowItEnded(w.status) + doing;
+                    return false;
+                }
+                if (!Handle(index, cb, std::move(m), finished, error)) return false;
+            }
+        }
+        return true;
+    }
+
+    bool Handle(int index, const PoolCallbacks& cb, wire::Message&& m, std::int64_t* finished,
+                std::string* error) {
+        Worker& w = workers_[static_cast<std::size_t>(index)];
+        if (w.job < 0) return Lost(index, cb, "sent a message while idle", error);
+        const std::int64_t job = w.job;
+        if (m.type == wire::Type::Progress) {
+            std::int32_t done = 0, total = 0;
+            if (wire::DecodeProgress(m.payload, &done, &total) && cb.progress) {
+                cb.progress(job, done, total);
+            }
+            return true;
+        }
+        if (m.type == wire::Type::Failed) {
+            *error = cb.describe(job) + ": " + std::string(m.payload.begin(), m.payload.end());
+            return false;
+        }
+        WorkResult result;
+        if (m.type != wire::Type::Done || !wire::DecodeDone(std::move(m.payload), &result)) {
+            return Lost(index, cb, "sent a malformed reply", error);
+        }
+        w.job = -1;
+        ++*finished;
+        return cb.done(job, std::move(result), error);
+    }
+
+    bool Lost(int index, const PoolCallbacks& cb, const std::string& what, std::string* error) {
+        const Worker& w = workers_[static_cast<std::size_t>(index)];
+        *error = Describe(index, w) + " " + what +
+                 (w.job >= 0 ? " (rendering " + cb.describe(w.job) + ")" : "");
+        return false;
+    }
+
+    // Every job is done: the workers see their requests end, tear down and exit.
+    bool Finish(std::string* error) {
+        for (Worker& w : workers_) CloseFd(&w.to);
+        bool ok = true;
+        for (std::size_t i = 0; i < workers_.size(); ++i) {
+            Worker& w = workers_[i];
+            Wait(&w);
+            CloseFd(&w.from);
+            if (ok && !(WIFEXITED(w.status) && WEXITSTATUS(w.status) == 0)) {
+                *error = Describe(static_cast<int>(i), w) + " " + HowItEnded(w.status) +
+                         " after its last job";
+                ok = false;
+            }
+        }
+        return ok;
+    }
+
+    const PoolCallbacks& cb_;
+    std::vector<Worker> workers_;
+};
+
+}  // namespace
+
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return n;
+    }
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+bool WorkersAvailable(std::string*) { return true; }
+
+bool RunOnWorkers(int workers, const std::vector<std::string>& args, std::int64_t count,
+                  const PoolCallbacks& callbacks, std::string* error) {
+    IgnorePipeSignal ignore_pipe;
+    Pool pool(callbacks);
+    if (!pool.Start(workers, args, error)) return false;
+    return pool.Run(count, callbacks, error);
+}
+
+}  // namespace zv::tools

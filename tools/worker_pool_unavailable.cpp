@@ -1,0 +1,34 @@
+// Builds without POSIX processes (Windows): --jobs takes 1 only, and there is no worker.
+#include <string>
+
+#include "subcommand.h"
+#include "worker_pool.h"
+
+namespace zv::tools {
+namespace {
+
+constexpr char kWhy[] =
+    "this build starts no worker processes: use --jobs 1, or one command per --frame-range";
+
+int RunWorker(const Subcommand&, const Options&) { return 1; }
+
+}  // namespace
+
+int UsableCores() { return 1; }
+
+bool WorkersAvailable(std::string* why) {
+    *why = kWhy;
+    return false;
+}
+
+bool RunOnWorkers(int, const std::vector<std::string>&, std::int64_t, const PoolCallbacks&,
+                  std::string* error) {
+    *error = kWhy;
+    return false;
+}
+
+const Subcommand kWorkerCommand = {
+    "worker", "", "", nullptr, 0, RunWorker, nullptr, nullptr, true,
+};
+
+}  // namespace zv::tools
