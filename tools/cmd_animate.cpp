@@ -1,8 +1,10 @@
 // `zelvane animate`: a frame sequence from keyframes, rendered with one module load and one
 // effect instance, written as numbered PNG or .argb files or as raw video on standard output.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -150,7 +152,7 @@ bool ParsePattern(const std::string& text, FramePattern* p, std::string* error) 
         }
         if (p->numbered || j >= text.size() || text[j] != 'd' || width > 20) {
             *error =
-                "-o takes a pattern with at most one %d (e.g. frame_%05d.png), not '" + text + "'";
+                "-o takes a pattern with at most one %d (e.g. frame_%05d.png), not " + Quoted(text);
             return false;
         }
         p->numbered = true;
@@ -177,7 +179,7 @@ bool ParseFrameRange(const std::string& text, std::int64_t frames, std::int64_t*
     if (dash == std::string::npos || !number(text.substr(0, dash), first) ||
         !number(text.substr(dash + 1), last) || *first > *last || *last >= frames) {
         *error = "--frame-range takes A-B with 0 <= A <= B <= " + std::to_string(frames - 1) +
-                 " (the last of the --frames), not '" + text + "'";
+                 " (the last of the --frames), not " + Quoted(text);
         return false;
     }
     return true;
@@ -200,11 +202,13 @@ std::string FramesDone(std::int64_t done, std::int64_t count, double seconds) {
 }
 
 bool WriteRaw(std::int64_t frame, const std::vector<unsigned char>& bytes, std::string* error) {
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
         std::fflush(stdout) == 0) {
         return true;
     }
-    *error = "cannot write frame " + std::to_string(frame) + " to standard output";
+    *error = "cannot write frame " + std::to_string(frame) + " to standard output: " +
+             (errno != 0 ? std::strerror(errno) : "a short write");
     return false;
 }
 
@@ -250,7 +254,8 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
             if (!WriteRaw(frame, RawVideoFrame(RowsOf(session.Output())), error)) return false;
             continue;
         }
-        const ArgbImage image = session.CopyOutput();
+        // Written from the output image itself, as `zelvane render` writes: no copy.
+        const ImageRows image = RowsOf(session.Output());
         const std::string name = seq.pattern.Name(frame);
         if (!(o.argb ? WriteArgb(name, image, error) : WritePng(name, image, error))) return false;
     }
@@ -350,18 +355,21 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         if (!ParseKey(text, &key, &error)) return UsageError(self, error);
         const std::uint16_t index = ParamIndexOf(key.name);
         if (index == 0) {
-            return UsageError(self, "--key " + text + ": " + UnknownParamError(key.name));
+            return UsageError(self, "--key " + Quoted(text) + ": " + UnknownParamError(key.name));
         }
         key.name = ParamNameOf(index);  // one track whichever way the name is spelt
         if (key.frame >= frames) {
-            return UsageError(
-                self, "--key " + text + ": the frames are 0 to " + std::to_string(frames - 1));
+            return UsageError(self, "--key " + Quoted(text) + ": the frames are 0 to " +
+                                        std::to_string(frames - 1));
         }
         keys.push_back(key);
     }
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
-    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
+    bool bad_input = false;
+    if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
+        return bad_input ? InputError(self, error) : Failure(error);
+    }
     // One track per keyed parameter; its motion follows the kind the module registered.
     std::map<std::string, Track> tracks;
     for (const Key& key : keys) {

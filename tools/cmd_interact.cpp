@@ -3,14 +3,14 @@
 // orbit drawn over it. Takes every option of `zelvane render`; the geometry is the render's.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "argb_writer.h"
 #include "event_replay.h"
 #include "host/event_window.h"
+#include "input_file.h"
 #include "interact_script.h"
 #include "open_session.h"
 #include "orbit_lines.h"
@@ -63,36 +63,23 @@ bool ReadWindowOptions(const Options& options, sim::WindowTransform* t, std::str
     }
     const std::string offset = options.Text("window-offset", "0,0");
     const auto comma = offset.find(',');
-    char* end_x = nullptr;
-    char* end_y = nullptr;
-    const std::string sx = offset.substr(0, comma);
-    const std::string sy = comma == std::string::npos ? "" : offset.substr(comma + 1);
-    t->offset_x = std::strtod(sx.c_str(), &end_x);
-    t->offset_y = std::strtod(sy.c_str(), &end_y);
-    if (comma == std::string::npos || sx.empty() || sy.empty() || *end_x != '\0' ||
-        *end_y != '\0' || !std::isfinite(t->offset_x) || !std::isfinite(t->offset_y)) {
-        *error = "--window-offset takes DX,DY, not '" + offset + "'";
+    if (comma == std::string::npos || !ParseFiniteNumber(offset.substr(0, comma), &t->offset_x) ||
+        !ParseFiniteNumber(offset.substr(comma + 1), &t->offset_y)) {
+        *error = "--window-offset takes DX,DY, not " + Quoted(offset);
         return false;
     }
     return true;
 }
 
-bool ReadScript(const std::string& path, std::vector<ScriptEvent>* events, std::string* error) {
+// The script's events; a bad line gives its line number and what is wrong in *error.
+bool ParseScriptText(const std::string& path, const std::string& text,
+                     std::vector<ScriptEvent>* events, std::string* error) {
+    std::istringstream in(text);
     ScriptError bad;
-    bool ok = false;
-    if (path == "-") {
-        ok = ParseScript(std::cin, events, &bad);
-    } else {
-        std::ifstream file(path);
-        if (!file) {
-            *error = "cannot read the script " + path;
-            return false;
-        }
-        ok = ParseScript(file, events, &bad);
-    }
-    if (!ok)
-        *error = (path == "-" ? "stdin" : path) + ":" + std::to_string(bad.line) + ": " + bad.what;
-    return ok;
+    if (ParseScript(in, events, &bad)) return true;
+    *error = (path == "-" ? std::string("stdin") : Quoted(path)) + ":" + std::to_string(bad.line) +
+             ": " + bad.what;
+    return false;
 }
 
 int RunInteract(const Subcommand& self, const Options& options) {
@@ -106,10 +93,16 @@ int RunInteract(const Subcommand& self, const Options& options) {
     }
     if (!options.Has("script")) return UsageError(self, "--script FILE (or -) is required");
     // The whole script is read before the module sees any event.
-    if (!ReadScript(options.Text("script", "-"), &events, &error)) return UsageError(self, error);
+    const std::string script = options.Text("script", "-");
+    std::string text;
+    if (!ReadInputFile(script, &text, &error)) return InputError(self, error);
+    if (!ParseScriptText(script, text, &events, &error)) return UsageError(self, error);
 
     RenderSession session;
-    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
+    bool bad_input = false;
+    if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
+        return bad_input ? InputError(self, error) : Failure(error);
+    }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
     sim::EventWindow& window = WindowOf(session);

@@ -115,7 +115,10 @@ int RunRender(const Subcommand& self, const Options& options) {
     if (!ReadJobs(options, 1, &jobs, &error)) return UsageError(self, error);
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
-    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
+    bool bad_input = false;
+    if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
+        return bad_input ? InputError(self, error) : Failure(error);
+    }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
     if (jobs > 1) {

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "quoted.h"
+
 namespace zv::tools {
 
 namespace {
@@ -64,7 +66,7 @@ public:
             ev_->kind = ScriptEvent::Kind::Draw;
             return Options(1, false);
         }
-        return "unknown event '" + verb + "' (expected tool, click, drag, key or draw)";
+        return "unknown event " + Quoted(verb) + " (expected tool, click, drag, key or draw)";
     }
 
 private:
@@ -79,7 +81,7 @@ private:
         }
         std::int64_t v = 0;
         if (!ParseInt(w_[1], kI32Min, kI32Max, &v)) {
-            return "bad tool '" + w_[1] + "' (expected arrow, hand, zoom or a number)";
+            return "bad tool " + Quoted(w_[1]) + " (expected arrow, hand, zoom or a number)";
         }
         ev_->tool = static_cast<std::int32_t>(v);
         return Options(2, false, false);
@@ -90,8 +92,8 @@ private:
         if (w_.size() < 3) return w_[0] + " needs X and Y";
         std::int64_t x = 0;
         std::int64_t y = 0;
-        if (!ParseInt(w_[1], kI32Min, kI32Max, &x)) return "bad X '" + w_[1] + "'";
-        if (!ParseInt(w_[2], kI32Min, kI32Max, &y)) return "bad Y '" + w_[2] + "'";
+        if (!ParseInt(w_[1], kI32Min, kI32Max, &x)) return "bad X " + Quoted(w_[1]);
+        if (!ParseInt(w_[2], kI32Min, kI32Max, &y)) return "bad Y " + Quoted(w_[2]);
         ev_->x = static_cast<std::int32_t>(x);
         ev_->y = static_cast<std::int32_t>(y);
         return Options(3, allow_last);
@@ -101,7 +103,7 @@ private:
         ev_->kind = ScriptEvent::Kind::Key;
         if (w_.size() < 2) return "key needs a code";
         std::int64_t v = 0;
-        if (!ParseInt(w_[1], 0, kU32Max, &v)) return "bad key code '" + w_[1] + "'";
+        if (!ParseInt(w_[1], 0, kU32Max, &v)) return "bad key code " + Quoted(w_[1]);
         ev_->key = static_cast<std::uint32_t>(v);
         return Options(2, false);
     }
@@ -114,14 +116,14 @@ private:
             if (allow_mod && !seen_mod && o.rfind("mod=", 0) == 0) {
                 std::int64_t v = 0;
                 if (!ParseInt(std::string_view(o).substr(4), 0, kU32Max, &v, true)) {
-                    return "bad modifiers '" + o + "' (expected mod=HEX)";
+                    return "bad modifiers " + Quoted(o) + " (expected mod=HEX)";
                 }
                 ev_->modifiers = static_cast<std::uint32_t>(v);
                 seen_mod = true;
             } else if (allow_last && !ev_->last && o == "last") {
                 ev_->last = true;
             } else {
-                return "unexpected '" + o + "' after " + w_[0];
+                return "unexpected " + Quoted(o) + " after " + w_[0];
             }
         }
         return {};

@@ -55,7 +55,7 @@ bool ParseKey(const std::string& text, Key* key, std::string* error) {
     if (colon == std::string::npos || eq == std::string::npos || !digits || eq == colon + 1 ||
         eq + 1 == text.size()) {
         *error =
-            "--key takes FRAME:NAME=VALUE[:EASE] with FRAME a whole number from 0, not '" + text + "'";
+            "--key takes FRAME:NAME=VALUE[:EASE] with FRAME a whole number from 0, not " + Quoted(text);
         return false;
     }
     key->frame = std::stoll(frame);
@@ -71,7 +71,7 @@ bool ParseKey(const std::string& text, Key* key, std::string* error) {
         if (row == std::end(kEaseNames)) {
             *error = "--key " + text +
                      ": the easing after the value is linear, ease-in, ease-out, ease-in-out "
-                     "or hold, not '" + name + "'";
+                     "or hold, not " + Quoted(name);
             return false;
         }
         if (last == 0) {
@@ -97,8 +97,8 @@ bool Track::Add(const Key& key, std::string* error) {
     }
     double number = 0;
     if (motion_ == Motion::Linear && !ParseFiniteNumber(key.value, &number)) {
-        *error = "--key " + std::to_string(key.frame) + ":" + name_ + ": '" + key.value +
-                 "' is not a number";
+        *error = "--key " + std::to_string(key.frame) + ":" + name_ + ": " + Quoted(key.value) +
+                 " is not a number";
         return false;
     }
     const auto at = std::lower_bound(points_.begin(), points_.end(), key.frame,
@@ -127,9 +127,7 @@ std::string Track::ValueAt(std::int64_t frame) const {
     // the parameter would refuse it; it never leaves the span of the two keys.
     const double v = std::clamp((1 - u) * a.number + u * b.number, std::min(a.number, b.number),
                                 std::max(a.number, b.number));
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
+    return NumberText(v);
 }
 
 }  // namespace zv::tools

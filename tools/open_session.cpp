@@ -1,17 +1,48 @@
 // Opening a render session from a command's options.
 #include "open_session.h"
 
+#include <memory>
+#include <utility>
+
 #include "module_option.h"
 #include "png_reader.h"
 
 namespace zv::tools {
 
-bool OpenSessionFromOptions(const Options& options, const RenderOptions& o,
-                            RenderSession* session, std::string* error) {
-    AlphaPlane layer_alpha;
-    if (!o.layer_png.empty() && !ReadPngAlpha(o.layer_png, &layer_alpha, error)) return false;
-    return session->Open(options.Text(kModuleOption.name, DefaultModulePath()), o,
-                         o.layer_png.empty() ? nullptr : &layer_alpha, error);
+namespace {
+
+// The layer PNG, noting whether it was the file that failed.
+struct CheckedLayer final : LayerSource {
+    LayerPng png;
+    bool failed = false;
+    bool Fill(World& layer, std::string* error) override {
+        failed = !png.Fill(layer, error);
+        return !failed;
+    }
+};
+
+}  // namespace
+
+bool OpenSessionFromOptions(const Options& options, const RenderOptions& o, RenderSession* session,
+                            std::string* error, bool* bad_input) {
+    bool ignored = false;
+    bool& bad = bad_input != nullptr ? *bad_input : ignored;
+    bad = false;
+    std::unique_ptr<CheckedLayer> layer;
+    const CheckedLayer* checked = nullptr;
+    if (!o.layer_png.empty()) {
+        layer = std::make_unique<CheckedLayer>();
+        checked = layer.get();
+        // The header is read, and checked against the limits, before the module is loaded.
+        if (!layer->png.Open(o.layer_png, error)) {
+            bad = true;
+            return false;
+        }
+    }
+    const bool opened = session->Open(options.Text(kModuleOption.name, DefaultModulePath()), o,
+                                      std::move(layer), error);
+    bad = checked != nullptr && checked->failed;
+    return opened;
 }
 
 }  // namespace zv::tools

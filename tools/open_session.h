@@ -10,8 +10,9 @@
 
 namespace zv::tools {
 
-// False with a one-line reason in *error (an unreadable --layer file, or a module failure).
+// False with a one-line reason in *error: a --layer file that cannot be read (then *bad_input,
+// when given, is set: the command exits with status 2), or a module failure.
 bool OpenSessionFromOptions(const Options& options, const RenderOptions& o,
-                            RenderSession* session, std::string* error);
+                            RenderSession* session, std::string* error, bool* bad_input = nullptr);
 
 }  // namespace zv::tools

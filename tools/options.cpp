@@ -2,12 +2,12 @@
 #include "options.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 
 #include "names.h"
 #include "subcommand.h"
@@ -47,10 +47,10 @@ std::string CheckValue(const OptionRow& row, const std::string& value) {
     double d = 0;
     switch (row.kind) {
         case OptionKind::Integer:
-            if (!ParseInteger(value, &i)) return "'" + value + "' is not a whole number";
+            if (!ParseInteger(value, &i)) return Quoted(value) + " is not a whole number";
             break;
         case OptionKind::Number:
-            if (!ParseFiniteNumber(value, &d)) return "'" + value + "' is not a finite number";
+            if (!ParseFiniteNumber(value, &d)) return Quoted(value) + " is not a finite number";
             break;
         case OptionKind::Text:
         case OptionKind::Flag:
@@ -91,6 +91,11 @@ int UsageError(const Subcommand& command, const std::string& message) {
     return kUsageStatus;
 }
 
+int InputError(const Subcommand& command, const std::string& message) {
+    std::fprintf(stderr, "zelvane %s: %s\n", command.name, message.c_str());
+    return kUsageStatus;
+}
+
 std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** argv, int first,
                                     bool* help) {
     Options options;
@@ -104,7 +109,7 @@ std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** 
         const OptionRow* short_row =
             arg.size() == 2 && arg[0] == '-' ? FindShortOption(command, arg[1]) : nullptr;
         if (short_row == nullptr && (arg.rfind("--", 0) != 0 || arg.size() == 2)) {
-            UsageError(command, "unexpected argument '" + arg + "'");
+            UsageError(command, "unexpected argument " + Quoted(arg));
             return std::nullopt;
         }
         const std::size_t eq = short_row != nullptr ? std::string::npos : arg.find('=');
@@ -117,7 +122,7 @@ std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** 
             for (int k = 0; k < command.option_count; ++k) {
                 names.emplace_back(command.options[k].name);
             }
-            UsageError(command, "unknown option '--" + name + "'" + DidYouMean(names, name, "--"));
+            UsageError(command, "unknown option " + Quoted("--" + name) + DidYouMean(names, name, "--"));
             return std::nullopt;
         }
         std::string value;
@@ -167,55 +172,26 @@ std::string CommandHelp(const Subcommand& command) {
 }
 
 bool ParseFiniteNumber(const std::string& text, double* value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    // from_chars reads the C locale's form whatever locale the process has set, and no
+    // hexadecimal; of the signs it takes only '-', so one '+' is passed over here.
+    std::string_view s = text;
+    if (!s.empty() && s[0] == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s[0] == '-') return false;
+    }
+    double v = 0;
+    // A value beyond the largest double, or a non-zero one below the smallest subnormal, is out
+    // of range and refused; subnormal values are taken as they are.
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return false;
     *value = v;
     return true;
 }
 
-std::string Quoted(std::string_view text) {
-    std::string out = "'";
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            if (c == '\'' || c == '\\') out += '\\';
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        // A whole UTF-8 sequence of a printable character is kept: the lead byte's length, only
-        // continuation bytes after it, no overlong or surrogate form, nothing above U+10FFFF,
-        // no C1 control (U+0080 to U+009F), and none of the marks that turn or hide text (the
-        // bidirectional controls, line and paragraph separators, the byte-order mark).
-        const std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
-                                   : c >= 0xE0 && c <= 0xEF ? 3
-                                   : c >= 0xF0 && c <= 0xF4 ? 4
-                                                            : 0;
-        std::uint32_t code = length == 2 ? c & 0x1Fu : length == 3 ? c & 0x0Fu : c & 0x07u;
-        bool whole = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; whole && k < length; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + k]);
-            whole = (b & 0xC0) == 0x80;
-            code = code << 6 | (b & 0x3Fu);
-        }
-        const std::uint32_t least = length == 2 ? 0xA0 : length == 3 ? 0x800 : 0x10000;
-        const bool hidden = (code >= 0x2028 && code <= 0x202E) ||
-                            (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
-        if (whole && code >= least && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
-            !hidden) {
-            out.append(text.substr(i, length));
-            i += length;
-            continue;
-        }
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", c);
-        out += hex;
-        ++i;
-    }
-    return out + "'";
+std::string NumberText(double v) {
+    char text[40];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 17);
+    return ec == std::errc{} ? std::string(text, end) : std::string();
 }
 
 }  // namespace zv::tools

@@ -5,8 +5,9 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "quoted.h"
 
 namespace zv::tools {
 
@@ -48,15 +49,21 @@ std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** 
 // Writes "zelvane NAME: message" to stderr and returns kUsageStatus.
 int UsageError(const Subcommand& command, const std::string& message);
 
+// A bad input file: writes "zelvane NAME: message" to stderr and returns kUsageStatus.
+int InputError(const Subcommand& command, const std::string& message);
+
 // The help text of one subcommand, every option explained.
 std::string CommandHelp(const Subcommand& command);
 
-// A whole decimal number, finite, with nothing before or after it.
+// A decimal number, finite, with nothing before or after it: an optional sign, digits with an
+// optional point, an optional exponent; subnormal values included. Refused: hexadecimal,
+// infinities and NaN, blanks, and values out of a double's range (above the largest, or non-zero
+// below the smallest subnormal). The same in every locale: the point is always '.'.
 bool ParseFiniteNumber(const std::string& text, double* value);
 
-// Text from the user or a file as a message quotes it: in single quotes, with every byte that
-// a terminal would not show as a character (controls, bytes that are not UTF-8) written as
-// \xHH, and a quote or backslash inside it escaped.
-std::string Quoted(std::string_view text);
+// The text that ParseFiniteNumber reads back as exactly v: printf's %.17g in the C locale,
+// whatever locale the process has set.
+std::string NumberText(double v);
+
 
 }  // namespace zv::tools

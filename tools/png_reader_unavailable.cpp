@@ -5,9 +5,18 @@
 
 namespace zv::tools {
 
-bool ReadPngAlpha(const std::string& path, AlphaPlane*, std::string* error) {
+struct LayerPng::Decoder {};
+LayerPng::LayerPng() = default;
+LayerPng::~LayerPng() = default;
+
+bool LayerPng::Open(const std::string& path, std::string* error) {
     *error = "cannot read " + Quoted(path) +
              ": this build of zelvane reads no PNG files; give the layer's alpha with --alpha";
+    return false;
+}
+
+bool LayerPng::Fill(World&, std::string* error) {
+    *error = "this build of zelvane reads no PNG files";
     return false;
 }
 

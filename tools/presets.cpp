@@ -66,8 +66,8 @@ const Preset* FindPreset(const std::string& name, std::string* error) {
                                                                       : std::vector<std::size_t>();
     for (const std::size_t i : which) listed += (listed.empty() ? "" : ", ") + names[i];
     *error = found.result == NameLookup::Result::Ambiguous
-                 ? "--preset '" + name + "' begins several presets: " + listed
-                 : "no preset named '" + name + "'" + DidYouMean(names, name) +
+                 ? "--preset " + Quoted(name) + " begins several presets: " + listed
+                 : "no preset named " + Quoted(name) + DidYouMean(names, name) +
                        " ('zelvane presets' lists them)";
     return nullptr;
 }

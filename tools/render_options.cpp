@@ -144,7 +144,7 @@ std::string UnknownParamError(const std::string& name) {
             names.push_back(ParamNameOf(row.index));
         }
     }
-    return "no parameter named '" + name + "'" + DidYouMean(names, name);
+    return "no parameter named " + Quoted(name) + DidYouMean(names, name);
 }
 
 std::vector<std::string> PopupItems(const ParamDef& popup) {
@@ -198,16 +198,16 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
             };
             if (found.result == NameLookup::Result::Ambiguous) {
                 for (const std::size_t i : found.candidates) list(i);
-                return Fail(error, "'" + text + "' begins several items: " + listed);
+                return Fail(error, Quoted(text) + " begins several items: " + listed);
             }
             for (std::size_t i = 0; i < items.size(); ++i) list(i);
-            return Fail(error, "'" + text + "' is not an item" + DidYouMean(items, text) +
+            return Fail(error, Quoted(text) + " is not an item" + DidYouMean(items, text) +
                                    " (the items: " + listed + ")");
         }
         case ParamKind::Checkbox: {
             const std::string v = Lower(text);
             if (v != "0" && v != "1" && v != "on" && v != "off") {
-                return Fail(error, "'" + text + "' is not 0, 1, on or off");
+                return Fail(error, Quoted(text) + " is not 0, 1, on or off");
             }
             param->u.checkbox.value = (v == "1" || v == "on") ? 1 : 0;
             return true;
@@ -216,19 +216,19 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
             double degrees = 0;
             Fixed fixed = 0;
             if (!ParseFiniteNumber(text, &degrees) || !ToFixed(degrees, &fixed)) {
-                return Fail(error, "'" + text + "' is not an angle in degrees");
+                return Fail(error, Quoted(text) + " is not an angle in degrees");
             }
             param->u.angle.value = fixed;
             return true;
         }
         case ParamKind::FloatSlider: {
             double v = 0;
-            if (!ParseFiniteNumber(text, &v)) return Fail(error, "'" + text + "' is not a number");
+            if (!ParseFiniteNumber(text, &v)) return Fail(error, Quoted(text) + " is not a number");
             const auto& s = param->u.slider;
             if (v < s.valid_min || v > s.valid_max) {
                 char range[64];
                 std::snprintf(range, sizeof range, "%.9g to %.9g", s.valid_min, s.valid_max);
-                return Fail(error, "'" + text + "' is outside " + range);
+                return Fail(error, Quoted(text) + " is outside " + range);
             }
             param->u.slider.value = v;
             return true;
@@ -238,21 +238,13 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
     }
 }
 
-void FillLayerAlpha(World& layer, const AlphaPlane& plane) {
-    const bool deep = sim::IsDeepWorld(layer);
-    for (std::int32_t y = 0; y < layer.height; ++y) {
-        const std::uint64_t sy = static_cast<std::uint64_t>(y) * plane.height / layer.height;
-        for (std::int32_t x = 0; x < layer.width; ++x) {
-            const std::uint64_t sx = static_cast<std::uint64_t>(x) * plane.width / layer.width;
-            const std::uint32_t a = plane.alpha[sy * plane.width + sx];
-            if (deep) {
-                sim::PixelOf<Pixel16>(layer, x, y)->alpha =
-                    static_cast<std::uint16_t>((a * 32768u + 32767u) / 65535u);
-            } else {
-                sim::PixelOf<Pixel8>(layer, x, y)->alpha =
-                    static_cast<std::uint8_t>((a * 255u + 32767u) / 65535u);
-            }
-        }
+void SetLayerAlpha(World& layer, std::int32_t x, std::int32_t y, std::uint32_t a) {
+    if (sim::IsDeepWorld(layer)) {
+        sim::PixelOf<Pixel16>(layer, x, y)->alpha =
+            static_cast<std::uint16_t>((a * 32768u + 32767u) / 65535u);
+    } else {
+        sim::PixelOf<Pixel8>(layer, x, y)->alpha =
+            static_cast<std::uint8_t>((a * 255u + 32767u) / 65535u);
     }
 }
 
@@ -309,16 +301,16 @@ writes no file. Usage errors exit with status 2.
 bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error) {
     const std::string size = opts.Text("size", "");
     if (!size.empty() && !ParseSize(size, &o->width, &o->height)) {
-        return Fail(error, "--size takes WxH, each 1 to 32767, not '" + size + "'");
+        return Fail(error, "--size takes WxH, each 1 to 32767, not " + Quoted(size));
     }
     const std::string depth = opts.Text("depth", "8");
     if (depth != "8" && depth != "16") {
-        return Fail(error, "--depth takes 8 or 16, not '" + depth + "'");
+        return Fail(error, "--depth takes 8 or 16, not " + Quoted(depth));
     }
     o->deep = depth == "16";
     const std::string quality = opts.Text("quality", "low");
     if (quality != "low" && quality != "high") {
-        return Fail(error, "--quality takes low or high, not '" + quality + "'");
+        return Fail(error, "--quality takes low or high, not " + Quoted(quality));
     }
     o->high_quality = quality == "high";
     for (const char* name : {"downsample", "pixel-aspect"}) {
@@ -326,8 +318,8 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
         const std::string v = opts.Text(name, "");
         Rational r{};
         if (!ParseRational(v, &r)) {
-            return Fail(error, std::string("--") + name + " takes NUM/DEN, each 1 to 65536, not '" +
-                                   v + "'");
+            return Fail(error, std::string("--") + name + " takes NUM/DEN, each 1 to 65536, not " +
+                                   Quoted(v));
         }
         (std::strcmp(name, "downsample") == 0 ? o->downsample : o->pixel_aspect) = r;
     }
@@ -337,7 +329,7 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
         std::int64_t alpha = 0;
         if (!ParseInt(v, 0, full, &alpha)) {
             return Fail(error, "--alpha takes a whole number from 0 to " + std::to_string(full) +
-                                   " at this depth, not '" + v + "'");
+                                   " at this depth, not " + Quoted(v));
         }
         o->alpha_given = true;
         o->alpha = static_cast<std::uint32_t>(alpha);
@@ -356,7 +348,7 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
     for (const std::string& v : opts.All("param")) {
         const auto eq = v.find('=');
         if (eq == std::string::npos || eq == 0) {
-            return Fail(error, "--param takes NAME=VALUE, not '" + v + "'");
+            return Fail(error, "--param takes NAME=VALUE, not " + Quoted(v));
         }
         o->params.push_back(ParamSetting{Lower(v.substr(0, eq)), v.substr(eq + 1)});
     }
@@ -375,7 +367,7 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
         return o->output.size() > n && Lower(o->output.substr(o->output.size() - n)) == ext;
     };
     if (!ends_with(".png") && !ends_with(".argb")) {
-        return Fail(error, "-o takes a file name ending in .png or .argb, not '" + o->output + "'");
+        return Fail(error, "-o takes a file name ending in .png or .argb, not " + Quoted(o->output));
     }
     o->argb = ends_with(".argb");
     const std::int32_t w = DownsampledSide(o->width, o->downsample);

@@ -8,8 +8,8 @@
 
 #include "host/param_def.h"
 #include "host/types.h"
+#include "host/world.h"
 #include "options.h"
-#include "png_reader.h"
 
 namespace zv::tools {
 
@@ -63,7 +63,8 @@ std::vector<std::string> ItemAliases(std::uint16_t index, std::int32_t item);
 // spaces and punctuation ignored ("apple", "z^3", "brute").
 bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error);
 
-// --layer: the PNG's alpha, scaled to the layer by nearest pixel, in the layer's depth.
-void FillLayerAlpha(World& layer, const AlphaPlane& plane);
+// --layer: the alpha of layer pixel (x, y) from a 16-bit alpha 0 to 65535, in the layer's
+// depth, rounded to nearest.
+void SetLayerAlpha(World& layer, std::int32_t x, std::int32_t y, std::uint32_t alpha16);
 
 }  // namespace zv::tools

@@ -45,7 +45,7 @@ RenderSession::~RenderSession() {
 }
 
 bool RenderSession::Open(const std::string& module_path, const RenderOptions& o,
-                         const AlphaPlane* layer_alpha, std::string* error) {
+                         std::unique_ptr<LayerSource> layer, std::string* error) {
     if (!host_.Load(module_path, error)) {
         *error = "cannot load module: " + *error;
         return false;
@@ -70,8 +70,7 @@ bool RenderSession::Open(const std::string& module_path, const RenderOptions& o,
 
     alpha_full_ = o.deep ? 32768 : 255;
     alpha_ = o.alpha_given ? o.alpha : alpha_full_;
-    has_layer_alpha_ = layer_alpha != nullptr;
-    if (has_layer_alpha_) layer_alpha_ = *layer_alpha;
+    layer_ = std::move(layer);
     opened_downsample_ = o.downsample;
     opened_deep_ = o.deep;
     return MakeImages(o.downsample, o.deep, error);
@@ -84,10 +83,10 @@ bool RenderSession::MakeImages(const Rational& downsample, bool deep, std::strin
     const std::uint32_t full = deep ? 32768 : 255;
     // The same fraction of full intensity at either depth, to the nearest whole value.
     const std::uint32_t alpha =
-        deep == opened_deep_ ? alpha_
-                             : static_cast<std::uint32_t>(
-                                   (static_cast<std::uint64_t>(alpha_) * full + alpha_full_ / 2) /
-                                   alpha_full_);
+        deep == opened_deep_
+            ? alpha_
+            : static_cast<std::uint32_t>(
+                  (static_cast<std::uint64_t>(alpha_) * full + alpha_full_ / 2) / alpha_full_);
     downsample_ = downsample;
     deep_ = deep;
     if (sim::MakeFrameImages(host_, width, height, deep, alpha) != 0) {
@@ -97,7 +96,7 @@ bool RenderSession::MakeImages(const Rational& downsample, bool deep, std::strin
     }
     in.downsample_x = downsample;
     in.downsample_y = downsample;
-    if (has_layer_alpha_) FillLayerAlpha(host_.Param(0).u.layer, layer_alpha_);
+    if (layer_ != nullptr && !layer_->Fill(host_.Param(0).u.layer, error)) return false;
     output_cleared_ = true;  // a new image is all zero
     return true;
 }
@@ -132,8 +131,8 @@ void RenderSession::SetHighQuality(bool high) { host_.In().quality = high ? kQua
 
 void RenderSession::SetRows(std::int32_t top, std::int32_t bottom) {
     World& output = host_.Output();
-    output.extent = top < 0 ? Rect{0, 0, output.width, output.height}
-                            : Rect{0, top, output.width, bottom};
+    output.extent =
+        top < 0 ? Rect{0, 0, output.width, output.height} : Rect{0, top, output.width, bottom};
 }
 
 bool RenderSession::Render(std::string* error) {

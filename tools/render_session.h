@@ -5,15 +5,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/sim_host.h"
 #include "image_buffer.h"
-#include "png_reader.h"
 #include "render_options.h"
 
 namespace zv::tools {
+
+// What fills the layer's alpha whenever the frame images are made (the --layer PNG): at Open,
+// and again when the frame geometry changes.
+class LayerSource {
+public:
+    virtual ~LayerSource() = default;
+    // Sets the alpha of every pixel of the layer, at its size and depth. False with a one-line
+    // reason.
+    virtual bool Fill(World& layer, std::string* error) = 0;
+};
 
 class RenderSession {
 public:
@@ -25,10 +35,10 @@ public:
     ~RenderSession();
 
     // Loads the module, sets the layer geometry and render quality of o, runs module, parameter
-    // and instance setup and makes the frame images (the layer's alpha from layer_alpha when it
-    // is given, else o's alpha or full). False with a one-line reason in *error.
-    bool Open(const std::string& module_path, const RenderOptions& o, const AlphaPlane* layer_alpha,
-              std::string* error);
+    // and instance setup and makes the frame images (the layer's alpha from `layer` when it is
+    // given, else o's alpha or full). False with a one-line reason in *error.
+    bool Open(const std::string& module_path, const RenderOptions& o,
+              std::unique_ptr<LayerSource> layer, std::string* error);
 
     // Every parameter back to the value parameter setup registered.
     void ResetParams();
@@ -93,11 +103,11 @@ private:
     bool opened_deep_ = false;
     Rational downsample_{1, 1};
     bool deep_ = false;
-    // The layer's alpha as the options gave it: a fraction alpha_ / alpha_full_, or a plane.
+    // The layer's alpha as the options gave it: a fraction alpha_ / alpha_full_, or a source
+    // that fills it (read anew for every size, so that no picture-sized copy is kept).
     std::uint32_t alpha_ = 255;
     std::uint32_t alpha_full_ = 255;
-    AlphaPlane layer_alpha_;
-    bool has_layer_alpha_ = false;
+    std::unique_ptr<LayerSource> layer_;
 };
 
 // The pixels of an image of the simulated host, rows top to bottom; or of its rows [top, bottom)

@@ -7,14 +7,13 @@
 #include <cstdio>
 #include <map>
 
+#include "presets.h"
+
 namespace zv::frei0r {
 namespace {
 
-std::string Number(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
+// Exact, and the same in every locale: a host may have set one with a decimal comma.
+std::string Number(double v) { return tools::NumberText(v); }
 
 std::string Short(double v) {
     char text[40];
@@ -113,7 +112,8 @@ std::vector<PluginParam> PluginParams(const std::vector<ParamDef>& defs) {
     settings.explanation =
         "NAME=VALUE items separated by ';' that set parameters exactly, over the values above, "
         "e.g. mandel_x=-0.743643887;mandel_magnification=30 (names as zelvane render --param; "
-        "NAME:VALUE in MLT, which reads '=' as keyframes); quality=high renders at high quality";
+        "NAME:VALUE in MLT, which reads '=' as keyframes); quality=high renders at high quality; "
+        "preset=NAME starts from a place of zelvane presets";
     params.push_back(settings);
     return params;
 }
@@ -151,17 +151,24 @@ bool ParseSettings(const std::string& text, Settings* settings, std::string* err
         const std::size_t eq = item.find_first_of("=:");
         const std::string name = eq == std::string::npos ? "" : Lower(Trim(item.substr(0, eq)));
         if (name.empty()) {
-            *error = "'" + item + "' is not NAME=VALUE or NAME:VALUE";
+            *error = tools::Quoted(item) + " is not NAME=VALUE or NAME:VALUE";
             return false;
         }
         const std::string value = Trim(item.substr(eq + 1));
         if (name == "quality") {
             const std::string q = Lower(value);
             if (q != "high" && q != "low") {
-                *error = "quality takes high or low, not '" + value + "'";
+                *error = "quality takes high or low, not " + tools::Quoted(value);
                 return false;
             }
             settings->high_quality = q == "high";
+        } else if (name == "preset") {
+            // A place of the gallery, at this point of the string: later items change it.
+            const tools::Preset* preset = tools::FindPreset(value, error);
+            if (preset == nullptr) return false;
+            for (const tools::ParamSetting& p : tools::PresetSettings(*preset)) {
+                settings->params.push_back(p);
+            }
         } else if (tools::ParamIndexOf(name) == 0) {
             *error = tools::UnknownParamError(name);
             return false;

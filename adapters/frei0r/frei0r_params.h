@@ -9,7 +9,8 @@
 // The settings string holds NAME=VALUE items separated by ';' with the names and value rules
 // of `zelvane render --param`; it is applied after every other parameter, so its values win.
 // NAME:VALUE means the same, for MLT, which takes any text with '=' in it for keyframes.
-// The item quality=high (or low) sets the host's render quality.
+// The item quality=high (or low) sets the host's render quality; preset=NAME puts the settings
+// of a place of the gallery (`zelvane presets`) where it stands, so that later items change it.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +50,8 @@ struct Settings {
 
 // Parses "name=value;name:value". Blanks around items, names and values are ignored, and so are
 // empty items. False with a one-line reason for the first item that is not NAME=VALUE, names no
-// parameter, or gives quality other than high or low; the values are checked when applied.
+// parameter or preset, or gives quality other than high or low; the values are checked when
+// applied.
 // Names never hold '=' or ':', so the first of them ends the name.
 bool ParseSettings(const std::string& text, Settings* settings, std::string* error);
 

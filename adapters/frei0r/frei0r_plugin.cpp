@@ -131,7 +131,7 @@ void SetSettings(Instance& inst, const char* text) {
         if (!ok) error = s.name + ": " + why;
     }
     if (!ok) {
-        inst.Tell("Settings '" + inst.settings_text + "' ignored: " + error);
+        inst.Tell("Settings " + tools::Quoted(inst.settings_text) + " ignored: " + error);
         parsed = Settings{};
     }
     inst.settings = parsed;

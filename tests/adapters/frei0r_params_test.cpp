@@ -91,6 +91,18 @@ TEST(Frei0rParams, SettingsString) {
         {"=3", false, {}, std::nullopt},
         {"bogus=1", false, {}, std::nullopt},
         {"quality=best", false, {}, std::nullopt},
+        // A preset's values stand where it does: before it they are overridden, after it they win.
+        {"palette=hue;preset:julia-rabbit;julia_magnification=3",
+         true,
+         {{"palette", "hue"},
+          {"set_choice", "julia"},
+          {"mandel_x", "-0.1226"},
+          {"mandel_y", "0.7449"},
+          {"julia_magnification", "1"},
+          {"julia_magnification", "3"}},
+         std::nullopt},
+        {"preset=julia", false, {}, std::nullopt},  // several presets begin so
+        {"preset=nowhere", false, {}, std::nullopt},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);

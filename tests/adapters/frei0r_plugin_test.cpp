@@ -190,6 +190,13 @@ TEST_F(Frei0rPlugin, FramesEqualRendersOfTheSameValues) {
          "mandel_magnification=12;mandel_escape_limit=0",
          {{"mandel_magnification", "6.25"}},
          false},
+        // Numbers as the command reads them: subnormal values taken, hexadecimal refused.
+        {"a subnormal value is taken",
+         {},
+         "mandel_y=5e-324;mandel_magnification=12",
+         {{"mandel_y", "5e-324"}, {"mandel_magnification", "12"}},
+         false},
+        {"a hexadecimal number refuses the string", {}, "mandel_magnification=0x1p3", {}, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -183,7 +183,7 @@ TEST_F(RenderCommandTest, FailuresLeaveNoFile) {
     };
     const Case cases[] = {
         {"--module /nonexistent/Zelvane.so", 1},
-        {"--layer /nonexistent/layer.png", 1},
+        {"--layer /nonexistent/layer.png", 2},
         {"--param no_such_parameter=1", 2},
         {"--param overlay=maybe", 2},
         {"--size 0x10", 2},

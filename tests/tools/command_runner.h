@@ -25,6 +25,17 @@ struct Limits {
     std::uint64_t address_space = 0;  // its whole address space (RLIMIT_AS)
 };
 
+// An address-space limit where one can be set: AddressSanitizer's shadow memory needs terabytes
+// of address space, so a sanitized command runs without it (0).
+inline std::uint64_t AddressLimit(std::uint64_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)bytes;
+    return 0;
+#else
+    return bytes;
+#endif
+}
+
 struct CommandResult {
     int status = -1;  // the exit status, or 128 + the signal that ended it
     std::string err;  // what it wrote to standard error
@@ -39,9 +50,11 @@ inline std::size_t Lines(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// Starts the command; standard input from stdin_path, standard error into err_path.
+// Starts the command; standard input from stdin_path, standard output to stdout_path, standard
+// error into err_path.
 inline pid_t StartZelvane(const std::vector<std::string>& args, const Limits& limits,
-                          const std::string& err_path, const std::string& stdin_path) {
+                          const std::string& err_path, const std::string& stdin_path,
+                          const std::string& stdout_path = "/dev/null") {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(ZELVANE_TOOL_PATH));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -56,7 +69,7 @@ inline pid_t StartZelvane(const std::vector<std::string>& args, const Limits& li
     limit(RLIMIT_FSIZE, limits.file_bytes);
     limit(RLIMIT_AS, limits.address_space);
     signal(SIGXFSZ, SIG_IGN);  // a write past the file limit then fails with EFBIG
-    if (!freopen(stdin_path.c_str(), "rb", stdin) || !freopen("/dev/null", "wb", stdout) ||
+    if (!freopen(stdin_path.c_str(), "rb", stdin) || !freopen(stdout_path.c_str(), "wb", stdout) ||
         !freopen(err_path.c_str(), "wb", stderr)) {
         _exit(126);
     }
@@ -82,9 +95,10 @@ inline std::string ErrPath(int n) {
 }
 
 inline CommandResult RunZelvane(const std::vector<std::string>& args, const Limits& limits = {},
-                                const std::string& stdin_path = "/dev/null") {
+                                const std::string& stdin_path = "/dev/null",
+                                const std::string& stdout_path = "/dev/null") {
     const std::string err = ErrPath(0);
-    return Finish(StartZelvane(args, limits, err, stdin_path), err);
+    return Finish(StartZelvane(args, limits, err, stdin_path, stdout_path), err);
 }
 
 // Every command started before any is waited for, so that they run at the same time.
@@ -92,8 +106,8 @@ inline std::vector<CommandResult> RunZelvaneTogether(
     const std::vector<std::vector<std::string>>& commands) {
     std::vector<pid_t> children;
     for (std::size_t i = 0; i < commands.size(); ++i) {
-        children.push_back(StartZelvane(commands[i], {}, ErrPath(static_cast<int>(i) + 1),
-                                        "/dev/null"));
+        children.push_back(
+            StartZelvane(commands[i], {}, ErrPath(static_cast<int>(i) + 1), "/dev/null"));
     }
     std::vector<CommandResult> results;
     for (std::size_t i = 0; i < commands.size(); ++i) {

@@ -31,7 +31,8 @@ TEST_F(OutputFileTest, NeverWritesThroughALinkOrOverTheUsersFiles) {
 
     for (const char* output : {"sym.png", "mine.png", "linked.png"}) {
         SCOPED_TRACE(output);
-        const CommandResult r = RunZelvane({"render", "--quiet", "--size", "8x8", "-o", Path(output)});
+        const CommandResult r =
+            RunZelvane({"render", "--quiet", "--size", "8x8", "-o", Path(output)});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(IsPng(Path(output)));
     }
@@ -78,7 +79,9 @@ TEST_F(OutputFileTest, FailuresKeepTheOldOutputAndLeaveNothing) {
     const Case cases[] = {
         // The file grows past what the process may write: the write fails with EFBIG.
         {"write fails", {"-o", Path("old.png")}, Limits{.file_bytes = 4096}, "File too large"},
-        {"write fails, .argb", {"-o", Path("old.argb")}, Limits{.file_bytes = 4096},
+        {"write fails, .argb",
+         {"-o", Path("old.argb")},
+         Limits{.file_bytes = 4096},
          "File too large"},
         {"no such directory", {"-o", Path("none/f.png")}, Limits{}, "No such file or directory"},
         // A directory cannot be replaced by a file: the rename fails.

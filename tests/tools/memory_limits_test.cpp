@@ -28,14 +28,20 @@ protected:
 constexpr std::uint64_t kRoomForTwoImages = 150'000'000;
 constexpr char kSide[] = "4000x4000";
 
-TEST_F(MemoryLimitTest, RenderNeedsOnlyItsTwoImages) {
-    const CommandResult r =
-        RunZelvane({"render", "--quiet", "--size", kSide, "--param", "mandel_escape_limit=1", "-o",
-                    Path("big.argb")},
-                   Limits{.address_space = kRoomForTwoImages});
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::error_code ec;
-    EXPECT_EQ(std::filesystem::file_size(Path("big.argb"), ec), 4000u * 4000 * 4);
+TEST_F(MemoryLimitTest, RendersNeedOnlyTheirTwoImages) {
+    // Files are written from the output image itself, by render and by animate.
+    for (const char* command : {"render", "animate"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {command, "--quiet",       "--size",
+                                         kSide,   "--param",       "mandel_escape_limit=1",
+                                         "-o",    Path("big.argb")};
+        if (std::string(command) == "animate") args.insert(args.end(), {"--frames", "1"});
+        const CommandResult r = RunZelvane(args, Limits{.address_space = kRoomForTwoImages});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(Path("big.argb"), ec), 4000u * 4000 * 4);
+        std::filesystem::remove(Path("big.argb"));
+    }
 }
 
 TEST_F(MemoryLimitTest, FailedAllocationsEndWithOneLineAndKeepTheOldOutput) {
@@ -51,11 +57,8 @@ TEST_F(MemoryLimitTest, FailedAllocationsEndWithOneLineAndKeepTheOldOutput) {
          {"render", "--size", "16000x16000", "-o", "old.png"},
          1'000'000'000,
          "cannot make a 16000x16000 image"},
-        // A copy of the frame beside its two images does not fit: the allocation throws.
-        {"animate, frame copy",
-         {"animate", "--size", kSide, "--frames", "1", "-o", "old.png"},
-         kRoomForTwoImages,
-         "zelvane animate: out of memory"},
+        // The copy of the frame that the orbit is drawn on does not fit beside the two images:
+        // the allocation throws.
         {"interact, frame copy",
          {"interact", "--size", kSide, "--script", "/dev/null", "-o", "old.png"},
          kRoomForTwoImages,
