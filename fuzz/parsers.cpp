@@ -105,10 +105,16 @@ public:
         outcome_.kept = false;
         outcome_.why = why;
     }
-    // A refusal says why.
+    // A refusal says why, in one line that shows the input's bytes only as visible text.
     void Refused(const std::string& parser, const std::string& error) {
         outcome_.accepted = false;
         Expect(!error.empty(), parser + " refused without a reason");
+        Expect(std::none_of(error.begin(), error.end(),
+                            [](char c) {
+                                const auto b = static_cast<unsigned char>(c);
+                                return b < 0x20 || b == 0x7F;
+                            }),
+               parser + " refused with a control byte in the reason: " + error);
     }
     // A refusal that the parser gives no reason for by its interface.
     void RefusedSilently() { outcome_.accepted = false; }

@@ -64,6 +64,9 @@ TEST_F(ParserInputs, EdgesAreTakenOrRefusedAndKeepEveryContract) {
         {"\3\1" "0:hue=1\n0:hue=2\n999999999:hue=-1e300\n"s, false},  // two keys at one frame
         {"\3\1" "3:mandel_x=1e308\n5:mandel_x=-1e308\n"s, true},
         {"\3\0" "1:palette=2\n1x:palette=3\n"s, false},
+        // Refusals that once echoed a key's raw bytes: an unknown easing, a second key.
+        {"\3\1" "0:hue=\x1b[31m:bounce"s, false},
+        {"\3\1" "0:h\x01ue=1\n0:h\x01ue=2"s, false},
         {"\4\3" "1e999"s, false},
         {"\4\0" "7"s, false},                             // a popup item past the list
         {"\4\x1e" "2"s, false},                           // a group end takes no value
