@@ -153,6 +153,10 @@ BENCHMARK(Lanes<LaneSet::Avx2>)
     ->ArgNames({"eq", "batch"})
     ->ArgsProduct({{0, 1, 2, 3}, {16, 64, 256}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(Lanes<LaneSet::Avx512>)
+    ->ArgNames({"eq", "batch"})
+    ->ArgsProduct({{0, 1, 2, 3}, {64, 256}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zv

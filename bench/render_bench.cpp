@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -70,6 +71,13 @@ const std::vector<Frame>& Frames() {
          Sized(1920, 1080, {{PARAM_OVERSAMPLE_METHOD, 2}, {PARAM_OVERSAMPLE_FACTOR, 4}}, true),
          true},
         {"default_16bit", Sized(1920, 1080, {}, false, true), true},
+        // Every sample escapes after two updates, so the frame's time is the per-pixel chain
+        // outside the lanes: the host's loop and callback, the kept count, the palette and the
+        // host's conversion (the ns_per_pixel counter).
+        {"escape_at_once",
+         Sized(1920, 1080,
+               {{PARAM_MANDEL_X, 1000}, {PARAM_MANDEL_Y, 1000}, {PARAM_MANDEL_MAGNIFICATION, 50}}),
+         false},
         {"escape_angle", Sized(1920, 1080, {{PARAM_PALETTE, 5}}), false},
     };
     return frames;
@@ -144,6 +152,10 @@ void RenderFrame(benchmark::State& state, const char* module, const Frame& frame
             return;
         }
     }
+    const double pixels = static_cast<double>(frame.setup.width) * frame.setup.height;
+    state.counters["ns_per_pixel"] =
+        benchmark::Counter(pixels * static_cast<double>(state.iterations()) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (frame.count_iterations) {
         const double per_frame = static_cast<double>(PlainIterations(frame.setup));
         state.counters["iterations_per_s"] = benchmark::Counter(
@@ -184,6 +196,7 @@ void CommandPeakMemory4k(benchmark::State& state, const char* format) {
     for (auto _ : state) {
         const pid_t child = fork();
         if (child == 0) {
+            if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
             execl(ZELVANE_TOOL_PATH, ZELVANE_TOOL_PATH, "render", "--quiet", "--size", "3840x2160",
                   "-o", output.c_str(), static_cast<char*>(nullptr));
             _exit(127);

@@ -5,9 +5,7 @@
 
 namespace zv::tools {
 
-bool WriteArgb(const std::string& path, const ImageRows& rows, std::string* error) {
-    OutputFile file;
-    if (!file.Open(path, error)) return false;
+bool WriteArgbTo(OutputFile* file, const ImageRows& rows, std::string* error) {
     const std::size_t bytes = rows.RowBytes();
     // Rows whose 16-bit channels lie in the other byte order go through one row of swapping.
     std::vector<unsigned char> swapped(rows.deep && !rows.little_endian ? bytes : 0);
@@ -20,9 +18,9 @@ bool WriteArgb(const std::string& path, const ImageRows& rows, std::string* erro
             }
             row = swapped.data();
         }
-        if (!file.Write(row, bytes, error)) return false;
+        if (!file->Write(row, bytes, error)) return false;
     }
-    return file.Commit(error);
+    return true;
 }
 
 }  // namespace zv::tools

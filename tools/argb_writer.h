@@ -8,8 +8,14 @@
 
 namespace zv::tools {
 
-// Writes the rows where they lie, through an OutputFile. False with a one-line reason.
-bool WriteArgb(const std::string& path, const ImageRows& rows, std::string* error);
+// Writes the rows where they lie into an open OutputFile, and leaves the commit to the caller.
+// False with a one-line reason.
+bool WriteArgbTo(OutputFile* file, const ImageRows& rows, std::string* error);
+// The whole file at path, or nothing.
+inline bool WriteArgb(const std::string& path, const ImageRows& rows, std::string* error) {
+    OutputFile file;
+    return file.Open(path, error) && WriteArgbTo(&file, rows, error) && file.Commit(error);
+}
 inline bool WriteArgb(const std::string& path, const ArgbImage& image, std::string* error) {
     return WriteArgb(path, RowsOf(image), error);
 }

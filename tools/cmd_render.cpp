@@ -151,15 +151,19 @@ int RunRender(const Subcommand& self, const Options& options) {
     bar.Finish();
     if (!rendered) return Failure(error);
     // The file is written from the output image itself, before teardown gives it back: a
-    // render's peak memory is its two frame images.
+    // render's peak memory is its two frame images. It replaces the output only after the
+    // module's teardown went well, so a module error writes no file.
     const ImageRows frame = RowsOf(session.Output());
-    const bool written =
-        o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error);
+    OutputFile file;
+    const bool written = file.Open(o.output, &error) &&
+                         (o.argb ? WriteArgbTo(&file, frame, &error)
+                                 : WritePngTo(&file, frame, &error));
     const std::size_t passes = session.PassCount();
     std::string teardown;
     const bool closed = session.Close(&teardown);
     if (!written) return Failure(error);
     if (!closed) return Failure(teardown);
+    if (!file.Commit(&error)) return Failure(error);
     WarnLeftovers(session);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

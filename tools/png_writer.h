@@ -17,13 +17,21 @@ inline std::uint16_t PngSample16(std::uint16_t v) {
     return static_cast<std::uint16_t>(s > 65535u ? 65535u : s);  // values above full intensity
 }
 
-// Encodes the rows where they lie straight into an OutputFile, one row of PNG samples at a
-// time. False with a one-line reason.
-bool WritePng(const std::string& path, const ImageRows& rows, std::string* error);
+// Encodes the rows where they lie straight into an open OutputFile, one row of PNG samples at a
+// time, and leaves the commit to the caller. False with a one-line reason.
+bool WritePngTo(OutputFile* file, const ImageRows& rows, std::string* error);
+// The whole file at path, or nothing.
+inline bool WritePng(const std::string& path, const ImageRows& rows, std::string* error) {
+    OutputFile file;
+    return file.Open(path, error) && WritePngTo(&file, rows, error) && file.Commit(error);
+}
 inline bool WritePng(const std::string& path, const ArgbImage& image, std::string* error) {
     return WritePng(path, RowsOf(image), error);
 }
-// The same PNG stream into memory (for `zelvane view`'s answers). False with a one-line reason.
-bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error);
+// The same PNG stream into memory (for `zelvane view`'s answers), or with Fast the same pixels
+// in a larger stream made in less time. False with a one-line reason.
+enum class PngSpeed { Small, Fast };
+bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error,
+               PngSpeed speed = PngSpeed::Small);
 
 }  // namespace zv::tools

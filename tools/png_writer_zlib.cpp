@@ -5,13 +5,10 @@
 
 namespace zv::tools {
 
-bool WritePng(const std::string& path, const ImageRows& rows, std::string* error) {
-    OutputFile file;
-    if (!file.Open(path, error)) return false;
-    const PngByteSink write = [&file](const unsigned char* data, std::size_t size,
-                                      std::string* why) { return file.Write(data, size, why); };
-    // The OutputFile removes its temporary file when the encoding stops.
-    return EncodePngWithZlib(rows, write, error) && file.Commit(error);
+bool WritePngTo(OutputFile* file, const ImageRows& rows, std::string* error) {
+    const PngByteSink write = [file](const unsigned char* data, std::size_t size,
+                                     std::string* why) { return file->Write(data, size, why); };
+    return EncodePngWithZlib(rows, write, error);
 }
 
 }  // namespace zv::tools

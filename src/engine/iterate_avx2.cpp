@@ -1,13 +1,14 @@
 // The AVX2 lanes (four doubles a vector). This file alone is compiled with AVX2: it holds
 // nothing but its own lane type's instantiations and one entry, so no code shared with the
 // rest of the module is ever emitted with AVX2 instructions.
-#include "engine/iterate_avx2.h"
+#include "engine/lane_sets.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
 
 #include "engine/equations.h"
 #include "engine/lanes.h"
+#include "engine/setup_lanes.h"
 
 #if defined(__FMA__)
 #error "the lanes must not be compiled with fused multiply-add"
@@ -53,10 +54,14 @@ namespace {
 
 using Avx2Table =
     lanes::Table<Avx2, equations::Pow2, equations::Pow3, equations::Pow5, equations::Pow7>;
+using Avx2SetUp = lanes::SetUp<Avx2::V>;
+
+constexpr LaneKernels kAvx2Kernels = {Avx2Table::kKernels, &Avx2SetUp::Coordinates,
+                                      Avx2SetUp::kStarts};
 
 }  // namespace
 
-const BatchKernel* Avx2BatchKernels() noexcept { return Avx2Table::kKernels; }
+const LaneKernels* Avx2Kernels() noexcept { return &kAvx2Kernels; }
 
 }  // namespace zv
 
@@ -64,7 +69,7 @@ const BatchKernel* Avx2BatchKernels() noexcept { return Avx2Table::kKernels; }
 
 namespace zv {
 
-const BatchKernel* Avx2BatchKernels() noexcept { return nullptr; }
+const LaneKernels* Avx2Kernels() noexcept { return nullptr; }
 
 }  // namespace zv
 

@@ -1,10 +1,13 @@
 // Escape counts of many independent samples at once, in SIMD lanes: SSE2 everywhere on
-// x86-64, AVX2 where the processor has it (chosen at run time). Each lane performs exactly
-// the plain loop's operations in the same order; the counts equal the plain loop's.
+// x86-64, AVX2 or AVX-512 where the processor has it (chosen at run time). Each lane performs
+// exactly the plain loop's operations in the same order; the counts equal the plain loop's. The
+// batch set-up (the samples' positions and starts) runs in the same lanes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/sample_inputs.h"
 
 namespace zv {
 
@@ -16,7 +19,13 @@ struct BatchSamples {
     const double* c_im;
 };
 
-enum class LaneSet { Sse2, Avx2 };
+enum class LaneSet { Sse2, Avx2, Avx512 };
+
+// Every lane set, narrowest first; the proof tests run each one the processor has.
+inline constexpr LaneSet kLaneSets[] = {LaneSet::Sse2, LaneSet::Avx2, LaneSet::Avx512};
+
+// The widest lane set this processor can run: what IterateBatch and the set-up use.
+LaneSet BestLaneSet() noexcept;
 
 // Whether this processor (and build) can run the lanes of `set`.
 bool LaneSetAvailable(LaneSet set) noexcept;
@@ -29,5 +38,21 @@ void IterateBatch(std::uint32_t row, const BatchSamples& samples, std::size_t n,
 // The same with a chosen lane set, which must be available; for the proof tests and benchmarks.
 void IterateBatchWith(LaneSet set, std::uint32_t row, const BatchSamples& samples, std::size_t n,
                       std::uint32_t limit, std::uint32_t* counts) noexcept;
+
+// out[i] = ((base + d[i]) - axis.origin) / axis.span * axis.extent + axis.min for i < n: the
+// positions of n samples along one axis of PixelToPlane.
+void PlaneCoordinatesWith(LaneSet set, double base, const double* d, std::size_t n,
+                          const PlaneAxis& axis, double* out) noexcept;
+
+// The starts of n points under inputs.set_choice, as StartOf makes them: on entry point i is
+// (starts.c_re[i], starts.c_im[i]), where its constant goes; each point is read before its start
+// is written.
+void BatchStartsWith(LaneSet set, const SampleInputs& inputs, std::size_t n,
+                     const StartArrays& starts) noexcept;
+
+// The same with the best lane set.
+void PlaneCoordinates(double base, const double* d, std::size_t n, const PlaneAxis& axis,
+                      double* out) noexcept;
+void BatchStarts(const SampleInputs& inputs, std::size_t n, const StartArrays& starts) noexcept;
 
 }  // namespace zv

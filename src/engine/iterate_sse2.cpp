@@ -1,6 +1,6 @@
 // The SSE2 lanes (two doubles a vector), which every x86-64 processor has, and the choice of
-// the lane set at run time. Elsewhere the same two-lane vectors are compiled for whatever the
-// target offers.
+// the lane set at run time, for the iteration and the batch set-up alike. Elsewhere the same
+// two-lane vectors are compiled for whatever the target offers.
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -8,9 +8,10 @@
 #endif
 
 #include "engine/equations.h"
-#include "engine/iterate_avx2.h"
 #include "engine/iterate_simd.h"
+#include "engine/lane_sets.h"
 #include "engine/lanes.h"
+#include "engine/setup_lanes.h"
 
 namespace zv {
 namespace {
@@ -28,7 +29,9 @@ struct Sse2 {
     static bool AllZero(M m) { return MoveMask(m) == 0; }
     static bool AllSet(M m) { return MoveMask(m) == 0x3u; }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm_loadu_pd(p)); }
-    static V Sqrt(V v) { return __builtin_bit_cast(V, _mm_sqrt_pd(__builtin_bit_cast(__m128d, v))); }
+    static V Sqrt(V v) {
+        return __builtin_bit_cast(V, _mm_sqrt_pd(__builtin_bit_cast(__m128d, v)));
+    }
 #else
     static unsigned MoveMask(M m) { return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u); }
     static bool AllZero(M m) { return (m[0] | m[1]) == 0; }
@@ -40,36 +43,80 @@ struct Sse2 {
 
 using Sse2Table =
     lanes::Table<Sse2, equations::Pow2, equations::Pow3, equations::Pow5, equations::Pow7>;
+using Sse2SetUp = lanes::SetUp<Sse2::V>;
 
-const BatchKernel* KernelsOf(LaneSet set) {
-    if (set == LaneSet::Avx2) return Avx2BatchKernels();
-    return Sse2Table::kKernels;
+constexpr LaneKernels kSse2Kernels = {Sse2Table::kKernels, &Sse2SetUp::Coordinates,
+                                      Sse2SetUp::kStarts};
+
+bool CpuSupports(LaneSet set) {
+#if defined(__x86_64__) || defined(__i386__)
+    // The processor's features are read here rather than trusted to a load-time constructor,
+    // which a DLL linking the compiler's runtime statically may not have run yet.
+    __builtin_cpu_init();
+    if (set == LaneSet::Avx2) return __builtin_cpu_supports("avx2");
+    if (set == LaneSet::Avx512) return __builtin_cpu_supports("avx512f");
+#endif
+    return set == LaneSet::Sse2;
+}
+
+const LaneKernels* CompiledKernels(LaneSet set) {
+    switch (set) {
+        case LaneSet::Avx2:
+            return Avx2Kernels();
+        case LaneSet::Avx512:
+            return Avx512Kernels();
+        case LaneSet::Sse2:
+            break;
+    }
+    return &kSse2Kernels;
+}
+
+const LaneKernels& KernelsOf(LaneSet set) { return *CompiledKernels(set); }
+
+const LaneKernels& Best() {
+    static const LaneKernels& best = KernelsOf(BestLaneSet());
+    return best;
 }
 
 }  // namespace
 
 bool LaneSetAvailable(LaneSet set) noexcept {
-    if (set == LaneSet::Sse2) return true;
-#if defined(__x86_64__) || defined(__i386__)
-    // The processor's features are read here rather than trusted to a load-time constructor,
-    // which a DLL linking the compiler's runtime statically may not have run yet.
-    __builtin_cpu_init();
-    return Avx2BatchKernels() != nullptr && __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
+    return CompiledKernels(set) != nullptr && CpuSupports(set);
+}
+
+LaneSet BestLaneSet() noexcept {
+    if (LaneSetAvailable(LaneSet::Avx512)) return LaneSet::Avx512;
+    if (LaneSetAvailable(LaneSet::Avx2)) return LaneSet::Avx2;
+    return LaneSet::Sse2;
 }
 
 void IterateBatchWith(LaneSet set, std::uint32_t row, const BatchSamples& samples, std::size_t n,
                       std::uint32_t limit, std::uint32_t* counts) noexcept {
-    KernelsOf(set)[row](samples, n, limit, counts);
+    KernelsOf(set).iterate[row](samples, n, limit, counts);
 }
 
 void IterateBatch(std::uint32_t row, const BatchSamples& samples, std::size_t n,
                   std::uint32_t limit, std::uint32_t* counts) noexcept {
-    static const BatchKernel* const kBest =
-        KernelsOf(LaneSetAvailable(LaneSet::Avx2) ? LaneSet::Avx2 : LaneSet::Sse2);
-    kBest[row](samples, n, limit, counts);
+    Best().iterate[row](samples, n, limit, counts);
+}
+
+void PlaneCoordinatesWith(LaneSet set, double base, const double* d, std::size_t n,
+                          const PlaneAxis& axis, double* out) noexcept {
+    KernelsOf(set).coordinates(base, d, n, axis, out);
+}
+
+void BatchStartsWith(LaneSet set, const SampleInputs& inputs, std::size_t n,
+                     const StartArrays& starts) noexcept {
+    KernelsOf(set).starts[inputs.set_choice - 1](inputs, n, starts);
+}
+
+void PlaneCoordinates(double base, const double* d, std::size_t n, const PlaneAxis& axis,
+                      double* out) noexcept {
+    Best().coordinates(base, d, n, axis, out);
+}
+
+void BatchStarts(const SampleInputs& inputs, std::size_t n, const StartArrays& starts) noexcept {
+    Best().starts[inputs.set_choice - 1](inputs, n, starts);
 }
 
 }  // namespace zv

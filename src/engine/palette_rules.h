@@ -106,9 +106,7 @@ struct Extras {
 using ColourOfCount = PaletteMemo::Entry (*)(const RenderContext&, std::uint32_t);
 
 // The conversion of the colour `make` gives for count n, from the memo when there is one (the
-// memo belongs to a pass of this one view, so its entries hold). The entry is used in place: a
-// small struct returned by value from a call goes through the stack in pieces and is read back
-// whole, which stalls.
+// memo belongs to a pass of this one view, so its entries hold).
 template <typename D, ColourOfCount make>
 Err ConvertColourOf(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
     if (x.memo == nullptr) {
@@ -206,8 +204,8 @@ Err Apply(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel
 }
 
 // The colour of count n in the pixel of the layer's depth; see ApplyPalette.
-[[gnu::always_inline]] inline Err ApplyTo(const RenderContext& ctx, PaletteMemo* memo,
-                                          const OrbitEntry* orbit, std::uint32_t n, void* pixel) {
+inline Err ApplyTo(const RenderContext& ctx, PaletteMemo* memo, const OrbitEntry* orbit,
+                   std::uint32_t n, void* pixel) {
     if ((ctx.layer_world->flags & kWorldFlagDeep) != 0) {
         return Apply<Depth16>(ctx, {memo, orbit}, n, static_cast<Pixel16*>(pixel));
     }

@@ -8,6 +8,7 @@
 
 #include "engine/module_state.h"
 #include "engine/palette_terms.h"
+#include "engine/sample_inputs.h"
 #include "host/err.h"
 #include "host/event.h"
 #include "host/param_def.h"
@@ -22,23 +23,7 @@ struct OrbitEntry {
 };
 static_assert(sizeof(OrbitEntry) == 16);
 
-struct PlanePoint {
-    double re;
-    double im;
-};
-
 struct RenderContext;
-
-// What a sample's z0 and c are made from besides its point: the set choice (already swapped
-// for the overlay's companion set) and the parameters it reads. The start computation reads
-// nothing else, and the passes key the counts they keep by the inputs they were made from, so
-// the two cannot drift apart.
-struct SampleInputs {
-    std::int32_t set_choice = 1;  // 1 to 6
-    PlanePoint julia_centre{};    // z0 of the "over Julia" choices
-    PlanePoint mandel_centre{};   // c of the Julia choices
-    PlanePoint offset{};          // added after the inversion
-};
 
 class RenderContextKey {
     RenderContextKey() = default;

@@ -3,6 +3,7 @@
 #include "engine/sample_batch.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "engine/evaluate.h"
@@ -43,11 +44,18 @@ void Count(const RenderContext& ctx, const Starts<N>& s, std::size_t n, std::uin
     }
 }
 
-// Column x lies in [first, first + count), without overflow for any of them.
-bool Holds(std::int32_t first, std::int32_t count, std::int32_t x) {
-    return static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(first) <
-           static_cast<std::uint32_t>(count);
+// PixelToPlane's real part as an axis for the set-up lanes.
+PlaneAxis Columns(const RenderContext& ctx) {
+    return {static_cast<double>(ctx.origin_x), PixelSpan(ctx.origin_x, ctx.limit_x),
+            ctx.view_re_max - ctx.view_re_min, ctx.view_re_min};
 }
+
+// 0, 1, 2, ...: the columns of a row batch after its first.
+constexpr auto kColumnSteps = [] {
+    std::array<double, RowBatch::kCapacity> steps{};
+    for (std::size_t i = 0; i < steps.size(); ++i) steps[i] = static_cast<double>(i);
+    return steps;
+}();
 
 // Counts of row y from column x on, for `inputs`: just this pixel when the calls do not walk
 // along the row, else as many as the buffer holds, up to the layer's right edge.
@@ -60,22 +68,24 @@ void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::i
         const std::int64_t room = static_cast<std::int64_t>(ctx.limit_x) - x;
         n = room < RowBatch::kCapacity ? static_cast<std::int32_t>(room) : RowBatch::kCapacity;
     }
-    // The imaginary part of PixelToPlane depends on the row alone.
-    PlanePoint points[RowBatch::kCapacity];
-    const double im = PixelToPlane(ctx, x, y, 0, 0).im;
-    for (std::int32_t i = 0; i < n; ++i) points[i] = {PixelToPlane(ctx, x + i, y, 0, 0).re, im};
+    // The imaginary part of PixelToPlane depends on the row alone; the real parts are x + i
+    // mapped in lanes, which is PixelToPlane(x + i, y, 0, 0) as x + i is a whole number.
+    const auto count = static_cast<std::size_t>(n);
     Starts<RowBatch::kCapacity> s;
-    StartsOf(inputs, points, static_cast<std::size_t>(n), s.At(0));
-    Count(ctx, s, static_cast<std::size_t>(n), b.counts.data());
+    PlaneCoordinates(static_cast<double>(x), kColumnSteps.data(), count, Columns(ctx), s.cr);
+    std::fill_n(s.ci, count, PixelToPlane(ctx, x, y, 0, 0).im);
+    BatchStarts(inputs, count, s.At(0));
+    Count(ctx, s, count, b.counts.data());
     b.key = &inputs;
     b.row = y;
     b.first = x;
     b.count = n;
 }
 
-// Everything but the use of a kept count, out of the way of the per-call path.
-[[gnu::noinline]] Err EvaluateUnkept(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
-                                     std::int32_t y, void* pixel) {
+}  // namespace
+
+Err batch::EvaluateUnkept(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
+                          std::int32_t y, void* pixel) {
     const RenderContext& ctx = pass.view;
     if (!Batchable(ctx)) {
         const PlanePoint p = PixelToPlane(ctx, x, y, 0.0, 0.0);
@@ -86,6 +96,8 @@ void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::i
     return palette_rules::ApplyTo(ctx, &pass.palette_memo, nullptr, pass.row_batch.counts[0],
                                   pixel);
 }
+
+namespace {
 
 // The offsets of ForEachSubSample along one axis: 0, then repeated additions of the step.
 void Offsets(const RenderContext& ctx, double* out) {
@@ -111,6 +123,9 @@ void FillSubSamples(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
     Offsets(ctx, offsets);
     double im[SubSampleBatch::kMostFactor];
     for (std::int32_t j = 0; j < n; ++j) im[j] = PixelToPlane(ctx, x, y, 0.0, offsets[j]).im;
+    const PlaneAxis axis = Columns(ctx);
+    // The points of every counted pixel's grid go where their constants will, and their starts
+    // are made from there in one go.
     Starts<SubSampleBatch::kCounts> s;
     // Pixel x, and the pixels ahead only while walking and while their columns exist.
     const std::int64_t columns =
@@ -126,18 +141,20 @@ void FillSubSamples(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
             continue;
         }
         double re[SubSampleBatch::kMostFactor];
-        for (std::int32_t i = 0; i < n; ++i) {
-            re[i] = PixelToPlane(ctx, x + p, y, offsets[i], 0.0).re;
-        }
-        PlanePoint points[SubSampleBatch::kMostFactor * SubSampleBatch::kMostFactor - 1];
-        std::size_t k = 0;
+        PlaneCoordinates(static_cast<double>(x + p), offsets, static_cast<std::size_t>(n), axis,
+                         re);
+        std::size_t k = used;
         for (std::int32_t j = 0; j < n; ++j) {
-            for (std::int32_t i = j == 0 ? 1 : 0; i < n; ++i) points[k++] = {re[i], im[j]};
+            for (std::int32_t i = j == 0 ? 1 : 0; i < n; ++i) {
+                s.cr[k] = re[i];
+                s.ci[k] = im[j];
+                ++k;
+            }
         }
-        StartsOf(inputs, points, per_pixel, s.At(used));
         b.start[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(used);
         used += per_pixel;
     }
+    BatchStarts(inputs, used, s.At(0));
     Count(ctx, s, used, b.counts.data());
     b.key = &inputs;
     b.row = y;
@@ -148,15 +165,10 @@ void FillSubSamples(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
 }  // namespace
 
 Err EvaluatePixel(PassCache& pass, std::int32_t x, std::int32_t y, void* pixel) {
-    // The one read of what may differ between passes: it picks the inputs, which key the batch.
-    const SampleInputs& inputs = CurrentInputs(pass.view);
-    const RowBatch& b = pass.row_batch;
-    if (!(b.key == &inputs && b.row == y && Holds(b.first, b.count, x))) {
-        return EvaluateUnkept(pass, inputs, x, y, pixel);
+    if ((pass.view.layer_world->flags & kWorldFlagDeep) != 0) {
+        return EvaluatePixelAs<palette_rules::Depth16>(pass, x, y, static_cast<Pixel16*>(pixel));
     }
-    if (!ClearSampleColour(pass.view, pixel)) return Err::None;
-    return palette_rules::ApplyTo(pass.view, &pass.palette_memo, nullptr,
-                                  b.counts[static_cast<std::uint32_t>(x - b.first)], pixel);
+    return EvaluatePixelAs<palette_rules::Depth8>(pass, x, y, static_cast<Pixel8*>(pixel));
 }
 
 const std::uint32_t* SubSampleCounts(PassCache& pass, std::int32_t x, std::int32_t y,
@@ -164,7 +176,7 @@ const std::uint32_t* SubSampleCounts(PassCache& pass, std::int32_t x, std::int32
     if (!Batchable(pass.view)) return nullptr;
     const SampleInputs& inputs = CurrentInputs(pass.view);
     SubSampleBatch& b = pass.sub_samples;
-    if (b.key == &inputs && b.row == y && Holds(b.first, b.span, x)) {
+    if (b.key == &inputs && b.row == y && batch::Holds(b.first, b.span, x)) {
         const std::uint16_t start = b.start[static_cast<std::uint32_t>(x - b.first)];
         if (start != SubSampleBatch::kNotCounted) return &b.counts[start];
     }

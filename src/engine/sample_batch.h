@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/palette_rules.h"
 #include "engine/pass_cache.h"
 #include "engine/render_context.h"
+#include "engine/sample_start.h"
 
 namespace zv {
 
@@ -17,6 +19,35 @@ namespace zv {
 // call takes a kept count only for the same row and column and the same sample inputs (the
 // view's, chosen by OverlayPass), which are what the counts were made from.
 Err EvaluatePixel(PassCache& pass, std::int32_t x, std::int32_t y, void* pixel);
+
+namespace batch {
+
+// Everything of EvaluatePixel but the use of a kept count.
+Err EvaluateUnkept(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::int32_t y,
+                   void* pixel);
+
+// Column x lies in [first, first + count), without overflow for any of them.
+inline bool Holds(std::int32_t first, std::int32_t count, std::int32_t x) {
+    return static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(first) <
+           static_cast<std::uint32_t>(count);
+}
+
+}  // namespace batch
+
+// EvaluatePixel for a pixel of depth D, the layer's: a pass's callback knows its depth, and a
+// kept count is coloured here without a call.
+template <typename D>
+Err EvaluatePixelAs(PassCache& pass, std::int32_t x, std::int32_t y, typename D::Pixel* pixel) {
+    // The one read of what may differ between passes: it picks the inputs, which key the batch.
+    const SampleInputs& inputs = CurrentInputs(pass.view);
+    const RowBatch& b = pass.row_batch;
+    if (!(b.key == &inputs && b.row == y && batch::Holds(b.first, b.count, x))) {
+        return batch::EvaluateUnkept(pass, inputs, x, y, pixel);
+    }
+    if (!ClearColour<typename D::Pixel>(pixel)) return Err::None;
+    return palette_rules::Apply<D>(pass.view, {&pass.palette_memo, nullptr},
+                                   b.counts[static_cast<std::uint32_t>(x - b.first)], pixel);
+}
 
 // The positions of the N x N - 1 sub-samples of pixel (x, y), N = ctx.oversample_factor: row
 // step j, then column step i, skipping (0, 0); each offset grows from 0 by repeated addition of

@@ -1,5 +1,5 @@
 // The steps of EvaluatePoint before the iteration, for the paths that evaluate many samples
-// together: the colour cleared, and z0 and c from the set choice.
+// together: the colour cleared, and z0 and c from the set choice (in lanes: BatchStarts).
 #pragma once
 
 #include <cstddef>
@@ -18,18 +18,6 @@ struct SampleStart {
 
 // z0 and c of the point p under the inputs' set choice.
 SampleStart StartOf(const SampleInputs& inputs, PlanePoint p);
-
-// Where StartsOf writes: n entries in each array.
-struct StartArrays {
-    double* z0_re;
-    double* z0_im;
-    double* c_re;
-    double* c_im;
-};
-
-// StartOf of each of the n points, into out.
-void StartsOf(const SampleInputs& inputs, const PlanePoint* points, std::size_t n,
-              const StartArrays& out);
 
 template <typename Pixel>
 bool ClearColour(void* pixel) {

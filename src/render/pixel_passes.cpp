@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "engine/evaluate.h"
@@ -23,8 +22,9 @@ PixelPass& PassOf(void* refcon) { return *static_cast<PixelPass*>(refcon); }
 template <typename D>
 ErrCode Plain(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
               typename D::Pixel* out) {
+    using Colours = std::conditional_t<D::kDeep, palette_rules::Depth16, palette_rules::Depth8>;
     *out = *in;
-    return ToHost(EvaluatePixel(PassOf(refcon).cache, x, y, out));
+    return ToHost(EvaluatePixelAs<Colours>(PassOf(refcon).cache, x, y, out));
 }
 
 // A pixel's bytes are its four channels and nothing else, so pixels compare as one word.
@@ -33,14 +33,6 @@ auto Bits(const Pixel& p) {
     using Word = std::conditional_t<sizeof(Pixel) == 4, std::uint32_t, std::uint64_t>;
     static_assert(sizeof(Pixel) == sizeof(Word) && sizeof(Pixel) == 4 * sizeof(p.alpha));
     return std::bit_cast<Word>(p);
-}
-
-// One store of the whole pixel: the palette reads the pixel whole, and a whole read of a pixel
-// just written channel by channel waits until those narrow writes reach the cache.
-template <typename Pixel>
-void StoreWhole(Pixel* px, const Pixel& value) {
-    const auto word = Bits(value);
-    std::memcpy(px, &word, sizeof word);
 }
 
 // The border counts as edge, so the 3 x 3 block is only read inside the image. Positions on
@@ -114,7 +106,7 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
             // What EvaluatePoint's palette starts from: the copied source pixel with the
             // layer's alpha, which is not 0 here, and red, green and blue cleared.
             if (!sample([&] {
-                    StoreWhole(out, Pixel{alpha, 0, 0, 0});
+                    *out = Pixel{alpha, 0, 0, 0};
                     return palette_rules::ApplyTo(ctx, &pass.cache.palette_memo, nullptr, counts[k],
                                                   out);
                 })) {
@@ -124,7 +116,7 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
     } else {
         ForEachSubSample(ctx, x, y, [&](PlanePoint p) {
             return sample([&] {
-                StoreWhole(out, start);
+                *out = start;
                 return EvaluatePoint(ctx, p.re, p.im, out);
             });
         });

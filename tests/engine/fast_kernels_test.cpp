@@ -9,8 +9,8 @@
 
 #include "engine/iterate.h"
 #include "engine/iterate_simd.h"
-#include "support/sample_arrays.h"
 #include "engine/periodic.h"
+#include "support/sample_arrays.h"
 
 namespace zv {
 namespace {
@@ -48,7 +48,7 @@ Samples Grid() {
 
 std::vector<LaneSet> AvailableSets() {
     std::vector<LaneSet> sets;
-    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2}) {
+    for (const LaneSet set : kLaneSets) {
         if (LaneSetAvailable(set)) sets.push_back(set);
     }
     return sets;

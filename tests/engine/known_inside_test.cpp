@@ -24,29 +24,23 @@ TEST(KnownInside, Regions) {
         double z0_re, z0_im, c_re, c_im;
         bool known;
     } cases[] = {
-        {0, 0, 0, 0, true},          // the cardioid's centre
-        {0, 0, -1, 0, true},         // the bulb's centre
-        {-0.0, 0, -0.1, 0.3, true},  // a negative zero start is still 0
-        {0, 0, 0.2, 0, true},
-        {0, 0, 0.25, 0, false},  // the cusp: multiplier 1
-        {0, 0, 0.24, 0, true},     // multiplier 0.8
-        {0, 0, 0.2494, 0, false},  // inside, but too near the cusp
-        {0, 0, -0.75, 0, false},  // where cardioid and bulb meet
-        {0, 0, -1.2, 0, true},
-        {0, 0, -1.24, 0, false},  // inside the bulb, near its rim
-        {0, 0, 0.3, 0, false},    // outside
-        {0, 0, -2, 0, false},
-        {0.1, 0, 0, 0, false},  // another start: the orbit of 0 says nothing of it
-        {0, 1e-300, 0, 0, false},
-        {0, 0, kNaN, 0, false},
-        {0, 0, 0, kNaN, false},
-        {0, 0, -kInf, 0, false},
-        {0, 0, 0, kInf, false},
-        {kNaN, 0, 0, 0, false},
+        {0, 0, 0, 0, true},                                   // the cardioid's centre
+        {0, 0, -1, 0, true},                                  // the bulb's centre
+        {-0.0, 0, -0.1, 0.3, true},                           // a negative zero start is still 0
+        {0, 0, 0.2, 0, true},       {0, 0, 0.25, 0, false},   // the cusp: multiplier 1
+        {0, 0, 0.24, 0, true},                                // multiplier 0.8
+        {0, 0, 0.2494, 0, false},                             // inside, but too near the cusp
+        {0, 0, -0.75, 0, false},                              // where cardioid and bulb meet
+        {0, 0, -1.2, 0, true},      {0, 0, -1.24, 0, false},  // inside the bulb, near its rim
+        {0, 0, 0.3, 0, false},                                // outside
+        {0, 0, -2, 0, false},       {0.1, 0, 0, 0, false},    // another start: the orbit of 0 says
+                                                              // nothing of it
+        {0, 1e-300, 0, 0, false},   {0, 0, kNaN, 0, false},  {0, 0, 0, kNaN, false},
+        {0, 0, -kInf, 0, false},    {0, 0, 0, kInf, false},  {kNaN, 0, 0, 0, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "z0 " << c.z0_re << ", " << c.z0_im << "; c " << c.c_re
-                                        << ", " << c.c_im);
+        SCOPED_TRACE(testing::Message()
+                     << "z0 " << c.z0_re << ", " << c.z0_im << "; c " << c.c_re << ", " << c.c_im);
         EXPECT_EQ(KnownInside(c.z0_re, c.z0_im, c.c_re, c.c_im), c.known);
     }
 }
@@ -101,18 +95,17 @@ TEST(KnownInside, LanesCountsArePlainCounts) {
     zr[3] = 0.25;
     cr[10] = kNaN;
     ci[11] = kInf;
-    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2}) {
+    for (const LaneSet set : kLaneSets) {
         if (!LaneSetAvailable(set)) continue;
         for (const std::uint32_t limit : {0u, 1u, 2u, 15u, 16u, 17u, 300u, 5000u}) {
             for (const std::uint32_t row : {0u, 1u}) {
                 std::vector<std::uint32_t> counts(cr.size());
-                IterateBatchWith(set, row, {zr.data(), zi.data(), cr.data(), ci.data()},
-                                 cr.size(), limit, counts.data());
+                IterateBatchWith(set, row, {zr.data(), zi.data(), cr.data(), ci.data()}, cr.size(),
+                                 limit, counts.data());
                 for (std::size_t i = 0; i < cr.size(); ++i) {
-                    SCOPED_TRACE(testing::Message() << "limit " << limit << ", row " << row
-                                                    << ", sample " << i);
-                    ASSERT_EQ(counts[i],
-                              IterateReference(row, zr[i], zi[i], cr[i], ci[i], limit));
+                    SCOPED_TRACE(testing::Message()
+                                 << "limit " << limit << ", row " << row << ", sample " << i);
+                    ASSERT_EQ(counts[i], IterateReference(row, zr[i], zi[i], cr[i], ci[i], limit));
                 }
             }
         }

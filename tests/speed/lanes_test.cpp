@@ -17,7 +17,7 @@ using Samples = test::SampleArrays;
 
 std::vector<LaneSet> AvailableSets() {
     std::vector<LaneSet> sets;
-    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2}) {
+    for (const LaneSet set : kLaneSets) {
         if (LaneSetAvailable(set)) sets.push_back(set);
     }
     return sets;
