@@ -10,15 +10,13 @@
 #include "engine/iterate_simd.h"
 #include "engine/known_inside.h"
 #include "engine/periodic.h"
+#include "engine/sample_start.h"
 
 namespace zv::fuzz {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Every lane set there is; those this processor lacks are skipped.
-constexpr LaneSet kLaneSets[] = {LaneSet::Sse2, LaneSet::Avx2};
 
 // Coordinates where counts are long, cycles slow to settle or values special: the cardioid's
 // cusp and neck, the bulbs' edges, the escape radius, and what no plane point is.
@@ -40,6 +38,48 @@ double Coordinate(Reader& in) {
     const std::int64_t delta = (nudge & 0x3F) - 32;
     return __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, v) +
                                           static_cast<std::uint64_t>(delta));
+}
+
+// Bit for bit, or both not a number.
+bool Same(double a, double b) {
+    return (a != a && b != b) ||
+           __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b);
+}
+
+// The batch's set-up in the same lanes: the samples' positions along one axis against the
+// formula of PixelToPlane, and their starts under a set choice against StartOf. The points are
+// the samples' constants, the offsets their real starts.
+bool SetUpLanes(Reader& in, LaneSet set, const std::vector<double>& zr,
+                const std::vector<double>& cr, const std::vector<double>& ci, std::string* why) {
+    const std::size_t n = cr.size();
+    const double base = Coordinate(in);
+    const PlaneAxis axis{Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in)};
+    std::vector<double> at(n, -1.0);
+    PlaneCoordinatesWith(set, base, zr.data(), n, axis, at.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        const double want = ((base + zr[i]) - axis.origin) / axis.span * axis.extent + axis.min;
+        if (!Same(at[i], want)) {
+            *why = "lanes position " + std::to_string(at[i]) + " against " +
+                   std::to_string(want) + ", sample " + std::to_string(i);
+            return false;
+        }
+    }
+    const SampleInputs inputs{1 + in.Byte() % 6,
+                              {Coordinate(in), Coordinate(in)},
+                              {Coordinate(in), Coordinate(in)},
+                              {Coordinate(in), Coordinate(in)}};
+    std::vector<double> z0r(n, 7.0), z0i(n, 7.0), c_re = cr, c_im = ci;
+    BatchStartsWith(set, inputs, n, {z0r.data(), z0i.data(), c_re.data(), c_im.data()});
+    for (std::size_t i = 0; i < n; ++i) {
+        const SampleStart want = StartOf(inputs, {cr[i], ci[i]});
+        if (!Same(z0r[i], want.z0.re) || !Same(z0i[i], want.z0.im) || !Same(c_re[i], want.c.re) ||
+            !Same(c_im[i], want.c.im)) {
+            *why = "lanes start differs from StartOf, sample " + std::to_string(i) +
+                   ", set choice " + std::to_string(inputs.set_choice);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -91,7 +131,7 @@ bool KernelBatch(Reader& in, double* budget, std::string* why) {
             return differs("known inside", limit + 1);
         }
     }
-    return true;
+    return !LaneSetAvailable(set) || SetUpLanes(in, set, zr, cr, ci, why);
 }
 
 }  // namespace zv::fuzz

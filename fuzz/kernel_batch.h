@@ -1,6 +1,7 @@
 // One batch of samples straight into the engine's kernels, beside the module: the input picks
 // the lane set, the equation, the limit and the samples, and every count of every fast kernel
-// must be the plain loop's. The module takes the best lane set of the processor it runs on;
+// must be the plain loop's; the batch's set-up in the same lanes (positions, starts) must give
+// the scalar code's bits. The module takes the best lane set of the processor it runs on;
 // this is how the fuzzer reaches the others, and the plain loop the module's fast paths skip.
 #pragma once
 
