@@ -2,6 +2,7 @@
 #include "png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <vector>
@@ -44,6 +45,17 @@ void NoFlush(png_structp) {}
 // which holds a row.
 void PngRow(const ImageRows& rows, std::int32_t y, unsigned char* samples) {
     const unsigned char* row = rows.Row(y);
+    if (!rows.deep) {
+        // Alpha moves from first to last; a plain byte loop, since this runs for every pixel
+        // of every frame `zelvane view` sends.
+        for (std::int32_t x = 0; x < rows.width; ++x, row += 4, samples += 4) {
+            samples[0] = row[1];
+            samples[1] = row[2];
+            samples[2] = row[3];
+            samples[3] = row[0];
+        }
+        return;
+    }
     for (std::int32_t x = 0; x < rows.width; ++x) {
         for (const int c : {1, 2, 3, 0}) {
             const std::uint16_t v = rows.Get(row, x, c);
@@ -59,7 +71,7 @@ void PngRow(const ImageRows& rows, std::int32_t y, unsigned char* samples) {
 }
 
 // The whole PNG stream into the sink. False with a reason; what was written is then unfinished.
-bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what) {
+bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what, bool fast) {
     std::string* const error = sink.error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -79,6 +91,13 @@ bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what) {
         return false;
     }
     png_set_write_fn(png, const_cast<Sink*>(&sink), WriteBytes, NoFlush);
+    if (fast) {
+        // One filter, zlib's fastest level and run-length matches: the same pixels in a larger
+        // file made in less time, for a frame that goes to a browser on this machine.
+        png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, Z_RLE);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width),
                  static_cast<png_uint_32>(rows.height), rows.deep ? 16 : 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -97,12 +116,13 @@ bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what) {
 
 bool WritePngTo(OutputFile* file, const ImageRows& rows, std::string* error) {
     // On failure the caller's OutputFile removes its temporary file.
-    return Encode(rows, Sink{file, nullptr, error}, Quoted(file->TemporaryPath()));
+    return Encode(rows, Sink{file, nullptr, error}, Quoted(file->TemporaryPath()), false);
 }
 
-bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error) {
+bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error,
+               PngSpeed speed) {
     bytes->clear();
-    return Encode(rows, Sink{nullptr, bytes, error}, "a frame");
+    return Encode(rows, Sink{nullptr, bytes, error}, "a frame", speed == PngSpeed::Fast);
 }
 
 }  // namespace zv::tools

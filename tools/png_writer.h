@@ -28,7 +28,10 @@ inline bool WritePng(const std::string& path, const ImageRows& rows, std::string
 inline bool WritePng(const std::string& path, const ArgbImage& image, std::string* error) {
     return WritePng(path, RowsOf(image), error);
 }
-// The same PNG stream into memory (for `zelvane view`'s answers). False with a one-line reason.
-bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error);
+// The same PNG stream into memory (for `zelvane view`'s answers), or with Fast the same pixels
+// in a larger stream made in less time. False with a one-line reason.
+enum class PngSpeed { Small, Fast };
+bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error,
+               PngSpeed speed = PngSpeed::Small);
 
 }  // namespace zv::tools

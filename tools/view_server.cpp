@@ -424,15 +424,21 @@ struct ViewServer::Impl {
             }
             shown = version;
         }
+        const auto encoding = std::chrono::steady_clock::now();
         std::vector<unsigned char> png;
         std::string error;
-        if (!EncodePng(RowsOf(frame), &png, &error)) return Refuse(res, 500, error);
+        if (!EncodePng(RowsOf(frame), &png, &error, PngSpeed::Fast)) return Refuse(res, 500, error);
+        const double encode_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - encoding)
+                .count();
         res.set_header("X-Zelvane-Size", std::to_string(frame.width) + "x" +
                                              std::to_string(frame.height));
         res.set_header("X-Zelvane-Passes", std::to_string(passes));
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", ms);
         res.set_header("X-Zelvane-Render-Ms", text);
+        std::snprintf(text, sizeof text, "%.1f", encode_ms);
+        res.set_header("X-Zelvane-Encode-Ms", text);
         res.set_header("X-Zelvane-Version", std::to_string(shown));
         res.set_content(std::string(png.begin(), png.end()), "image/png");
     }
@@ -475,6 +481,9 @@ struct ViewServer::Impl {
         http.set_read_timeout(10, 0);
         http.set_write_timeout(10, 0);
         http.set_keep_alive_max_count(1000);
+        // An idle connection keeps a worker until this runs out, and the server stops only when
+        // every worker is done: a short wait makes Ctrl-C end the view at once.
+        http.set_keep_alive_timeout(1);
         http.set_pre_routing_handler([this](const httplib::Request& req,
                                             httplib::Response& res) {
             // A page elsewhere must not reach the module through a name that resolves here, nor

@@ -33,6 +33,9 @@ const view = {
   wantedFrame: null,   // the frame the page wants next: { draft }
   frameInFlight: false,
   events: Promise.resolve(),  // events are sent one request after another
+  // When things happened (performance.now()), for bench/view-latency.mjs: the end of the last
+  // interaction, the paint after the full frame that followed it, each draft's paint, the drags.
+  timing: { ended: 0, fullPainted: 0, draftsPainted: [], drags: 0 },
 };
 
 // --- talking to the server -------------------------------------------------------------
@@ -120,6 +123,11 @@ async function nextFrame() {
       if (view.shown) view.shown.bitmap.close();
       view.shown = { bitmap, version, draft: wanted.draft, width: bitmap.width, height: bitmap.height };
       draw();
+      requestAnimationFrame(() => {
+        const t = performance.now();
+        if (wanted.draft) view.timing.draftsPainted.push(t);
+        else view.timing.fullPainted = t;
+      });
       const ms = res.headers.get('X-Zelvane-Render-Ms');
       const passes = Number(res.headers.get('X-Zelvane-Passes'));
       $('status-frame').textContent =
@@ -482,6 +490,7 @@ async function sendDrags() {
     drag.pending = null;
     const lines = [`drag ${p.x} ${p.y} ${hex(drag.mods)}`];
     if (view.tool === TOOLS.arrow) lines.push('draw');
+    view.timing.drags++;
     try {
       const answer = await sendEvents(lines);
       if (view.tool === TOOLS.arrow) {
@@ -500,6 +509,7 @@ async function sendDrags() {
 
 function pointerUp(e) {
   if (!drag.active) return;
+  view.timing.ended = performance.now();
   task(() => endDrag(e));
 }
 
@@ -571,6 +581,7 @@ function keyDown(e) {
   if (code === undefined || !view.state) return;
   if (target instanceof HTMLInputElement && target.type === 'range') return;
   e.preventDefault();
+  view.timing.ended = performance.now();
   const before = snapshot();
   task(() => sendEvents([`key 0x${code.toString(16)} ${hex(modifiers(e))}`])
     .then(() => finishInteraction(before))
