@@ -150,8 +150,15 @@ public:
                 std::string why;
                 if (!wire::Send(w.to, wire::Type::Request, wire::EncodeRequest(cb.request(next)),
                                 &why)) {
-                    return Lost(static_cast<int>(i), cb,
-                                "could not be sent " + cb.describe(next) + ": " + why, error);
+                    if (errno != EPIPE) {
+                        return Lost(static_cast<int>(i), cb,
+                                    "could not be sent " + cb.describe(next) + ": " + why, error);
+                    }
+                    // Its end of the pipe is closed: it died between two jobs.
+                    Wait(&w);
+                    *error = Describe(static_cast<int>(i), w) + " " + HowItEnded(w.status) +
+                             " before " + cb.describe(next);
+                    return false;
                 }
                 w.job = next++;
             }
