@@ -347,8 +347,21 @@ TEST(ViewServer, FramesAreTheFramesOfRender) {
         EXPECT_FALSE(shown.samples.empty());
         EXPECT_TRUE(shown == DecodePng(ReadFile(file), c.bits));
     }
+    // The raw form the page draws: RGBA bytes, rows top to bottom, the same pixels.
+    const auto raw = rig.Client().Get("/api/frame?format=rgba&downsample=1/4");
+    ASSERT_TRUE(raw);
+    ASSERT_EQ(raw->status, 200);
+    EXPECT_EQ(raw->get_header_value("X-Zelvane-Size"), "16x9");
+    const fs::path file = dir / "render.png";
+    RunLines("render --quiet " + options + " --downsample 1/4 -o '" + file.string() + "'");
+    const Pixels rendered = DecodePng(ReadFile(file), 8);
+    std::vector<std::uint16_t> got;
+    for (const unsigned char c : raw->body) got.push_back(c);
+    EXPECT_TRUE(got == rendered.samples);
+    EXPECT_EQ(got.size(), 16u * 9u * 4u);
     for (const char* query : {"?downsample=2/1", "?downsample=0/1", "?downsample=1/65537",
-                              "?downsample=half", "?downsample=1/100", "?depth=12"}) {
+                              "?downsample=half", "?downsample=1/100", "?depth=12",
+                              "?format=jpeg", "?format=rgba&depth=16"}) {
         SCOPED_TRACE(query);
         const auto frame = rig.Client().Get((std::string("/api/frame") + query).c_str());
         ASSERT_TRUE(frame);
