@@ -470,7 +470,9 @@ function windowPoint(e) {
 
 // One pointer interaction: the click, then drag events while the module asked for them (a
 // host sends drags only after a click that set want_drag).
-const drag = { active: false, wanted: false, pending: null, sending: false, before: null, last: null };
+const drag = {
+  active: false, wanted: false, pending: null, sending: false, sent: null, before: null, last: null,
+};
 
 function pointerDown(e) {
   if (e.button !== 0 || !view.state || drag.active) return;
@@ -506,7 +508,11 @@ function pointerMove(e) {
   if (!drag.sending) sendDrags();
 }
 
-async function sendDrags() {
+function sendDrags() {
+  drag.sent = sendDragsNow();
+}
+
+async function sendDragsNow() {
   drag.sending = true;
   await drag.started;
   while (drag.pending && drag.active && drag.wanted) {
@@ -541,7 +547,7 @@ async function endDrag(e) {
   const p = windowPoint(e);
   await drag.started;
   drag.active = false;
-  while (drag.sending) await new Promise((r) => setTimeout(r, 5));
+  await drag.sent;
   if (!drag.wanted) return;  // the click's own interaction is over already
   drag.wanted = false;
   const lines = [`drag ${p.x} ${p.y} ${hex(modifiers(e))} last`];
