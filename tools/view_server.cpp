@@ -295,7 +295,7 @@ struct ViewServer::Impl {
 
     void GetParams(httplib::Response& res) {
         const std::lock_guard<std::mutex> lock(module);
-        res.set_content(State().dump(), "application/json");
+        res.set_content(State().dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     }
 
     void PostParams(const httplib::Request& req, httplib::Response& res) {
@@ -330,7 +330,7 @@ struct ViewServer::Impl {
             session.Param(c.index).u = c.def.u;
         }
         if (changed) ++version;
-        res.set_content(State().dump(), "application/json");
+        res.set_content(State().dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     }
 
     void PostEvents(const httplib::Request& req, httplib::Response& res) {
@@ -377,7 +377,7 @@ struct ViewServer::Impl {
                              {"want_drag", want_drag},
                              {"version", version}};
         window.ClearStroked();
-        res.set_content(answer.dump(), "application/json");
+        res.set_content(answer.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     }
 
     // The depth of a request: 8 or 16, or the command's when not given.
@@ -493,7 +493,7 @@ struct ViewServer::Impl {
         }
         if (!WritePng(path.string(), frame, &error)) return Refuse(res, 500, error);
         res.set_content(json{{"file", name}, {"dir", settings.save_dir}, {"depth", deep ? 16 : 8}}
-                            .dump(),
+                            .dump(-1, ' ', false, json::error_handler_t::replace),
                         "application/json");
     }
 

@@ -250,6 +250,12 @@ TEST(ViewServer, BadScriptsAndWindowsAreRefusedBeforeAnyEvent) {
     }
     // The zoom key before each bad line was never sent.
     EXPECT_EQ(rig.Events("")["params"][2], "mandel_magnification=0");
+    // An event the module fails is told in errors, and the events after it still run, as in
+    // `zelvane interact`: a window position beyond 16.16 fixed point.
+    const json answer = rig.Events("tool zoom\nclick 100000 5\nkey 0x8000002E\n");
+    ASSERT_EQ(answer["errors"].size(), 1u);
+    EXPECT_EQ(answer["errors"][0].get<std::string>().rfind("line 2: click failed with code ", 0), 0u);
+    EXPECT_EQ(answer["params"][2], "mandel_magnification=2");
 }
 
 TEST(ViewServer, ParametersAreSetWholeOrRefusedWhole) {
