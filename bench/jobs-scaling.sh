@@ -18,19 +18,23 @@ trap 'rm -rf "$out"' EXIT
 command -v ffmpeg >/dev/null || "$here/scripts/install-deps.sh" ffmpeg
 cores=$(nproc)
 
+# "WALL CPU" of one run: wall seconds, and the user + system seconds of the command and its
+# workers. The CPU seconds barely depend on the machine's load: if they stay flat as --jobs grows,
+# a quiet machine scales by the wall time over CPU time of one job.
 seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }'
+    local TIMEFORMAT='%R %U %S'
+    { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%.4f %.4f", $1, $2 + $3 }'
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# The median of RUNS timings of a command.
+# "WALL CPU", the medians of RUNS runs of a command.
 timed() {
-    local t=()
-    for ((i = 1; i <= runs; i++)); do t+=("$(seconds "$@")"); done
-    printf '%s\n' "${t[@]}" | median
+    local w=() c=() r
+    for ((i = 1; i <= runs; i++)); do
+        r=$(seconds "$@")
+        w+=("${r% *}")
+        c+=("${r#* }")
+    done
+    echo "$(printf '%s\n' "${w[@]}" | median) $(printf '%s\n' "${c[@]}" | median)"
 }
 load() { uptime | sed 's/.*load average: //'; }
 
@@ -43,15 +47,15 @@ zoom() {
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $cores cores, $runs runs each, $(uname -m)"
 echo
 echo "animate: the README's 250-frame 1280x720 zoom, --raw-video >/dev/null"
-printf '%-6s %9s %9s %9s %9s   %s\n' jobs seconds fps speedup "/ jobs" "load before"
+printf '%-6s %9s %9s %9s %9s %9s   %s\n' jobs seconds fps speedup "/ jobs" "cpu s" "load before"
 base=""
 for jobs in 1 2 4 8 "$cores"; do
     [ "$jobs" -le "$cores" ] || continue
     l=$(load)
-    s=$(timed zoom --jobs "$jobs")
+    read -r s cpu < <(timed zoom --jobs "$jobs")
     [ -n "$base" ] || base=$s
-    awk -v j="$jobs" -v s="$s" -v b="$base" -v l="$l" \
-        'BEGIN { printf "%-6s %9.2f %9.1f %9.2f %9.2f   %s\n", j, s, 250 / s, b / s, b / s / j, l }'
+    awk -v j="$jobs" -v s="$s" -v b="$base" -v c="$cpu" -v l="$l" \
+        'BEGIN { printf "%-6s %9.2f %9.1f %9.2f %9.2f %9.2f   %s\n", j, s, 250 / s, b / s, b / s / j, c, l }'
 done
 zoom_all=$s
 
@@ -60,11 +64,11 @@ echo
 # magnification 16 shows 2 x exp(log(1e-17) x 45/129) x 10000 = 0.023458; between them the
 # scale moves geometrically over end_pts = 249 frames, as a linear magnification zooms.
 l=$(load)
-f=$(timed ffmpeg -nostdin -loglevel error -f lavfi -i \
+read -r f fcpu < <(timed ffmpeg -nostdin -loglevel error -f lavfi -i \
     "mandelbrot=s=1280x720:rate=25:maxiter=300:start_x=-0.743643887:start_y=0.131825904:start_scale=3.0154:end_scale=0.023458:end_pts=249" \
     -frames:v 250 -f null -)
-awk -v f="$f" -v z="$zoom_all" -v c="$cores" -v l="$l" 'BEGIN {
-    printf "the zoom: zelvane --jobs %d %.2f s, ffmpeg mandelbrot %.2f s, ffmpeg / zelvane = %.2f   (load before: %s)\n", c, z, f, f / z, l }'
+awk -v f="$f" -v fc="$fcpu" -v z="$zoom_all" -v c="$cores" -v l="$l" 'BEGIN {
+    printf "the zoom: zelvane --jobs %d %.2f s, ffmpeg mandelbrot %.2f s (%.2f cpu s), ffmpeg / zelvane = %.2f   (load before: %s)\n", c, z, f, fc, f / z, l }'
 
 echo
 echo "render: 3840x2160, high quality, Brute Force 8, -o frame.argb"
@@ -73,8 +77,8 @@ frame() {
         --param oversample_factor=8 -o "$out/frame.argb" "$@"
 }
 l=$(load)
-r1=$(timed frame --jobs 1)
+read -r r1 c1 < <(timed frame --jobs 1)
 l2=$(load)
-rn=$(timed frame --jobs "$cores")
-awk -v a="$r1" -v b="$rn" -v c="$cores" -v l="$l" -v l2="$l2" 'BEGIN {
-    printf "--jobs 1 %.2f s (load before: %s)\n--jobs %d %.2f s (load before: %s)\nspeedup %.2f, / jobs %.2f\n", a, l, c, b, l2, a / b, a / b / c }'
+read -r rn cn < <(timed frame --jobs "$cores")
+awk -v a="$r1" -v ca="$c1" -v b="$rn" -v cb="$cn" -v c="$cores" -v l="$l" -v l2="$l2" 'BEGIN {
+    printf "--jobs 1 %.2f s, %.2f cpu s (load before: %s)\n--jobs %d %.2f s, %.2f cpu s (load before: %s)\nspeedup %.2f, / jobs %.2f\n", a, ca, l, c, b, cb, l2, a / b, a / b / c }'

@@ -1,4 +1,5 @@
 // The zelvane command: picks a subcommand from the table and hands it its parsed options.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "names.h"
+#include "progress_bar.h"
 #include "subcommand.h"
 
 namespace zv::tools {
@@ -42,6 +44,19 @@ void PrintOverview() {
     std::printf("\nRun 'zelvane COMMAND --help' for the options of a command.\n");
 }
 
+// What was printed must reach standard output: a write that failed there (a full disk, a closed
+// pipe's end) makes a command that went well fail, with the system's reason. A command that
+// failed has said why already.
+int CheckedExit(const char* name, int status) {
+    if (status != 0) return status;
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && std::ferror(stdout) == 0) return status;
+    std::fprintf(stderr, "zelvane%s%s: cannot write to standard output: %s\n", *name ? " " : "",
+                 name, errno != 0 ? std::strerror(errno) : "a write failed");
+    return 1;
+}
+
 }  // namespace
 }  // namespace zv::tools
 
@@ -52,6 +67,10 @@ int main(int argc, char** argv) {
     // with a half-written file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    // A buffer that holds any help or report whole, so that a failed write of it is seen, with
+    // its reason, at the one flush before exit.
+    static char out_buffer[1 << 16];
+    if (!IsTerminal(stdout)) std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
     if (argc < 2) {
         std::fprintf(stderr, "zelvane: no command given (see 'zelvane --help')\n");
         return kUsageStatus;
@@ -59,7 +78,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
         std::strcmp(argv[1], "help") == 0) {
         PrintOverview();
-        return 0;
+        return CheckedExit("", 0);
     }
     const Subcommand* command = FindSubcommand(argv[1]);
     if (command == nullptr) {
@@ -67,8 +86,8 @@ int main(int argc, char** argv) {
         for (const Subcommand* c : kSubcommands) {
             if (!c->hidden) names.emplace_back(c->name);
         }
-        std::fprintf(stderr, "zelvane: unknown command '%s'%s (see 'zelvane --help')\n", argv[1],
-                     DidYouMean(names, argv[1]).c_str());
+        std::fprintf(stderr, "zelvane: unknown command %s%s (see 'zelvane --help')\n",
+                     Quoted(argv[1]).c_str(), DidYouMean(names, argv[1]).c_str());
         return kUsageStatus;
     }
     bool help = false;
@@ -77,14 +96,14 @@ int main(int argc, char** argv) {
     if (help) {
         std::fputs(CommandHelp(*command).c_str(), stdout);
         if (command->help_tail != nullptr) std::fputs(command->help_tail(*options).c_str(), stdout);
-        return 0;
+        return CheckedExit(command->name, 0);
     }
     // The command's boundary: a failed allocation anywhere in it (an image copy, a decoder's
     // row, a container that would outgrow memory) ends it with one line and status 1. The
     // output writer removes its temporary file as the stack unwinds, so the old output stays.
     const char* failure = nullptr;
     try {
-        return command->run(*command, *options);
+        return CheckedExit(command->name, command->run(*command, *options));
     } catch (const std::bad_alloc&) {
         failure = "out of memory";
     } catch (const std::length_error&) {

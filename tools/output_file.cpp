@@ -9,13 +9,18 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <system_error>
 
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <csignal>
 #endif
 
 #include "options.h"
@@ -57,6 +62,63 @@ std::string RandomTag() {
     return tag;
 }
 
+#if defined(_WIN32)
+int Arm(const std::string&) { return -1; }
+void Disarm(int) {}
+#else
+// The temporary files open now, for the signal handler: a few slots of fixed size, claimed and
+// given back with lock-free atomics, which a handler may read.
+struct Slot {
+    std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a temporary file's name
+    char path[4096];
+};
+Slot g_slots[16];
+
+extern "C" void RemoveTemporariesAndEnd(int signal_number) {
+    for (Slot& slot : g_slots) {
+        if (slot.state.load() == 2) (void)unlink(slot.path);
+    }
+    std::signal(signal_number, SIG_DFL);
+    (void)std::raise(signal_number);
+}
+
+// Once per process, for the signals whose handling is still the default: a command that is
+// interrupted while it writes leaves no temporary file. Ignored or handled signals stay so.
+void InstallHandlers() {
+    static const bool installed = [] {
+        for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction now {};
+            if (sigaction(signal_number, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) {
+                continue;
+            }
+            struct sigaction cleanup {};
+            cleanup.sa_handler = RemoveTemporariesAndEnd;
+            sigemptyset(&cleanup.sa_mask);
+            (void)sigaction(signal_number, &cleanup, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+int Arm(const std::string& path) {
+    if (path.size() >= sizeof g_slots[0].path) return -1;
+    InstallHandlers();
+    for (int i = 0; i < static_cast<int>(std::size(g_slots)); ++i) {
+        int free = 0;
+        if (!g_slots[i].state.compare_exchange_strong(free, 1)) continue;
+        std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+        g_slots[i].state.store(2);
+        return i;
+    }
+    return -1;  // more files at once than slots: this one is not removed on a signal
+}
+
+void Disarm(int slot) {
+    if (slot >= 0) g_slots[slot].state.store(0);
+}
+#endif
+
 }  // namespace
 
 OutputFile::~OutputFile() { Abandon(); }
@@ -68,6 +130,8 @@ void OutputFile::Abandon() {
         std::error_code ignored;
         std::filesystem::remove(temp_, ignored);
     }
+    Disarm(slot_);
+    slot_ = -1;
     temp_.clear();
 }
 
@@ -83,6 +147,7 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
         if (fd >= 0) {
             fd_ = fd;
             temp_ = candidate;
+            slot_ = Arm(temp_);
             return true;
         }
         if (errno != EEXIST) {
@@ -150,6 +215,8 @@ bool OutputFile::Commit(std::string* error) {
         Abandon();
         return false;
     }
+    Disarm(slot_);
+    slot_ = -1;
     temp_.clear();
     return true;
 }

@@ -1,7 +1,9 @@
 // Files the zelvane command writes: made whole in a temporary file beside the output, then
 // renamed over it. The temporary file has a name no other file has, is created exclusively
 // (never through a link, never over a file that exists), and is removed on every failure, so
-// the old output stays as it was until the new one is complete.
+// the old output stays as it was until the new one is complete. On POSIX systems a command ended
+// by SIGINT, SIGTERM or SIGHUP (where their handling is the default) removes its temporary files
+// before it ends.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +38,7 @@ private:
     std::string path_;
     std::string temp_;
     int fd_ = -1;
+    int slot_ = -1;  // the signal handler's record of the temporary file, or -1
     std::vector<unsigned char> buffer_;  // writes are gathered into blocks of its capacity
 };
 

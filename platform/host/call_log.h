@@ -38,7 +38,10 @@ public:
         samples_ = samples;
         calls_.clear();
     }
-    void Stop() { on_ = false, samples_ = false; }
+    void Stop() {
+        on_ = false;
+        samples_ = false;
+    }
     void Clear() { calls_.clear(); }
     bool On() const { return on_; }
     bool Samples() const { return samples_; }

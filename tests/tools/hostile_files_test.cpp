@@ -104,4 +104,28 @@ TEST_F(OutputFileTest, FailuresKeepTheOldOutputAndLeaveNothing) {
     EXPECT_EQ(Entries(), 3u) << "no temporary file is left";
 }
 
+TEST_F(OutputFileTest, AnInterruptedWriteLeavesNothing) {
+    // Ctrl-C (or a TERM from a job control) while the PNG is being encoded: the command ends by
+    // the signal, its temporary file removed, the old output as it was.
+    WriteText("big.png", "old\n");
+    const std::string err = zv::test::ErrPath(9);
+    const pid_t child = zv::test::StartZelvane(
+        {"render", "--quiet", "--size", "3000x3000", "--depth", "16", "-o", Path("big.png")}, {},
+        err, "/dev/null");
+    ASSERT_GT(child, 0);
+    bool writing = false;
+    for (int i = 0; i < 60000 && !writing; ++i) {
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            writing |= entry.path().extension() == ".part";
+        }
+        if (!writing) usleep(1000);
+    }
+    ASSERT_TRUE(writing) << "the temporary file never appeared";
+    ASSERT_EQ(kill(child, SIGINT), 0);
+    const CommandResult r = zv::test::Finish(child, err);
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+    EXPECT_EQ(ReadText(Path("big.png")), "old\n");
+    EXPECT_EQ(Entries(), 1u) << "no temporary file is left";
+}
+
 }  // namespace

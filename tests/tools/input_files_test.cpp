@@ -1,6 +1,6 @@
 // Input files and messages of the zelvane command: a script that is a directory, missing or
-// endless is refused with status 2 and its name; a bad line's bytes come back escaped; a write
-// to a full standard output says why.
+// endless is refused with status 2 and its name; a bad line's bytes come back escaped; writes
+// to a full standard output fail the command and say why.
 #include <gtest/gtest.h>
 
 #include "command_runner.h"
@@ -64,11 +64,22 @@ TEST_F(InputFileTest, BadInputComesBackEscaped) {
 }
 
 TEST_F(InputFileTest, WriteToAFullOutputSaysWhy) {
-    const CommandResult r =
-        RunZelvane({"animate", "--quiet", "--size", "8x8", "--frames", "2", "--raw-video"}, {},
-                   "/dev/null", "/dev/full");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    // Raw video, and what a command prints when it is done or asked for help: a standard output
+    // on a full device fails the command with the reason.
+    const std::vector<std::vector<std::string>> commands = {
+        {"animate", "--quiet", "--size", "8x8", "--frames", "2", "--raw-video"},
+        {"render", "--quiet", "--size", "8x8", "-o", Path("f.png")},
+        {"info"},
+        {"render", "--help"},
+        {"--help"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        const CommandResult r = RunZelvane(args, {}, "/dev/null", "/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(zv::test::Lines(r.err), 1u) << r.err;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    }
 }
 
 TEST(Quoted, EscapesWhatATerminalWouldNotShow) {

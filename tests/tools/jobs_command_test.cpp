@@ -39,7 +39,13 @@ bool AnyPartialFile(const fs::path& dir) {
 // 37 rows in 12 bands at --jobs 4. Without the row rendered beyond each edge of a band, Edge
 // Detect, Edge Highlight and the overlay outline compare border rows with rows no pass wrote.
 TEST_F(JobsCommand, RenderBandsAreTheWholeFrameForEveryPassCombination) {
-    const char* passes[] = {
+    // A layer whose alpha varies from pixel to pixel, which workers fill in their bands' rows
+    // only: the transparent inside of the set at another size.
+    ASSERT_EQ(Zelvane("render --size 20x14 --param transparency=1 -o " + In("layer.png") +
+                      " >/dev/null"),
+              0);
+    const std::string layer = "--quality high --param edge_highlight=1 --layer " + In("layer.png");
+    const std::string passes[] = {
         "",                                                          // plain pass only
         "--quality high",                                            // Edge Detect
         "--quality high --param oversample_method=2",                // Brute Force in place
@@ -52,9 +58,10 @@ TEST_F(JobsCommand, RenderBandsAreTheWholeFrameForEveryPassCombination) {
         "--param set_choice=5 --param overlay=1 --param palette=5",  // Julia, Escape Angle
         "--quality high --alpha 100 --param transparency=1",         // layer alpha reaches passes
         "--downsample 1/2 --pixel-aspect 10/11 --quality high",      // a mapping of other sides
+        layer,
     };
     for (const char* depth : {"8", "16"}) {
-        for (const char* p : passes) {
+        for (const std::string& p : passes) {
             const std::string args = std::string("render --size 53x37 --depth ") + depth +
                                      " --param mandel_magnification=1.5 --param "
                                      "oversample_factor=3 --param julia_magnification=1 " +
