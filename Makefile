@@ -1,12 +1,14 @@
 # Thin wrapper over CMake. `make render` and `make test` are the two entry points.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 WIN_BUILD ?= build-windows
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build render test test-sanitize test-windows test-browser fuzz bench bench-view clean
+.PHONY: all deps configure build render test test-sanitize test-tsan test-windows test-browser fuzz \
+	bench bench-view clean
 
 all: build
 
@@ -31,6 +33,13 @@ test-sanitize: deps
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The tests labelled `threads` (module, simulated host and frei0r plug-in called from several
+# threads) under ThreadSanitizer; single-threaded tests would find nothing there, only slowly.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_TSAN=ON >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target frei0r_threads_tests
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure -j $(JOBS)
+
 # `zelvane view` in Debian's headless Chromium, driven by playwright-core from npm (the lock
 # file pins it; no browser is downloaded).
 test-browser: build
@@ -42,16 +51,20 @@ test-browser: build
 test-windows:
 	@JOBS=$(JOBS) LINUX_BUILD=$(BUILD) scripts/test-windows.sh $(WIN_BUILD)
 
-# libFuzzer on the module for FUZZ_SECONDS seconds, from the seed corpus in fuzz/corpus; new
-# inputs go to fuzz-out/corpus, anything that fails to fuzz-out/ (crash-*, leak-*, timeout-*).
+# libFuzzer for FUZZ_SECONDS seconds on each of two targets: the module (with the engine's
+# kernels beside it) from the seed corpus in fuzz/corpus, then the command's parsers from
+# fuzz/corpus-parsers. New inputs go to fuzz-out/corpus and fuzz-out/corpus-parsers, anything
+# that fails to fuzz-out/ (crash-*, leak-*, timeout-*).
+FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+	-artifact_prefix=fuzz-out/ -print_final_stats=1
 fuzz:
 	@scripts/install-deps.sh --fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DZELVANE_SANITIZE=ON -DZELVANE_FUZZ=ON -DZELVANE_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zelvane_fuzz
-	@mkdir -p fuzz-out/corpus
-	$(FUZZ_BUILD)/fuzz/zelvane_fuzz fuzz-out/corpus fuzz/corpus -max_total_time=$(FUZZ_SECONDS) \
-		-timeout=10 -rss_limit_mb=4096 -artifact_prefix=fuzz-out/ -print_final_stats=1
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zelvane_fuzz zelvane_parsers_fuzz
+	@mkdir -p fuzz-out/corpus fuzz-out/corpus-parsers
+	$(FUZZ_BUILD)/fuzz/zelvane_fuzz fuzz-out/corpus fuzz/corpus $(FUZZ_FLAGS)
+	$(FUZZ_BUILD)/fuzz/zelvane_parsers_fuzz fuzz-out/corpus-parsers fuzz/corpus-parsers $(FUZZ_FLAGS)
 
 # Benchmarks, each pinned to one core: the kernels, whole frames (fast and reference module; the
 # peak memory of a 3840 x 2160 render in a process of its own), then the whole zelvane render
@@ -73,4 +86,4 @@ bench-view: build
 	ZELVANE=$(abspath $(BUILD))/zelvane node bench/view-latency.mjs --core $(BENCH_CORE)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)

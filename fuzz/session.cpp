@@ -12,6 +12,7 @@
 
 #include "params/param_index.h"
 #include "fuzz/fuzz_reader.h"
+#include "fuzz/kernel_batch.h"
 #include "fuzz/owned_world.h"
 #include "host/event_services.h"
 #include "host/host_errors.h"
@@ -40,6 +41,9 @@ constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 // the module on frames and in events small enough to afford them.
 constexpr double kCommandBudget = 2e7;  // iterations per command
 constexpr double kSessionBudget = 6e7;  // iterations per input
+// A kernel batch runs each sample three times, the plain loop among them, all outside the
+// module's own caps; long orbits need few samples to reach the limits the lanes treat apart.
+constexpr double kBatchBudget = 3e5;  // iterations per kernel batch
 
 // Notable values per kind, then any bit pattern (Reader::PickOrRaw).
 // clang-format off
@@ -418,6 +422,16 @@ private:
         host_.Suites().Withhold(suite.name, suite.version, (how & 2) != 0);
     }
 
+    // A batch for the engine's kernels, beside the module, within the same budgets.
+    void Kernels() {
+        double left = std::min(kBatchBudget, kSessionBudget - spent_);
+        const double before = left;
+        std::string why;
+        if (!KernelBatch(in_, &left, &why)) Fail(why);
+        spent_ += before - left;
+        ++outcome_.batches;
+    }
+
     void PlanFault() {
         const auto kind = static_cast<HostCall>(in_.Byte() % sim::kHostCallKinds);
         const std::int64_t n = host_.Faults().Count(kind) + 1 + in_.Byte() % 16;
@@ -461,6 +475,9 @@ private:
                 break;
             case 10:
                 SetWindow();
+                break;
+            case 11:
+                Kernels();
                 break;
             default:  // free
                 break;

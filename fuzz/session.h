@@ -20,6 +20,7 @@ struct Outcome {
     bool clean = true;
     std::string why;            // what was left behind or broken, when not clean
     std::int64_t commands = 0;  // FilterMain calls made
+    std::int64_t batches = 0;   // kernel batches run beside the module
 };
 
 // Plays one input. Crashes, hangs and sanitizer reports surface as such; everything the host

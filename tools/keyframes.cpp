@@ -69,18 +69,18 @@ bool ParseKey(const std::string& text, Key* key, std::string* error) {
         const auto row = std::find_if(std::begin(kEaseNames), std::end(kEaseNames),
                                       [&](const auto& r) { return name == r.name; });
         if (row == std::end(kEaseNames)) {
-            *error = "--key " + text +
+            *error = "--key " + Quoted(text) +
                      ": the easing after the value is linear, ease-in, ease-out, ease-in-out "
                      "or hold, not " + Quoted(name);
             return false;
         }
         if (last == 0) {
-            *error = "--key " + text + ": no value before the easing";
+            *error = "--key " + Quoted(text) + ": no value before the easing";
             return false;
         }
         key->value.resize(last);
         if (key->value.find(':') != std::string::npos) {
-            *error = "--key " + text + ": one easing at most, after the value";
+            *error = "--key " + Quoted(text) + ": one easing at most, after the value";
             return false;
         }
         key->ease = row->ease;
@@ -91,20 +91,20 @@ bool ParseKey(const std::string& text, Key* key, std::string* error) {
 
 bool Track::Add(const Key& key, std::string* error) {
     if (motion_ == Motion::Hold && key.ease != Ease::Hold && key.ease_given) {
-        *error = "--key " + std::to_string(key.frame) + ":" + name_ + ": a popup or checkbox holds "
+        *error = "--key " + std::to_string(key.frame) + ":" + Quoted(name_) + ": a popup or checkbox holds "
                  "each key's value until the next key; it takes no easing but hold";
         return false;
     }
     double number = 0;
     if (motion_ == Motion::Linear && !ParseFiniteNumber(key.value, &number)) {
-        *error = "--key " + std::to_string(key.frame) + ":" + name_ + ": " + Quoted(key.value) +
+        *error = "--key " + std::to_string(key.frame) + ":" + Quoted(name_) + ": " + Quoted(key.value) +
                  " is not a number";
         return false;
     }
     const auto at = std::lower_bound(points_.begin(), points_.end(), key.frame,
                                      [](const Point& p, std::int64_t f) { return p.frame < f; });
     if (at != points_.end() && at->frame == key.frame) {
-        *error = "two keys for " + name_ + " at frame " + std::to_string(key.frame);
+        *error = "two keys for " + Quoted(name_) + " at frame " + std::to_string(key.frame);
         return false;
     }
     points_.insert(at, Point{key.frame, key.value, number, key.ease});

@@ -31,7 +31,7 @@ void ReplayAll(const char* dir) {
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(stream), {}};
         const fuzz::Outcome outcome = fuzz::RunSession(bytes.data(), bytes.size());
         EXPECT_TRUE(outcome.clean) << outcome.why;
-        EXPECT_GT(outcome.commands, 0);
+        EXPECT_GT(outcome.commands + outcome.batches, 0);
     }
 }
 
