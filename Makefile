@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps configure build render test test-sanitize test-tsan test-windows test-browser fuzz \
-	bench clean
+	bench bench-view clean
 
 all: build
 
@@ -77,6 +77,13 @@ bench: deps
 	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench --benchmark_filter=peak_memory
 	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench --benchmark_filter=-peak_memory
 	BUILD=$(abspath $(BUILD)) bench/compare-ffmpeg.sh 7 $(BENCH_CORE)
+
+# How soon `zelvane view` shows a 1920x1080 frame after an interaction, and whether drafts keep up
+# with a drag (see docs/view.md); the server pinned to BENCH_CORE.
+bench-view: build
+	@scripts/install-deps.sh --browser
+	cd tests/browser && npm ci --no-audit --no-fund --loglevel=error
+	ZELVANE=$(abspath $(BUILD))/zelvane node bench/view-latency.mjs --core $(BENCH_CORE)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)

@@ -295,7 +295,7 @@ struct ViewServer::Impl {
 
     void GetParams(httplib::Response& res) {
         const std::lock_guard<std::mutex> lock(module);
-        res.set_content(State().dump(), "application/json");
+        res.set_content(State().dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     }
 
     void PostParams(const httplib::Request& req, httplib::Response& res) {
@@ -330,7 +330,7 @@ struct ViewServer::Impl {
             session.Param(c.index).u = c.def.u;
         }
         if (changed) ++version;
-        res.set_content(State().dump(), "application/json");
+        res.set_content(State().dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     }
 
     void PostEvents(const httplib::Request& req, httplib::Response& res) {
@@ -377,7 +377,7 @@ struct ViewServer::Impl {
                              {"want_drag", want_drag},
                              {"version", version}};
         window.ClearStroked();
-        res.set_content(answer.dump(), "application/json");
+        res.set_content(answer.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     }
 
     // The depth of a request: 8 or 16, or the command's when not given.
@@ -412,6 +412,11 @@ struct ViewServer::Impl {
         }
         bool deep = false;
         if (!DepthOf(req, &deep, res)) return;
+        const std::string format = req.has_param("format") ? req.get_param_value("format") : "png";
+        if (format != "png" && format != "rgba") {
+            return Refuse(res, 400, "format takes png or rgba, not '" + format + "'");
+        }
+        if (format == "rgba" && deep) return Refuse(res, 400, "format rgba has 8 bits a channel");
         ArgbImage frame;
         std::size_t passes = 0;
         double ms = 0;
@@ -425,9 +430,25 @@ struct ViewServer::Impl {
             shown = version;
         }
         const auto encoding = std::chrono::steady_clock::now();
-        std::vector<unsigned char> png;
-        std::string error;
-        if (!EncodePng(RowsOf(frame), &png, &error, PngSpeed::Fast)) return Refuse(res, 500, error);
+        std::string body;
+        if (format == "rgba") {
+            // The page's own frames: what a canvas takes as it is, with nothing to encode or
+            // decode on either side.
+            body.resize(frame.bytes.size());
+            for (std::size_t i = 0; i + 3 < body.size(); i += 4) {
+                body[i] = static_cast<char>(frame.bytes[i + 1]);
+                body[i + 1] = static_cast<char>(frame.bytes[i + 2]);
+                body[i + 2] = static_cast<char>(frame.bytes[i + 3]);
+                body[i + 3] = static_cast<char>(frame.bytes[i]);
+            }
+        } else {
+            std::vector<unsigned char> png;
+            std::string error;
+            if (!EncodePng(RowsOf(frame), &png, &error, PngSpeed::Fast)) {
+                return Refuse(res, 500, error);
+            }
+            body.assign(png.begin(), png.end());
+        }
         const double encode_ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - encoding)
                 .count();
@@ -440,7 +461,7 @@ struct ViewServer::Impl {
         std::snprintf(text, sizeof text, "%.1f", encode_ms);
         res.set_header("X-Zelvane-Encode-Ms", text);
         res.set_header("X-Zelvane-Version", std::to_string(shown));
-        res.set_content(std::string(png.begin(), png.end()), "image/png");
+        res.set_content(std::move(body), format == "rgba" ? "application/octet-stream" : "image/png");
     }
 
     void PostSave(const httplib::Request& req, httplib::Response& res) {
@@ -472,7 +493,7 @@ struct ViewServer::Impl {
         }
         if (!WritePng(path.string(), frame, &error)) return Refuse(res, 500, error);
         res.set_content(json{{"file", name}, {"dir", settings.save_dir}, {"depth", deep ? 16 : 8}}
-                            .dump(),
+                            .dump(-1, ' ', false, json::error_handler_t::replace),
                         "application/json");
     }
 
@@ -484,6 +505,9 @@ struct ViewServer::Impl {
         // An idle connection keeps a worker until this runs out, and the server stops only when
         // every worker is done: a short wait makes Ctrl-C end the view at once.
         http.set_keep_alive_timeout(1);
+        // Headers and body go out in two writes: without this the body of a small answer
+        // waits for the delayed acknowledgement of the headers, some 40 ms.
+        http.set_tcp_nodelay(true);
         http.set_pre_routing_handler([this](const httplib::Request& req,
                                             httplib::Response& res) {
             // A page elsewhere must not reach the module through a name that resolves here, nor

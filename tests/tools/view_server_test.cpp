@@ -250,6 +250,12 @@ TEST(ViewServer, BadScriptsAndWindowsAreRefusedBeforeAnyEvent) {
     }
     // The zoom key before each bad line was never sent.
     EXPECT_EQ(rig.Events("")["params"][2], "mandel_magnification=0");
+    // An event the module fails is told in errors, and the events after it still run, as in
+    // `zelvane interact`: a window position beyond 16.16 fixed point.
+    const json answer = rig.Events("tool zoom\nclick 100000 5\nkey 0x8000002E\n");
+    ASSERT_EQ(answer["errors"].size(), 1u);
+    EXPECT_EQ(answer["errors"][0].get<std::string>().rfind("line 2: click failed with code ", 0), 0u);
+    EXPECT_EQ(answer["params"][2], "mandel_magnification=2");
 }
 
 TEST(ViewServer, ParametersAreSetWholeOrRefusedWhole) {
@@ -347,8 +353,21 @@ TEST(ViewServer, FramesAreTheFramesOfRender) {
         EXPECT_FALSE(shown.samples.empty());
         EXPECT_TRUE(shown == DecodePng(ReadFile(file), c.bits));
     }
+    // The raw form the page draws: RGBA bytes, rows top to bottom, the same pixels.
+    const auto raw = rig.Client().Get("/api/frame?format=rgba&downsample=1/4");
+    ASSERT_TRUE(raw);
+    ASSERT_EQ(raw->status, 200);
+    EXPECT_EQ(raw->get_header_value("X-Zelvane-Size"), "16x9");
+    const fs::path file = dir / "render.png";
+    RunLines("render --quiet " + options + " --downsample 1/4 -o '" + file.string() + "'");
+    const Pixels rendered = DecodePng(ReadFile(file), 8);
+    std::vector<std::uint16_t> got;
+    for (const unsigned char c : raw->body) got.push_back(c);
+    EXPECT_TRUE(got == rendered.samples);
+    EXPECT_EQ(got.size(), 16u * 9u * 4u);
     for (const char* query : {"?downsample=2/1", "?downsample=0/1", "?downsample=1/65537",
-                              "?downsample=half", "?downsample=1/100", "?depth=12"}) {
+                              "?downsample=half", "?downsample=1/100", "?depth=12",
+                              "?format=jpeg", "?format=rgba&depth=16"}) {
         SCOPED_TRACE(query);
         const auto frame = rig.Client().Get((std::string("/api/frame") + query).c_str());
         ASSERT_TRUE(frame);

@@ -30,8 +30,9 @@ const view = {
   shown: null,         // { bitmap, version, draft, width, height }
   busy: 0,             // requests under way
   tasks: 0,            // interactions not yet finished
-  wantedFrame: null,   // the frame the page wants next: { draft }
-  frameInFlight: false,
+  wanted: { draft: false, full: false },    // frames wished for and not yet asked for
+  inFlight: { draft: false, full: false },  // frames asked for and not yet shown
+  frameSeq: 0,         // counts the frames asked for; the shown frame keeps its number
   events: Promise.resolve(),  // events are sent one request after another
   // When things happened (performance.now()), for bench/view-latency.mjs: the end of the last
   // interaction, the paint after the full frame that followed it, each draft's paint, the drags.
@@ -94,52 +95,75 @@ function sendEvents(lines) {
   return sent;
 }
 
-// Asks for a frame of the current values; while one is being made, only the latest wish is
-// kept, and a frame that comes back after a newer one was shown is dropped.
+// Asks for a frame of the current values. While one is being made only the latest wish waits,
+// a wish for the full frame does not wait for a draft under way, and a frame that comes back
+// after a newer one was shown is dropped.
 function wantFrame(draft) {
-  view.wantedFrame = { draft };
-  if (!view.frameInFlight) nextFrame();
+  if (draft) {
+    if (!view.wanted.full) view.wanted.draft = true;
+  } else {
+    view.wanted.full = true;
+    view.wanted.draft = false;
+  }
+  startFrames();
 }
 
-async function nextFrame() {
-  const wanted = view.wantedFrame;
-  if (!wanted) return;
-  view.wantedFrame = null;
-  view.frameInFlight = true;
+function startFrames() {
+  const { inFlight, wanted } = view;
+  if (wanted.full && !inFlight.full) {
+    wanted.full = false;
+    fetchFrame(false);
+  } else if (wanted.draft && !inFlight.full && !inFlight.draft) {
+    wanted.draft = false;
+    fetchFrame(true);
+  }
+}
+
+async function fetchFrame(draft) {
+  const kind = draft ? 'draft' : 'full';
+  view.inFlight[kind] = true;
+  const seq = ++view.frameSeq;
   const started = performance.now();
   try {
     await view.events;  // the frame shows the values after every event sent before it
-    const depth = 8;
-    const query = wanted.draft ? `?downsample=${draftFactor()}&depth=${depth}` : `?depth=${depth}`;
+    // Drafts come as raw RGBA, with nothing to encode or decode; full frames as PNG, which is
+    // a thirtieth of the bytes and comes sooner at 1920x1080.
+    const query = draft ? `?format=rgba&downsample=${draftFactor()}` : '?depth=8';
     const res = await request('/api/frame' + query);
-    const blob = await res.blob();
-    const bitmap = await createImageBitmap(blob, {
+    let source;
+    if (draft) {
+      const [w, h] = res.headers.get('X-Zelvane-Size').split('x').map(Number);
+      source = new ImageData(new Uint8ClampedArray(await res.arrayBuffer()), w, h);
+    } else {
+      source = await res.blob();
+    }
+    const bitmap = await createImageBitmap(source, {
       colorSpaceConversion: 'none', premultiplyAlpha: 'none',
     });
-    const version = Number(res.headers.get('X-Zelvane-Version'));
-    if (view.shown && view.shown.version > version) {
+    if (view.shown && view.shown.seq > seq) {
       bitmap.close();
     } else {
       if (view.shown) view.shown.bitmap.close();
-      view.shown = { bitmap, version, draft: wanted.draft, width: bitmap.width, height: bitmap.height };
+      const version = Number(res.headers.get('X-Zelvane-Version'));
+      view.shown = { bitmap, seq, version, draft, width: bitmap.width, height: bitmap.height };
       draw();
       requestAnimationFrame(() => {
         const t = performance.now();
-        if (wanted.draft) view.timing.draftsPainted.push(t);
+        if (draft) view.timing.draftsPainted.push(t);
         else view.timing.fullPainted = t;
       });
       const ms = res.headers.get('X-Zelvane-Render-Ms');
       const passes = Number(res.headers.get('X-Zelvane-Passes'));
       $('status-frame').textContent =
         `${res.headers.get('X-Zelvane-Size').replace('x', ' × ')}` +
-        `${wanted.draft ? ` (draft ${draftFactor()})` : ''}, ${passes} pass${passes === 1 ? '' : 'es'},` +
+        `${draft ? ` (draft ${draftFactor()})` : ''}, ${passes} pass${passes === 1 ? '' : 'es'},` +
         ` render ${ms} ms, shown after ${Math.round(performance.now() - started)} ms`;
     }
   } catch (e) {
     message(e.message);
   } finally {
-    view.frameInFlight = false;
-    if (view.wantedFrame) nextFrame();
+    view.inFlight[kind] = false;
+    startFrames();
   }
 }
 
@@ -446,7 +470,9 @@ function windowPoint(e) {
 
 // One pointer interaction: the click, then drag events while the module asked for them (a
 // host sends drags only after a click that set want_drag).
-const drag = { active: false, wanted: false, pending: null, sending: false, before: null, last: null };
+const drag = {
+  active: false, wanted: false, pending: null, sending: false, sent: null, before: null, last: null,
+};
 
 function pointerDown(e) {
   if (e.button !== 0 || !view.state || drag.active) return;
@@ -482,7 +508,11 @@ function pointerMove(e) {
   if (!drag.sending) sendDrags();
 }
 
-async function sendDrags() {
+function sendDrags() {
+  drag.sent = sendDragsNow();
+}
+
+async function sendDragsNow() {
   drag.sending = true;
   await drag.started;
   while (drag.pending && drag.active && drag.wanted) {
@@ -517,7 +547,7 @@ async function endDrag(e) {
   const p = windowPoint(e);
   await drag.started;
   drag.active = false;
-  while (drag.sending) await new Promise((r) => setTimeout(r, 5));
+  await drag.sent;
   if (!drag.wanted) return;  // the click's own interaction is over already
   drag.wanted = false;
   const lines = [`drag ${p.x} ${p.y} ${hex(modifiers(e))} last`];
@@ -661,7 +691,8 @@ async function start() {
 // For scripts and tests: what the page holds, and whether it has nothing left to do.
 window.zelvaneView = {
   view,
-  idle: () => view.tasks === 0 && view.busy === 0 && !view.frameInFlight && !view.wantedFrame && !drag.active &&
+  idle: () => view.tasks === 0 && view.busy === 0 && !view.inFlight.draft && !view.inFlight.full &&
+    !view.wanted.draft && !view.wanted.full && !drag.active &&
     !drag.sending && !liveSending,
 };
 
