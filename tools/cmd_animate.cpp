@@ -364,8 +364,14 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         }
         keys.push_back(key);
     }
+    const std::int64_t count = last - first + 1;
+    int jobs = 1;
+    if (!ReadJobs(options, UsableCores(), &jobs, &error)) return UsageError(self, error);
+    jobs = static_cast<int>(std::min<std::int64_t>(jobs, count));
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
+    // With workers this session only checks the command: it fills no layer it never renders.
+    if (jobs > 1) session.SetLayerFill(RenderSession::LayerFill::OnDemand);
     bool bad_input = false;
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
         return bad_input ? InputError(self, error) : Failure(error);
@@ -386,11 +392,6 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         if (!track->second.Add(key, &error)) return UsageError(self, error);
     }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
-
-    const std::int64_t count = last - first + 1;
-    int jobs = 1;
-    if (!ReadJobs(options, UsableCores(), &jobs, &error)) return UsageError(self, error);
-    jobs = static_cast<int>(std::min<std::int64_t>(jobs, count));
 
     Sequence seq;
     seq.first = first;

@@ -115,6 +115,8 @@ int RunRender(const Subcommand& self, const Options& options) {
     if (!ReadJobs(options, 1, &jobs, &error)) return UsageError(self, error);
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
+    // With workers this session only checks the command: it fills no layer it never renders.
+    if (jobs > 1) session.SetLayerFill(RenderSession::LayerFill::OnDemand);
     bool bad_input = false;
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
         return bad_input ? InputError(self, error) : Failure(error);

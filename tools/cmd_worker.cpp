@@ -87,6 +87,7 @@ int RunWorker(const Subcommand& self, const Options& options) {
     std::string error;
     if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
     RenderSession session;
+    session.SetLayerFill(RenderSession::LayerFill::OnDemand);  // a band fills its own rows
     if (!OpenSessionFromOptions(options, o, &session, &error)) return Fail(error);
     for (;;) {
         wire::Message m;

@@ -17,7 +17,7 @@ constexpr struct {
     Ease ease;
     const char* name;
 } kEaseNames[] = {
-    {Ease::Linear, "linear"},       {Ease::EaseIn, "ease-in"}, {Ease::EaseOut, "ease-out"},
+    {Ease::Linear, "linear"},         {Ease::EaseIn, "ease-in"}, {Ease::EaseOut, "ease-out"},
     {Ease::EaseInOut, "ease-in-out"}, {Ease::Hold, "hold"},
 };
 
@@ -54,8 +54,8 @@ bool ParseKey(const std::string& text, Key* key, std::string* error) {
                                     [](unsigned char c) { return std::isdigit(c) != 0; });
     if (colon == std::string::npos || eq == std::string::npos || !digits || eq == colon + 1 ||
         eq + 1 == text.size()) {
-        *error =
-            "--key takes FRAME:NAME=VALUE[:EASE] with FRAME a whole number from 0, not " + Quoted(text);
+        *error = "--key takes FRAME:NAME=VALUE[:EASE] with FRAME a whole number from 0, not " +
+                 Quoted(text);
         return false;
     }
     key->frame = std::stoll(frame);
@@ -71,7 +71,8 @@ bool ParseKey(const std::string& text, Key* key, std::string* error) {
         if (row == std::end(kEaseNames)) {
             *error = "--key " + Quoted(text) +
                      ": the easing after the value is linear, ease-in, ease-out, ease-in-out "
-                     "or hold, not " + Quoted(name);
+                     "or hold, not " +
+                     Quoted(name);
             return false;
         }
         if (last == 0) {
@@ -91,14 +92,15 @@ bool ParseKey(const std::string& text, Key* key, std::string* error) {
 
 bool Track::Add(const Key& key, std::string* error) {
     if (motion_ == Motion::Hold && key.ease != Ease::Hold && key.ease_given) {
-        *error = "--key " + std::to_string(key.frame) + ":" + Quoted(name_) + ": a popup or checkbox holds "
+        *error = "--key " + std::to_string(key.frame) + ":" + Quoted(name_) +
+                 ": a popup or checkbox holds "
                  "each key's value until the next key; it takes no easing but hold";
         return false;
     }
     double number = 0;
     if (motion_ == Motion::Linear && !ParseFiniteNumber(key.value, &number)) {
-        *error = "--key " + std::to_string(key.frame) + ":" + Quoted(name_) + ": " + Quoted(key.value) +
-                 " is not a number";
+        *error = "--key " + std::to_string(key.frame) + ":" + Quoted(name_) + ": " +
+                 Quoted(key.value) + " is not a number";
         return false;
     }
     const auto at = std::lower_bound(points_.begin(), points_.end(), key.frame,

@@ -89,14 +89,17 @@ bool RenderSession::MakeImages(const Rational& downsample, bool deep, std::strin
                   (static_cast<std::uint64_t>(alpha_) * full + alpha_full_ / 2) / alpha_full_);
     downsample_ = downsample;
     deep_ = deep;
-    if (sim::MakeFrameImages(host_, width, height, deep, alpha) != 0) {
+    const bool whole = fill_ == LayerFill::Whole;
+    fill_alpha_ = alpha;
+    if (sim::MakeFrameImages(host_, width, height, deep, alpha, whole) != 0) {
         *error = "the host cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
                  " image";
         return false;
     }
     in.downsample_x = downsample;
     in.downsample_y = downsample;
-    if (layer_ != nullptr && !layer_->Fill(host_.Param(0).u.layer, error)) return false;
+    rows_filled_.assign(static_cast<std::size_t>(height), whole);
+    if (whole && layer_ != nullptr && !layer_->Fill(host_.Param(0).u.layer, error)) return false;
     output_cleared_ = true;  // a new image is all zero
     return true;
 }
@@ -135,8 +138,23 @@ void RenderSession::SetRows(std::int32_t top, std::int32_t bottom) {
         top < 0 ? Rect{0, 0, output.width, output.height} : Rect{0, top, output.width, bottom};
 }
 
+bool RenderSession::FillLayerRows(std::int32_t top, std::int32_t bottom, std::string* error) {
+    for (std::int32_t y = std::max(top, 0);
+         y < std::min(bottom, static_cast<std::int32_t>(rows_filled_.size())); ++y) {
+        if (rows_filled_[static_cast<std::size_t>(y)]) continue;
+        if (layer_ != nullptr) {  // a source fills the whole layer
+            rows_filled_.assign(rows_filled_.size(), true);
+            return layer_->Fill(host_.Param(0).u.layer, error);
+        }
+        sim::FillLayerRows(host_, y, y + 1, fill_alpha_);
+        rows_filled_[static_cast<std::size_t>(y)] = true;
+    }
+    return true;
+}
+
 bool RenderSession::Render(std::string* error) {
     World& output = host_.Output();
+    if (!FillLayerRows(output.extent.top, output.extent.bottom, error)) return false;
     const std::int32_t row = output.width * sim::PixelBytes(output);
     // The passes read and write the extent's rows only; the rest is left as it is.
     const std::int32_t top = std::max(output.extent.top, 0);

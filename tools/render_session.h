@@ -34,6 +34,12 @@ public:
     // Gives the frame images back and runs instance release and module teardown if Open set up.
     ~RenderSession();
 
+    // When the layer gets its alpha: all of it whenever the frame images are made, or each row
+    // when a render first asks for it, so that a session that renders bands of rows (or
+    // nothing) touches only the layer rows of its bands. Set before Open.
+    enum class LayerFill { Whole, OnDemand };
+    void SetLayerFill(LayerFill fill) { fill_ = fill; }
+
     // Loads the module, sets the layer geometry and render quality of o, runs module, parameter
     // and instance setup and makes the frame images (the layer's alpha from `layer` when it is
     // given, else o's alpha or full). False with a one-line reason in *error.
@@ -108,6 +114,11 @@ private:
     std::uint32_t alpha_ = 255;
     std::uint32_t alpha_full_ = 255;
     std::unique_ptr<LayerSource> layer_;
+    // LayerFill::OnDemand: the alpha of the layer's rows, and which rows have it already.
+    bool FillLayerRows(std::int32_t top, std::int32_t bottom, std::string* error);
+    LayerFill fill_ = LayerFill::Whole;
+    std::uint32_t fill_alpha_ = 0;
+    std::vector<bool> rows_filled_;
 };
 
 // The pixels of an image of the simulated host, rows top to bottom; or of its rows [top, bottom)

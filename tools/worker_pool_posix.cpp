@@ -21,14 +21,14 @@ extern char** environ;
 namespace zv::tools {
 namespace {
 
-constexpr int kRequestFd = 3;  // the worker's end of the request pipe
-constexpr int kReplyFd = 4;    // the worker's end of the reply pipe
+constexpr int kRequestFd = 3;        // the worker's end of the request pipe
+constexpr int kReplyFd = 4;          // the worker's end of the reply pipe
 constexpr int kFirstPrivateFd = 10;  // pipes live above the worker's fixed descriptors
 
 struct Worker {
     pid_t pid = -1;
-    int to = -1;    // requests
-    int from = -1;  // replies, non-blocking
+    int to = -1;            // requests
+    int from = -1;          // replies, non-blocking
     std::int64_t job = -1;  // the job it is rendering, or -1 when idle
     wire::Inbox inbox;
     bool waited = false;
@@ -63,7 +63,8 @@ std::string HowItEnded(int status) {
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
         const char* name = strsignal(sig);
-        return "was killed by signal " + std::to_string(sig) + (name ? std::string(" (") + name + ")" : "");
+        return "was killed by signal " + std::to_string(sig) +
+               (name ? std::string(" (") + name + ")" : "");
     }
     if (WIFEXITED(status)) return "ended with status " + std::to_string(WEXITSTATUS(status));
     return "ended";
@@ -124,7 +125,8 @@ public:
             posix_spawn_file_actions_adddup2(&actions, their_out, kReplyFd);
             posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
             posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-            const int e = posix_spawn(&w.pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+            const int e =
+                posix_spawn(&w.pid, self.c_str(), &actions, nullptr, argv.data(), environ);
             posix_spawn_file_actions_destroy(&actions);
             CloseFd(&their_in);
             CloseFd(&their_out);
@@ -148,16 +150,23 @@ public:
                 std::string why;
                 if (!wire::Send(w.to, wire::Type::Request, wire::EncodeRequest(cb.request(next)),
                                 &why)) {
-                    return Lost(static_cast<int>(i), cb, "could not be sent " +
-                                                            cb.describe(next) + ": " + why,
-                                error);
+                    if (errno != EPIPE) {
+                        return Lost(static_cast<int>(i), cb,
+                                    "could not be sent " + cb.describe(next) + ": " + why, error);
+                    }
+                    // Its end of the pipe is closed: it died between two jobs.
+                    Wait(&w);
+                    *error = Describe(static_cast<int>(i), w) + " " + HowItEnded(w.status) +
+                             " before " + cb.describe(next);
+                    return false;
                 }
                 w.job = next++;
             }
             bool busy = false;
             for (const Worker& w : workers_) busy = busy || w.job >= 0;
             if (!busy) {
-                *error = "no worker may start " + cb.describe(next);  // a ready() that never lets go
+                *error =
+                    "no worker may start " + cb.describe(next);  // a ready() that never lets go
                 return false;
             }
             if (!Poll(cb, &finished, error)) return false;

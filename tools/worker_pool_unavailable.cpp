@@ -8,7 +8,8 @@ namespace zv::tools {
 namespace {
 
 constexpr char kWhy[] =
-    "this build starts no worker processes: use --jobs 1, or one command per --frame-range";
+    "this build starts no worker processes: use --jobs 1 (animate: or one command per "
+    "--frame-range)";
 
 int RunWorker(const Subcommand&, const Options&) { return 1; }
 

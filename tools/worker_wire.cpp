@@ -58,7 +58,9 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size, std::string* 
         const ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            *error = std::string("cannot write to the pipe: ") + std::strerror(errno);
+            const int e = errno;  // kept for the caller, who tells EPIPE apart
+            *error = std::string("cannot write to the pipe: ") + std::strerror(e);
+            errno = e;
             return false;
         }
         data += n;

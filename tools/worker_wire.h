@@ -22,7 +22,8 @@ struct Message {
     std::vector<unsigned char> payload;
 };
 
-// Writes the whole message, retrying after signals; false with the reason.
+// Writes the whole message, retrying after signals; false with the reason, errno as the write
+// left it (EPIPE: nobody reads the other end any more).
 bool Send(int fd, Type type, const std::vector<unsigned char>& payload, std::string* error);
 // Reads one whole message. False at a clean end of the stream (nothing read, *error empty) and
 // on a short or malformed message (with the reason).

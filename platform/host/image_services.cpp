@@ -87,7 +87,7 @@ void InstallImageServices(SimHost& host) {
 }
 
 ErrCode MakeFrameImages(SimHost& host, std::int32_t width, std::int32_t height, bool deep,
-                        std::uint32_t alpha) {
+                        std::uint32_t alpha, bool fill_layer) {
     DisposeFrameImages(host);
     Worlds& worlds = Images(host).frame_worlds;
     const std::int32_t flags = deep ? kNewWorldFlagDeep : 0;
@@ -97,18 +97,23 @@ ErrCode MakeFrameImages(SimHost& host, std::int32_t width, std::int32_t height, 
         DisposeFrameImages(host);
         return e;
     }
+    if (fill_layer) FillLayerRows(host, 0, height, alpha);
+    return 0;
+}
+
+void FillLayerRows(SimHost& host, std::int32_t top, std::int32_t bottom, std::uint32_t alpha) {
+    World& layer = host.Param(0).u.layer;
     // Whole pixels, a row at a time: the layer is fresh, so its colour channels are 0.
     const auto fill = [&](auto pixel) {
-        for (std::int32_t y = 0; y < height; ++y) {
-            std::fill_n(PixelOf<decltype(pixel)>(layer, 0, y), width, pixel);
+        for (std::int32_t y = std::max(top, 0); y < std::min(bottom, layer.height); ++y) {
+            std::fill_n(PixelOf<decltype(pixel)>(layer, 0, y), layer.width, pixel);
         }
     };
-    if (deep) {
+    if (IsDeepWorld(layer)) {
         fill(Pixel16{static_cast<std::uint16_t>(alpha), 0, 0, 0});
     } else {
         fill(Pixel8{static_cast<std::uint8_t>(alpha), 0, 0, 0});
     }
-    return 0;
 }
 
 void DisposeFrameImages(SimHost& host) {

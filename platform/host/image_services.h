@@ -28,8 +28,12 @@ void InstallImageServices(SimHost& host);
 // New layer and output images of width x height pixels (disposing of earlier ones): the output
 // cleared to zero with its extent the whole image, the layer's red, green and blue 0 and its
 // alpha `alpha`. The layer becomes parameter 0's image; set it again after parameter setup.
+// With fill_layer false the layer stays all zero, for FillLayerRows to fill the rows a render
+// will read: the pages of the other rows are never touched.
 ErrCode MakeFrameImages(SimHost& host, std::int32_t width, std::int32_t height, bool deep,
-                        std::uint32_t alpha);
+                        std::uint32_t alpha, bool fill_layer = true);
+// Rows [top, bottom) of the layer: red, green and blue 0, alpha `alpha`.
+void FillLayerRows(SimHost& host, std::int32_t top, std::int32_t bottom, std::uint32_t alpha);
 // Gives the frame images back; harmless when there are none.
 void DisposeFrameImages(SimHost& host);
 

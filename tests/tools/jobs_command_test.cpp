@@ -41,17 +41,17 @@ bool AnyPartialFile(const fs::path& dir) {
 TEST_F(JobsCommand, RenderBandsAreTheWholeFrameForEveryPassCombination) {
     // A layer whose alpha varies from pixel to pixel, which workers fill in their bands' rows
     // only: the transparent inside of the set at another size.
-    ASSERT_EQ(Zelvane("render --size 20x14 --param transparency=1 -o " + In("layer.png") +
-                      " >/dev/null"),
-              0);
+    ASSERT_EQ(
+        Zelvane("render --size 20x14 --param transparency=1 -o " + In("layer.png") + " >/dev/null"),
+        0);
     const std::string layer = "--quality high --param edge_highlight=1 --layer " + In("layer.png");
     const std::string passes[] = {
-        "",                                                          // plain pass only
-        "--quality high",                                            // Edge Detect
-        "--quality high --param oversample_method=2",                // Brute Force in place
-        "--param edge_highlight=1",                                  // highlight at low quality
+        "",                                            // plain pass only
+        "--quality high",                              // Edge Detect
+        "--quality high --param oversample_method=2",  // Brute Force in place
+        "--param edge_highlight=1",                    // highlight at low quality
         "--quality high --param oversample_method=2 --param edge_highlight=1",
-        "--param overlay=1",                                         // outline and cross-hair
+        "--param overlay=1",  // outline and cross-hair
         "--quality high --param overlay=1",
         "--quality high --param oversample_method=2 --param overlay=1",
         "--param overlay=1 --param edge_highlight=1",
@@ -153,8 +153,7 @@ TEST_F(JobsCommand, AKilledWorkerEndsTheCommandAndStopsTheOthers) {
         In("frames/f_%04d.png") + " >/dev/null 2>" + In("stderr.txt");
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ),
-              0);
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     std::vector<pid_t> workers;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -203,8 +202,9 @@ TEST_F(JobsCommand, AFrameThatCannotBeWrittenEndsTheCommand) {
 // status 1, and no file is left half-written.
 TEST_F(JobsCommand, AFullDiskEndsTheCommandWithoutPartialFiles) {
     const std::string animate =
-        Tool() + " animate --size 64x48 --quiet --frames 6 --key 0:mandel_magnification=0 "
-                 "--key 5:mandel_magnification=5 ";
+        Tool() +
+        " animate --size 64x48 --quiet --frames 6 --key 0:mandel_magnification=0 "
+        "--key 5:mandel_magnification=5 ";
     struct Row {
         const char* name;
         std::string command;
@@ -249,13 +249,15 @@ TEST_F(JobsCommand, ProgressOnATerminalOnly) {
         const char* says;
         const char* also;
     } rows[] = {
-        {Tool() + " animate --size 400x300 --frames 2000 --jobs 2 --param mandel_x=-0.743643887 "
-                  "--param mandel_y=0.131825904 --param mandel_escape_limit=30000 "
-                  "--key 0:mandel_magnification=9 --key 1999:mandel_magnification=10 -o " +
+        {Tool() +
+             " animate --size 400x300 --frames 2000 --jobs 2 --param mandel_x=-0.743643887 "
+             "--param mandel_y=0.131825904 --param mandel_escape_limit=30000 "
+             "--key 0:mandel_magnification=9 --key 1999:mandel_magnification=10 -o " +
              In("f_%04d.argb"),
          " of 2000, ", " fps, "},
-        {Tool() + " render --size 800x600 --jobs 2 --quality high --param oversample_method=2 "
-                  "--param oversample_factor=16 -o " +
+        {Tool() +
+             " render --size 800x600 --jobs 2 --quality high --param oversample_method=2 "
+             "--param oversample_factor=16 -o " +
              In("r.argb"),
          "band ", " of 6, "},
     };

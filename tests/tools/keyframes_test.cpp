@@ -83,12 +83,24 @@ TEST(Keyframes, EaseFormulas) {
         Ease ease;
         double t, u;
     } rows[] = {
-        {Ease::Linear, 0, 0},         {Ease::Linear, 0.25, 0.25},      {Ease::Linear, 1, 1},
-        {Ease::EaseIn, 0, 0},         {Ease::EaseIn, 0.25, 0.0625},    {Ease::EaseIn, 0.5, 0.25},
-        {Ease::EaseIn, 0.75, 0.5625}, {Ease::EaseIn, 1, 1},            {Ease::EaseOut, 0, 0},
-        {Ease::EaseOut, 0.25, 0.4375}, {Ease::EaseOut, 0.5, 0.75},     {Ease::EaseOut, 0.75, 0.9375},
-        {Ease::EaseOut, 1, 1},        {Ease::EaseInOut, 0, 0},         {Ease::EaseInOut, 0.25, 0.15625},
-        {Ease::EaseInOut, 0.5, 0.5},  {Ease::EaseInOut, 0.75, 0.84375}, {Ease::EaseInOut, 1, 1},
+        {Ease::Linear, 0, 0},
+        {Ease::Linear, 0.25, 0.25},
+        {Ease::Linear, 1, 1},
+        {Ease::EaseIn, 0, 0},
+        {Ease::EaseIn, 0.25, 0.0625},
+        {Ease::EaseIn, 0.5, 0.25},
+        {Ease::EaseIn, 0.75, 0.5625},
+        {Ease::EaseIn, 1, 1},
+        {Ease::EaseOut, 0, 0},
+        {Ease::EaseOut, 0.25, 0.4375},
+        {Ease::EaseOut, 0.5, 0.75},
+        {Ease::EaseOut, 0.75, 0.9375},
+        {Ease::EaseOut, 1, 1},
+        {Ease::EaseInOut, 0, 0},
+        {Ease::EaseInOut, 0.25, 0.15625},
+        {Ease::EaseInOut, 0.5, 0.5},
+        {Ease::EaseInOut, 0.75, 0.84375},
+        {Ease::EaseInOut, 1, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(EaseName(r.ease)) + " at " + std::to_string(r.t));
@@ -151,8 +163,8 @@ TEST(Keyframes, EasedTracks) {
         return Key{frame, "p", value, ease, true};
     };
     // 0 to 16 over frames 0 to 4, then back to 0 by frame 8 along the second key's ease.
-    const Track in_out = make({key(0, "0", Ease::EaseIn), key(4, "16", Ease::EaseOut),
-                               key(8, "0", Ease::Linear)});
+    const Track in_out =
+        make({key(0, "0", Ease::EaseIn), key(4, "16", Ease::EaseOut), key(8, "0", Ease::Linear)});
     const Track smooth = make({key(0, "0", Ease::EaseInOut), key(4, "16", Ease::Linear)});
     const Track hold = make({key(0, "2", Ease::Hold), key(4, "16", Ease::Linear)});
     struct Row {
@@ -160,11 +172,11 @@ TEST(Keyframes, EasedTracks) {
         std::int64_t frame;
         const char* expected;
     } rows[] = {
-        {&in_out, 1, "1"},  {&in_out, 2, "4"},   {&in_out, 3, "9"},  {&in_out, 4, "16"},
-        {&in_out, 5, "9"},  // u = 7/16 of the way down
-        {&in_out, 6, "4"},  {&in_out, 7, "1"},   {&in_out, 8, "0"},  {&smooth, 1, "2.5"},
-        {&smooth, 2, "8"},  {&smooth, 3, "13.5"}, {&hold, 1, "2"},   {&hold, 3, "2"},
-        {&hold, 4, "16"},
+        {&in_out, 1, "1"},   {&in_out, 2, "4"}, {&in_out, 3, "9"},
+        {&in_out, 4, "16"},  {&in_out, 5, "9"},  // u = 7/16 of the way down
+        {&in_out, 6, "4"},   {&in_out, 7, "1"}, {&in_out, 8, "0"},
+        {&smooth, 1, "2.5"}, {&smooth, 2, "8"}, {&smooth, 3, "13.5"},
+        {&hold, 1, "2"},     {&hold, 3, "2"},   {&hold, 4, "16"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.frame));

@@ -17,9 +17,9 @@ TEST(ProgressBar, Durations) {
         double seconds;
         const char* text;
     } rows[] = {
-        {0, "0 s"},           {0.2, "1 s"},          {59, "59 s"},         {59.5, "1 min 00 s"},
-        {61, "1 min 01 s"},   {3599, "59 min 59 s"}, {3600, "1 h 00 min"}, {7505, "2 h 05 min"},
-        {-3, "0 s"},          {NAN, "0 s"},
+        {0, "0 s"},         {0.2, "1 s"},          {59, "59 s"},         {59.5, "1 min 00 s"},
+        {61, "1 min 01 s"}, {3599, "59 min 59 s"}, {3600, "1 h 00 min"}, {7505, "2 h 05 min"},
+        {-3, "0 s"},        {NAN, "0 s"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.seconds);
@@ -51,8 +51,7 @@ TEST(ProgressBar, DrawsShareTextAndTimeLeft) {
         std::fseek(f, 0, SEEK_END);
         bar.Update(1.0, "");  // shorter: blanks cover the rest of the line before
         const std::string second = Drawn(f).substr(first.size());
-        EXPECT_EQ(second.rfind("\r[########################################] 100% 0 s left", 0),
-                  0u)
+        EXPECT_EQ(second.rfind("\r[########################################] 100% 0 s left", 0), 0u)
             << second;
         EXPECT_EQ(second.size(), first.size());
     }
