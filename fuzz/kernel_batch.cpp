@@ -54,8 +54,9 @@ bool SetUpLanes(Reader& in, LaneSet set, const std::vector<double>& zr,
     const std::size_t n = cr.size();
     const double base = Coordinate(in);
     const PlaneAxis axis{Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in)};
-    std::vector<double> at(n, -1.0);
-    PlaneCoordinatesWith(set, base, zr.data(), n, axis, at.data());
+    std::vector<double> at(n);
+    for (std::size_t i = 0; i < n; ++i) at[i] = base + zr[i];
+    PlaneCoordinatesWith(set, axis, n, at.data());
     for (std::size_t i = 0; i < n; ++i) {
         const double want = ((base + zr[i]) - axis.origin) / axis.span * axis.extent + axis.min;
         if (!Same(at[i], want)) {

@@ -39,10 +39,10 @@ void IterateBatch(std::uint32_t row, const BatchSamples& samples, std::size_t n,
 void IterateBatchWith(LaneSet set, std::uint32_t row, const BatchSamples& samples, std::size_t n,
                       std::uint32_t limit, std::uint32_t* counts) noexcept;
 
-// out[i] = ((base + d[i]) - axis.origin) / axis.span * axis.extent + axis.min for i < n: the
-// positions of n samples along one axis of PixelToPlane.
-void PlaneCoordinatesWith(LaneSet set, double base, const double* d, std::size_t n,
-                          const PlaneAxis& axis, double* out) noexcept;
+// PixelToPlane along one axis for n samples, in place: on entry p[i] is a sample's position in
+// pixels (its column or row plus its sub-pixel offset, added as PixelToPlane adds them), on
+// return ((p[i] - axis.origin) / axis.span) * axis.extent + axis.min.
+void PlaneCoordinatesWith(LaneSet set, const PlaneAxis& axis, std::size_t n, double* p) noexcept;
 
 // The starts of n points under inputs.set_choice, as StartOf makes them: on entry point i is
 // (starts.c_re[i], starts.c_im[i]), where its constant goes; each point is read before its start
@@ -51,8 +51,7 @@ void BatchStartsWith(LaneSet set, const SampleInputs& inputs, std::size_t n,
                      const StartArrays& starts) noexcept;
 
 // The same with the best lane set.
-void PlaneCoordinates(double base, const double* d, std::size_t n, const PlaneAxis& axis,
-                      double* out) noexcept;
+void PlaneCoordinates(const PlaneAxis& axis, std::size_t n, double* p) noexcept;
 void BatchStarts(const SampleInputs& inputs, std::size_t n, const StartArrays& starts) noexcept;
 
 }  // namespace zv

@@ -100,9 +100,8 @@ void IterateBatch(std::uint32_t row, const BatchSamples& samples, std::size_t n,
     Best().iterate[row](samples, n, limit, counts);
 }
 
-void PlaneCoordinatesWith(LaneSet set, double base, const double* d, std::size_t n,
-                          const PlaneAxis& axis, double* out) noexcept {
-    KernelsOf(set).coordinates(base, d, n, axis, out);
+void PlaneCoordinatesWith(LaneSet set, const PlaneAxis& axis, std::size_t n, double* p) noexcept {
+    KernelsOf(set).coordinates(axis, n, p);
 }
 
 void BatchStartsWith(LaneSet set, const SampleInputs& inputs, std::size_t n,
@@ -110,9 +109,8 @@ void BatchStartsWith(LaneSet set, const SampleInputs& inputs, std::size_t n,
     KernelsOf(set).starts[inputs.set_choice - 1](inputs, n, starts);
 }
 
-void PlaneCoordinates(double base, const double* d, std::size_t n, const PlaneAxis& axis,
-                      double* out) noexcept {
-    Best().coordinates(base, d, n, axis, out);
+void PlaneCoordinates(const PlaneAxis& axis, std::size_t n, double* p) noexcept {
+    Best().coordinates(axis, n, p);
 }
 
 void BatchStarts(const SampleInputs& inputs, std::size_t n, const StartArrays& starts) noexcept {

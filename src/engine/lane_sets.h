@@ -11,8 +11,7 @@
 namespace zv {
 
 using BatchKernel = void (*)(const BatchSamples&, std::size_t, std::uint32_t, std::uint32_t*);
-using CoordinatesKernel = void (*)(double base, const double* d, std::size_t n,
-                                   const PlaneAxis& axis, double* out);
+using CoordinatesKernel = void (*)(const PlaneAxis& axis, std::size_t n, double* p);
 using StartsKernel = void (*)(const SampleInputs&, std::size_t n, const StartArrays& starts);
 
 struct LaneKernels {

@@ -3,7 +3,6 @@
 #include "engine/sample_batch.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 #include "engine/evaluate.h"
@@ -50,13 +49,6 @@ PlaneAxis Columns(const RenderContext& ctx) {
             ctx.view_re_max - ctx.view_re_min, ctx.view_re_min};
 }
 
-// 0, 1, 2, ...: the columns of a row batch after its first.
-constexpr auto kColumnSteps = [] {
-    std::array<double, RowBatch::kCapacity> steps{};
-    for (std::size_t i = 0; i < steps.size(); ++i) steps[i] = static_cast<double>(i);
-    return steps;
-}();
-
 // Counts of row y from column x on, for `inputs`: just this pixel when the calls do not walk
 // along the row, else as many as the buffer holds, up to the layer's right edge.
 void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::int32_t y) {
@@ -72,7 +64,8 @@ void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::i
     // mapped in lanes, which is PixelToPlane(x + i, y, 0, 0) as x + i is a whole number.
     const auto count = static_cast<std::size_t>(n);
     Starts<RowBatch::kCapacity> s;
-    PlaneCoordinates(static_cast<double>(x), kColumnSteps.data(), count, Columns(ctx), s.cr);
+    for (std::int32_t i = 0; i < n; ++i) s.cr[i] = x + i;
+    PlaneCoordinates(Columns(ctx), count, s.cr);
     std::fill_n(s.ci, count, PixelToPlane(ctx, x, y, 0, 0).im);
     BatchStarts(inputs, count, s.At(0));
     Count(ctx, s, count, b.counts.data());
@@ -140,13 +133,12 @@ void FillSubSamples(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
             b.start[static_cast<std::size_t>(p)] = SubSampleBatch::kNotCounted;
             continue;
         }
-        double re[SubSampleBatch::kMostFactor];
-        PlaneCoordinates(static_cast<double>(x + p), offsets, static_cast<std::size_t>(n), axis,
-                         re);
+        // Each sub-sample's position in pixels, mapped for all pixels at once below.
+        const std::int32_t column = x + p;
         std::size_t k = used;
         for (std::int32_t j = 0; j < n; ++j) {
             for (std::int32_t i = j == 0 ? 1 : 0; i < n; ++i) {
-                s.cr[k] = re[i];
+                s.cr[k] = column + offsets[i];
                 s.ci[k] = im[j];
                 ++k;
             }
@@ -154,6 +146,7 @@ void FillSubSamples(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
         b.start[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(used);
         used += per_pixel;
     }
+    PlaneCoordinates(axis, used, s.cr);
     BatchStarts(inputs, used, s.At(0));
     Count(ctx, s, used, b.counts.data());
     b.key = &inputs;

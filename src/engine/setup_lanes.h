@@ -33,17 +33,14 @@ struct SetUp {
         }
     }
 
-    // out[i] = ((base + d[i]) - origin) / span * extent + min: PixelToPlane along one axis for
-    // the position base + d[i] (a column and a sub-pixel offset, or a whole-number step).
-    static void Coordinates(double base, const double* d, std::size_t n, const PlaneAxis& a,
-                            double* out) {
+    // p[i] = ((p[i] - origin) / span) * extent + min: PixelToPlane along one axis, in place.
+    static void Coordinates(const PlaneAxis& a, std::size_t n, double* p) {
         using start_rules::Splat;
-        const V b = Splat<V>(base), origin = Splat<V>(a.origin), span = Splat<V>(a.span),
-                extent = Splat<V>(a.extent), min = Splat<V>(a.min);
+        const V origin = Splat<V>(a.origin), span = Splat<V>(a.span), extent = Splat<V>(a.extent),
+                min = Splat<V>(a.min);
         for (std::size_t i = 0; i < n; i += kW) {
             const std::size_t lanes = n - i < kW ? n - i : kW;
-            const V p = b + Load(d + i, lanes);
-            Store(out + i, ((p - origin) / span) * extent + min, lanes);
+            Store(p + i, ((Load(p + i, lanes) - origin) / span) * extent + min, lanes);
         }
     }
 

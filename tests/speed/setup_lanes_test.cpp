@@ -102,8 +102,9 @@ TEST_P(SetUpLanes, ColumnsMapAsPixelToPlane) {
             for (std::size_t n = 1; n <= d.size(); ++n) {
                 // The base column, and for whole columns base + i, stay below the limit.
                 const std::int32_t base = whole ? ctx.origin_x : ctx.limit_x - 1;
-                std::vector<double> got(n, -1.0);
-                PlaneCoordinatesWith(GetParam(), base, d.data(), n, axis, got.data());
+                std::vector<double> got(n);
+                for (std::size_t i = 0; i < n; ++i) got[i] = base + d[i];
+                PlaneCoordinatesWith(GetParam(), axis, n, got.data());
                 for (std::size_t i = 0; i < n; ++i) {
                     const double want =
                         whole ? PixelToPlane(ctx, base + static_cast<std::int32_t>(i), 0, 0, 0).re
