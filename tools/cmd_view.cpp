@@ -105,7 +105,8 @@ int RunView(const Subcommand& self, const Options& options) {
     return 0;
 }
 
-constexpr char kViewDetails[] = R"(The first line on stdout is the address to open, http://127.0.0.1:PORT/. The server
+constexpr char kViewDetails[] =
+    R"(The first line on stdout is the address to open, http://127.0.0.1:PORT/. The server
 listens on 127.0.0.1 only and answers only requests whose Host header is 127.0.0.1:PORT; a
 request with an Origin header other than http://127.0.0.1:PORT is refused. The page and the
 JSON API (GET/POST /api/params, POST /api/events, GET /api/frame, POST /api/save) are described

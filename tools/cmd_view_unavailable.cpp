@@ -17,7 +17,7 @@ int RunView(const Subcommand&, const Options&) {
 }  // namespace
 
 const Subcommand kViewCommand = {
-    "view", "serve a composition window to a browser (not in this build)", "[OPTIONS]", nullptr, 0,
+    "view",  "serve a composition window to a browser (not in this build)", "[OPTIONS]", nullptr, 0,
     RunView,
 };
 

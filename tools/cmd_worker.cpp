@@ -36,7 +36,9 @@ int Fail(const std::string& error) {
     return 1;
 }
 
-bool Serve(RenderSession& session, const WorkRequest& request, std::string* error) {
+// bytes: the result's memory, kept from one request to the next.
+bool Serve(RenderSession& session, const WorkRequest& request, std::vector<unsigned char>* bytes,
+           std::string* error) {
     session.ResetParams();
     if (!session.SetParams(request.settings, error)) {
         *error = "--param " + *error;
@@ -61,21 +63,22 @@ bool Serve(RenderSession& session, const WorkRequest& request, std::string* erro
     result.width = output.width;
     result.height = output.height;
     result.passes = static_cast<std::int64_t>(session.PassCount());
+    bytes->clear();
     switch (request.form) {
         case ResultForm::ArgbRows:
-            result.bytes = CopyImage(output, request.result_top, request.result_bottom).bytes;
+            *bytes = CopyImage(output, request.result_top, request.result_bottom).bytes;
             break;
         case ResultForm::ArgbFile:
             if (!WriteArgb(request.path, RowsOf(output), error)) return false;
             break;
         case ResultForm::RawVideo:
-            result.bytes = RawVideoFrame(RowsOf(output));
+            RawVideoFrame(RowsOf(output), bytes);
             break;
         case ResultForm::PngFile:
             if (!WritePng(request.path, RowsOf(output), error)) return false;
             break;
     }
-    return wire::Send(kReplyFd, wire::Type::Done, wire::EncodeDone(result), error);
+    return wire::SendDone(kReplyFd, *bytes, result, error);
 }
 
 int RunWorker(const Subcommand& self, const Options& options) {
@@ -89,6 +92,7 @@ int RunWorker(const Subcommand& self, const Options& options) {
     RenderSession session;
     session.SetLayerFill(RenderSession::LayerFill::OnDemand);  // a band fills its own rows
     if (!OpenSessionFromOptions(options, o, &session, &error)) return Fail(error);
+    std::vector<unsigned char> bytes;
     for (;;) {
         wire::Message m;
         if (!wire::Receive(kRequestFd, &m, &error)) {
@@ -99,7 +103,7 @@ int RunWorker(const Subcommand& self, const Options& options) {
         if (m.type != wire::Type::Request || !wire::DecodeRequest(m.payload, &request)) {
             return Fail("a malformed request");
         }
-        if (!Serve(session, request, &error)) return Fail(error);
+        if (!Serve(session, request, &bytes, &error)) return Fail(error);
     }
     if (!session.Close(&error)) {
         std::fprintf(stderr, "zelvane worker: %s\n", error.c_str());

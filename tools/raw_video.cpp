@@ -6,9 +6,15 @@
 namespace zv::tools {
 
 std::vector<unsigned char> RawVideoFrame(const ImageRows& rows) {
+    std::vector<unsigned char> bytes;
+    RawVideoFrame(rows, &bytes);
+    return bytes;
+}
+
+void RawVideoFrame(const ImageRows& rows, std::vector<unsigned char>* bytes) {
     const std::size_t width = static_cast<std::size_t>(rows.width);
-    std::vector<unsigned char> bytes(rows.RowBytes() * static_cast<std::size_t>(rows.height));
-    unsigned char* out = bytes.data();
+    bytes->resize(rows.RowBytes() * static_cast<std::size_t>(rows.height));
+    unsigned char* out = bytes->data();
     for (std::int32_t y = 0; y < rows.height; ++y) {
         const unsigned char* row = rows.Row(y);
         if (!rows.deep) {
@@ -28,7 +34,6 @@ std::vector<unsigned char> RawVideoFrame(const ImageRows& rows) {
             }
         }
     }
-    return bytes;
 }
 
 }  // namespace zv::tools

@@ -10,5 +10,7 @@
 namespace zv::tools {
 
 std::vector<unsigned char> RawVideoFrame(const ImageRows& rows);
+// The same into *bytes, whose memory is reused from frame to frame.
+void RawVideoFrame(const ImageRows& rows, std::vector<unsigned char>* bytes);
 
 }  // namespace zv::tools

@@ -4,10 +4,12 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -50,10 +52,6 @@ bool ParseFactor(std::string_view text, Rational* out) {
     return true;
 }
 
-bool ParseWindowNumber(const std::string& text, double* v) {
-    return ParseFiniteNumber(text, v);
-}
-
 std::string FactorText(const Rational& r) {
     return std::to_string(r.num) + "/" + std::to_string(r.den);
 }
@@ -78,7 +76,9 @@ std::vector<std::string> PopupItems(const char* items) {
     }
 }
 
-std::string Label(const ParamDef& p) { return std::string(p.name, strnlen(p.name, kParamNameSize)); }
+std::string Label(const ParamDef& p) {
+    return std::string(p.name, strnlen(p.name, kParamNameSize));
+}
 
 // The value of a parameter as the page and scripts read it.
 json ValueOf(const ParamDef& p) {
@@ -166,9 +166,10 @@ bool SettingText(const json& v, std::string* text) {
 }
 
 std::string ShellWord(const std::string& s) {
-    const bool plain = !s.empty() && s.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                         "0123456789-_./=:,+") == std::string::npos;
+    const bool plain = !s.empty() && s.find_first_not_of(
+                                         "abcdefghijklmnopqrstuvwxyz"
+                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789-_./=:,+") == std::string::npos;
     if (plain) return s;
     std::string q = "'";
     for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -188,7 +189,8 @@ std::string RenderOptionsText(const RenderOptions& o, const std::string& module_
     }
     if (o.deep) add("depth", "16");
     if (o.high_quality) add("quality", "high");
-    if (o.downsample.num != static_cast<std::int32_t>(o.downsample.den)) add("downsample", FactorText(o.downsample));
+    if (o.downsample.num != static_cast<std::int32_t>(o.downsample.den))
+        add("downsample", FactorText(o.downsample));
     if (o.pixel_aspect.num != static_cast<std::int32_t>(o.pixel_aspect.den)) {
         add("pixel-aspect", FactorText(o.pixel_aspect));
     }
@@ -206,9 +208,9 @@ struct ViewServer::Impl {
     const RenderOptions& o;
     ViewSettings settings;
     httplib::Server http;
-    std::string host;    // "127.0.0.1:PORT", the only Host header answered
-    std::string origin;  // "http://127.0.0.1:PORT", the only Origin accepted
-    std::mutex module;   // one command of the module at a time
+    std::string host;           // "127.0.0.1:PORT", the only Host header answered
+    std::string origin;         // "http://127.0.0.1:PORT", the only Origin accepted
+    std::mutex module;          // one command of the module at a time
     std::uint64_t version = 0;  // counts the changes of parameter values
     int saves = 0;
 
@@ -221,8 +223,11 @@ struct ViewServer::Impl {
         for (std::uint16_t i = 1; i <= session.ParamCount(); ++i) {
             const ParamDef& p = session.Param(i);
             const ParamDef& r = session.Registered(i);
-            json e = {{"index", i}, {"name", ParamNameOf(i)}, {"id", r.id},
-                      {"kind", KindText(r.kind)}, {"label", Label(r)}};
+            json e = {{"index", i},
+                      {"name", ParamNameOf(i)},
+                      {"id", r.id},
+                      {"kind", KindText(r.kind)},
+                      {"label", Label(r)}};
             switch (r.kind) {
                 case ParamKind::GroupStart:
                     group = Label(r);
@@ -295,7 +300,8 @@ struct ViewServer::Impl {
 
     void GetParams(httplib::Response& res) {
         const std::lock_guard<std::mutex> lock(module);
-        res.set_content(State().dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+        res.set_content(State().dump(-1, ' ', false, json::error_handler_t::replace),
+                        "application/json");
     }
 
     void PostParams(const httplib::Request& req, httplib::Response& res) {
@@ -330,13 +336,14 @@ struct ViewServer::Impl {
             session.Param(c.index).u = c.def.u;
         }
         if (changed) ++version;
-        res.set_content(State().dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+        res.set_content(State().dump(-1, ' ', false, json::error_handler_t::replace),
+                        "application/json");
     }
 
     void PostEvents(const httplib::Request& req, httplib::Response& res) {
         sim::WindowTransform t;
         if (req.has_param("window-scale")) {
-            if (!ParseWindowNumber(req.get_param_value("window-scale"), &t.scale) ||
+            if (!ParseFiniteNumber(req.get_param_value("window-scale"), &t.scale) ||
                 !(t.scale > 0)) {
                 return Refuse(res, 400, "window-scale takes a number above 0");
             }
@@ -344,9 +351,8 @@ struct ViewServer::Impl {
         if (req.has_param("window-offset")) {
             const std::string v = req.get_param_value("window-offset");
             const auto comma = v.find(',');
-            if (comma == std::string::npos ||
-                !ParseWindowNumber(v.substr(0, comma), &t.offset_x) ||
-                !ParseWindowNumber(v.substr(comma + 1), &t.offset_y)) {
+            if (comma == std::string::npos || !ParseFiniteNumber(v.substr(0, comma), &t.offset_x) ||
+                !ParseFiniteNumber(v.substr(comma + 1), &t.offset_y)) {
                 return Refuse(res, 400, "window-offset takes DX,DY, not '" + v + "'");
             }
         }
@@ -377,7 +383,8 @@ struct ViewServer::Impl {
                              {"want_drag", want_drag},
                              {"version", version}};
         window.ClearStroked();
-        res.set_content(answer.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+        res.set_content(answer.dump(-1, ' ', false, json::error_handler_t::replace),
+                        "application/json");
     }
 
     // The depth of a request: 8 or 16, or the command's when not given.
@@ -398,16 +405,17 @@ struct ViewServer::Impl {
         if (req.has_param("downsample")) {
             const std::string v = req.get_param_value("downsample");
             if (!ParseFactor(v, &ds)) {
-                return Refuse(res, 400, "downsample takes NUM/DEN, each 1 to 65536, not '" + v + "'");
+                return Refuse(res, 400,
+                              "downsample takes NUM/DEN, each 1 to 65536, not '" + v + "'");
             }
             // Drafts are smaller than the frame; nothing larger than the command's own is made.
-            const double limit = std::max(1.0, static_cast<double>(o.downsample.num) /
-                                                   o.downsample.den);
-            if (static_cast<double>(ds.num) / ds.den > limit ||
-                DownsampledSide(o.width, ds) < 1 || DownsampledSide(o.height, ds) < 1) {
-                return Refuse(res, 400, "downsample " + v + " is above " +
-                                            FactorText(o.downsample) +
-                                            " or leaves no pixel");
+            const double limit =
+                std::max(1.0, static_cast<double>(o.downsample.num) / o.downsample.den);
+            if (static_cast<double>(ds.num) / ds.den > limit || DownsampledSide(o.width, ds) < 1 ||
+                DownsampledSide(o.height, ds) < 1) {
+                return Refuse(res, 400,
+                              "downsample " + v + " is above " + FactorText(o.downsample) +
+                                  " or leaves no pixel");
             }
         }
         bool deep = false;
@@ -452,8 +460,8 @@ struct ViewServer::Impl {
         const double encode_ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - encoding)
                 .count();
-        res.set_header("X-Zelvane-Size", std::to_string(frame.width) + "x" +
-                                             std::to_string(frame.height));
+        res.set_header("X-Zelvane-Size",
+                       std::to_string(frame.width) + "x" + std::to_string(frame.height));
         res.set_header("X-Zelvane-Passes", std::to_string(passes));
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", ms);
@@ -461,7 +469,8 @@ struct ViewServer::Impl {
         std::snprintf(text, sizeof text, "%.1f", encode_ms);
         res.set_header("X-Zelvane-Encode-Ms", text);
         res.set_header("X-Zelvane-Version", std::to_string(shown));
-        res.set_content(std::move(body), format == "rgba" ? "application/octet-stream" : "image/png");
+        res.set_content(std::move(body),
+                        format == "rgba" ? "application/octet-stream" : "image/png");
     }
 
     void PostSave(const httplib::Request& req, httplib::Response& res) {
@@ -492,9 +501,10 @@ struct ViewServer::Impl {
             if (ec) return Refuse(res, 500, "cannot look into " + settings.save_dir);
         }
         if (!WritePng(path.string(), frame, &error)) return Refuse(res, 500, error);
-        res.set_content(json{{"file", name}, {"dir", settings.save_dir}, {"depth", deep ? 16 : 8}}
-                            .dump(-1, ' ', false, json::error_handler_t::replace),
-                        "application/json");
+        res.set_content(
+            json{{"file", name}, {"dir", settings.save_dir}, {"depth", deep ? 16 : 8}}.dump(
+                -1, ' ', false, json::error_handler_t::replace),
+            "application/json");
     }
 
     void Routes() {
@@ -508,8 +518,7 @@ struct ViewServer::Impl {
         // Headers and body go out in two writes: without this the body of a small answer
         // waits for the delayed acknowledgement of the headers, some 40 ms.
         http.set_tcp_nodelay(true);
-        http.set_pre_routing_handler([this](const httplib::Request& req,
-                                            httplib::Response& res) {
+        http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
             // A page elsewhere must not reach the module through a name that resolves here, nor
             // write to it from its own origin.
             if (req.get_header_value("Host") != host) {
@@ -517,8 +526,8 @@ struct ViewServer::Impl {
                 return httplib::Server::HandlerResponse::Handled;
             }
             if (req.has_header("Origin") && req.get_header_value("Origin") != origin) {
-                Refuse(res, 403, "requests from " + req.get_header_value("Origin") +
-                                     " are refused");
+                Refuse(res, 403,
+                       "requests from " + req.get_header_value("Origin") + " are refused");
                 return httplib::Server::HandlerResponse::Handled;
             }
             res.set_header("Cache-Control", "no-store");
@@ -557,8 +566,7 @@ struct ViewServer::Impl {
                 res.set_content("the body is over " + std::to_string(kViewMaxBody) + " bytes\n",
                                 kPlain);
             } else {
-                res.set_content("refused with status " + std::to_string(res.status) + "\n",
-                                kPlain);
+                res.set_content("refused with status " + std::to_string(res.status) + "\n", kPlain);
             }
         });
     }

@@ -1,6 +1,9 @@
 // Starting, feeding and stopping worker processes on POSIX systems: posix_spawn of this program,
 // two pipes per worker, one job per worker at a time, poll for the replies.
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -21,9 +24,12 @@ extern char** environ;
 namespace zv::tools {
 namespace {
 
-constexpr int kRequestFd = 3;        // the worker's end of the request pipe
-constexpr int kReplyFd = 4;          // the worker's end of the reply pipe
-constexpr int kFirstPrivateFd = 10;  // pipes live above the worker's fixed descriptors
+constexpr int kRequestFd = 3;               // the worker's end of the request pipe
+constexpr int kReplyFd = 4;                 // the worker's end of the reply pipe
+constexpr int kFirstPrivateFd = 10;         // pipes live above the worker's fixed descriptors
+constexpr int kReplyPipeBytes = 1 << 20;    // Linux's default limit for a user's pipe
+constexpr int kKeptBufferBytes = 32 << 20;  // glibc's largest threshold for mapped blocks
+constexpr int kKeptHeapBytes = 512 << 20;
 
 struct Worker {
     pid_t pid = -1;
@@ -136,6 +142,11 @@ public:
                 return false;
             }
             fcntl(w.from, F_SETFL, fcntl(w.from, F_GETFL) | O_NONBLOCK);
+#if defined(F_SETPIPE_SZ)
+            // Frames come through this pipe: a larger buffer means fewer wake-ups per frame.
+            // Advice; the system may keep its default.
+            (void)fcntl(w.from, F_SETPIPE_SZ, kReplyPipeBytes);
+#endif
         }
         return true;
     }
@@ -293,6 +304,13 @@ bool WorkersAvailable(std::string*) { return true; }
 
 bool RunOnWorkers(int workers, const std::vector<std::string>& args, std::int64_t count,
                   const PoolCallbacks& callbacks, std::string* error) {
+#if defined(__GLIBC__)
+    // Every frame arrives in a buffer of its own, megabytes each, hundreds a second: kept in
+    // the heap for the next one rather than mapped and unmapped each time, so that this one
+    // process, through which every frame passes, is not the one that holds the others back.
+    mallopt(M_MMAP_THRESHOLD, kKeptBufferBytes);
+    mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
+#endif
     IgnorePipeSignal ignore_pipe;
     Pool pool(callbacks);
     if (!pool.Start(workers, args, error)) return false;

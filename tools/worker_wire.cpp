@@ -198,15 +198,20 @@ bool DecodeRequest(const std::vector<unsigned char>& payload, WorkRequest* r) {
     return in.AtEnd();
 }
 
-// The image's bytes first and the numbers after them, so that the bytes are the payload's own.
-std::vector<unsigned char> EncodeDone(const WorkResult& result) {
-    std::vector<unsigned char> out;
-    out.reserve(result.bytes.size() + 16);
-    out.insert(out.end(), result.bytes.begin(), result.bytes.end());
-    Put(&out, static_cast<std::uint64_t>(result.passes), 8);
-    Put(&out, static_cast<std::uint32_t>(result.width), 4);
-    Put(&out, static_cast<std::uint32_t>(result.height), 4);
-    return out;
+// The image's bytes first and the numbers after them, so that the bytes are the payload's own
+// on both sides.
+bool SendDone(int fd, const std::vector<unsigned char>& bytes, const WorkResult& numbers,
+              std::string* error) {
+    std::vector<unsigned char> header, trailer;
+    Put(&header, static_cast<std::uint32_t>(Type::Done), 4);
+    Put(&header, 0, 4);
+    Put(&header, bytes.size() + 16, 8);
+    Put(&trailer, static_cast<std::uint64_t>(numbers.passes), 8);
+    Put(&trailer, static_cast<std::uint32_t>(numbers.width), 4);
+    Put(&trailer, static_cast<std::uint32_t>(numbers.height), 4);
+    return WriteAll(fd, header.data(), header.size(), error) &&
+           WriteAll(fd, bytes.data(), bytes.size(), error) &&
+           WriteAll(fd, trailer.data(), trailer.size(), error);
 }
 
 bool DecodeDone(std::vector<unsigned char>&& payload, WorkResult* result) {

@@ -50,7 +50,9 @@ private:
 std::vector<unsigned char> EncodeRequest(const WorkRequest& request);
 bool DecodeRequest(const std::vector<unsigned char>& payload, WorkRequest* request);
 
-std::vector<unsigned char> EncodeDone(const WorkResult& result);
+// A job's result: its bytes as they are, without a copy into a message, and its numbers.
+bool SendDone(int fd, const std::vector<unsigned char>& bytes, const WorkResult& numbers,
+              std::string* error);
 bool DecodeDone(std::vector<unsigned char>&& payload, WorkResult* result);
 
 std::vector<unsigned char> EncodeProgress(std::int32_t done, std::int32_t total);

@@ -347,3 +347,44 @@ test('the window scale changes where the frame lands and where events go', async
   assert.equal(values.mandel_magnification, 3);
   await v.stop();
 });
+
+test('a slider drag shows drafts, then the full frame; the command and Save PNG follow', async (t) => {
+  const v = await openView(t);
+  const range = await v.page.$('.param[data-name="mandel_magnification"] input[type="range"]');
+  const box = await range.boundingBox();
+  const y = box.y + box.height / 2;
+  await v.page.mouse.move(box.x + 2, y);
+  await v.page.mouse.down();
+  await v.page.mouse.move(box.x + box.width * 0.3, y, { steps: 8 });
+  await v.page.mouse.up();
+  await v.idle();
+  const { shown, timing } = await v.page.evaluate(() => {
+    const { view } = window.zelvaneView;
+    return { shown: { draft: view.shown.draft, width: view.shown.width }, timing: view.timing };
+  });
+  assert.ok(timing.draftsPainted.length > 0);
+  assert.deepEqual(shown, { draft: false, width: SIZE.width });
+  const values = await v.values();
+  assert.ok(values.mandel_magnification > 0);
+  const command = await v.page.$eval('#command', (e) => e.value);
+  assert.equal(command,
+    `zelvane render --size ${SIZE_OPTION} --param mandel_magnification=${values.mandel_magnification}`);
+  // The frame on screen is the command's frame, and one undo step takes the whole drag back.
+  assert.ok((await v.shownPixels()).equals(renderPixels(
+    '--param', `mandel_magnification=${values.mandel_magnification}`)));
+  await v.page.click('#undo');
+  await v.idle();
+  assert.equal((await v.values()).mandel_magnification, 0);
+
+  await v.page.selectOption('#save-depth', '16');
+  await v.page.click('#save');
+  await v.page.waitForFunction(() => /^Saved /.test(document.getElementById('status-message').textContent));
+  const saved = await v.page.$eval('#status-message', (e) => e.textContent);
+  const name = saved.match(/^Saved (zelvane-\d{8}-\d{6}-\d+\.png) \(16 bits\)/)?.[1];
+  assert.ok(name, saved);
+  const png = readFileSync(path.join(scratch, name));
+  assert.equal(png.readUInt32BE(16), SIZE.width);  // IHDR width, then height and bit depth
+  assert.equal(png.readUInt32BE(20), SIZE.height);
+  assert.equal(png[24], 16);
+  await v.stop();
+});

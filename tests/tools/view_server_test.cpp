@@ -158,9 +158,7 @@ private:
     std::unique_ptr<httplib::Client> client_;
 };
 
-std::vector<std::string> Lines(const json& array) {
-    return array.get<std::vector<std::string>>();
-}
+std::vector<std::string> Lines(const json& array) { return array.get<std::vector<std::string>>(); }
 
 TEST(ViewServer, ScriptsAnswerAsInteractPrints) {
     struct Case {
@@ -170,7 +168,9 @@ TEST(ViewServer, ScriptsAnswerAsInteractPrints) {
     };
     const Case cases[] = {
         {"zoom click out", {"tool zoom\nclick 40 10 mod=0x800\n"}, ""},
-        {"zoom drag", {"tool zoom\nclick 10 10 mod=100\ndrag 12 11\ndrag 13 11 mod=800 last\n"}, ""},
+        {"zoom drag",
+         {"tool zoom\nclick 10 10 mod=100\ndrag 12 11\ndrag 13 11 mod=800 last\n"},
+         ""},
         {"hand drag of the other group",
          {"tool hand\nclick 30 20 mod=100\n", "drag 20 25 mod=100\ndrag 10 5 mod=100 last\n"},
          ""},
@@ -193,8 +193,8 @@ TEST(ViewServer, ScriptsAnswerAsInteractPrints) {
             const std::string w = c.window;
             const auto comma = w.find(',');
             query = "?window-scale=" + w.substr(0, comma) + "&window-offset=" + w.substr(comma + 1);
-            options += " --window-scale " + w.substr(0, comma) + " --window-offset " +
-                       w.substr(comma + 1);
+            options +=
+                " --window-scale " + w.substr(0, comma) + " --window-offset " + w.substr(comma + 1);
         }
         ViewRig rig;
         std::vector<std::string> params;
@@ -242,8 +242,8 @@ TEST(ViewServer, BadScriptsAndWindowsAreRefusedBeforeAnyEvent) {
     ViewRig rig;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        const auto res =
-            rig.Client().Post((std::string("/api/events") + c.query).c_str(), c.script, "text/plain");
+        const auto res = rig.Client().Post((std::string("/api/events") + c.query).c_str(), c.script,
+                                           "text/plain");
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 400);
         EXPECT_EQ(res->body, c.message);
@@ -254,7 +254,8 @@ TEST(ViewServer, BadScriptsAndWindowsAreRefusedBeforeAnyEvent) {
     // `zelvane interact`: a window position beyond 16.16 fixed point.
     const json answer = rig.Events("tool zoom\nclick 100000 5\nkey 0x8000002E\n");
     ASSERT_EQ(answer["errors"].size(), 1u);
-    EXPECT_EQ(answer["errors"][0].get<std::string>().rfind("line 2: click failed with code ", 0), 0u);
+    EXPECT_EQ(answer["errors"][0].get<std::string>().rfind("line 2: click failed with code ", 0),
+              0u);
     EXPECT_EQ(answer["params"][2], "mandel_magnification=2");
 }
 
@@ -284,7 +285,8 @@ TEST(ViewServer, ParametersAreSetWholeOrRefusedWhole) {
     EXPECT_EQ(value("cycle_offset"), -90.0);
     // Every value that differs from the registered one, exactly, in index order.
     EXPECT_EQ(state["command"],
-              "zelvane render --size 64x36 --param equation=2 --param mandel_x=-0.5 --param mandel_escape_limit=1000 "
+              "zelvane render --size 64x36 --param equation=2 --param mandel_x=-0.5 --param "
+              "mandel_escape_limit=1000 "
               "--param transparency=on --param palette=2 --param hue=12.5 "
               "--param cycle_offset=-90");
 
@@ -365,9 +367,9 @@ TEST(ViewServer, FramesAreTheFramesOfRender) {
     for (const unsigned char c : raw->body) got.push_back(c);
     EXPECT_TRUE(got == rendered.samples);
     EXPECT_EQ(got.size(), 16u * 9u * 4u);
-    for (const char* query : {"?downsample=2/1", "?downsample=0/1", "?downsample=1/65537",
-                              "?downsample=half", "?downsample=1/100", "?depth=12",
-                              "?format=jpeg", "?format=rgba&depth=16"}) {
+    for (const char* query :
+         {"?downsample=2/1", "?downsample=0/1", "?downsample=1/65537", "?downsample=half",
+          "?downsample=1/100", "?depth=12", "?format=jpeg", "?format=rgba&depth=16"}) {
         SCOPED_TRACE(query);
         const auto frame = rig.Client().Get((std::string("/api/frame") + query).c_str());
         ASSERT_TRUE(frame);
@@ -384,8 +386,8 @@ TEST(ViewServer, SavesUnderNamesOfItsOwn) {
     ViewRig rig(dir.string());
     std::vector<std::string> names;
     for (const char* query : {"?depth=16", "", "?file=../../escape.png"}) {
-        const auto res = rig.Client().Post((std::string("/api/save") + query).c_str(), "",
-                                           "text/plain");
+        const auto res =
+            rig.Client().Post((std::string("/api/save") + query).c_str(), "", "text/plain");
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << res->body;
         names.push_back(json::parse(res->body)["file"]);
