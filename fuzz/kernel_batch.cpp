@@ -36,8 +36,8 @@ double Coordinate(Reader& in) {
     const std::uint8_t nudge = in.Byte();
     if (nudge < 0x80) return v;
     const std::int64_t delta = (nudge & 0x3F) - 32;
-    return __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, v) +
-                                          static_cast<std::uint64_t>(delta));
+    return __builtin_bit_cast(
+        double, __builtin_bit_cast(std::uint64_t, v) + static_cast<std::uint64_t>(delta));
 }
 
 // Bit for bit, or both not a number.
@@ -60,15 +60,17 @@ bool SetUpLanes(Reader& in, LaneSet set, const std::vector<double>& zr,
     for (std::size_t i = 0; i < n; ++i) {
         const double want = ((base + zr[i]) - axis.origin) / axis.span * axis.extent + axis.min;
         if (!Same(at[i], want)) {
-            *why = "lanes position " + std::to_string(at[i]) + " against " +
-                   std::to_string(want) + ", sample " + std::to_string(i);
+            *why = "lanes position " + std::to_string(at[i]) + " against " + std::to_string(want) +
+                   ", sample " + std::to_string(i);
             return false;
         }
     }
     const SampleInputs inputs{1 + in.Byte() % 6,
                               {Coordinate(in), Coordinate(in)},
                               {Coordinate(in), Coordinate(in)},
-                              {Coordinate(in), Coordinate(in)}};
+                              {Coordinate(in), Coordinate(in)},
+                              1,
+                              false};
     std::vector<double> z0r(n, 7.0), z0i(n, 7.0), c_re = cr, c_im = ci;
     BatchStartsWith(set, inputs, n, {z0r.data(), z0i.data(), c_re.data(), c_im.data()});
     for (std::size_t i = 0; i < n; ++i) {

@@ -65,6 +65,10 @@ std::string RandomTag() {
 #if defined(_WIN32)
 int Arm(const std::string&) { return -1; }
 void Disarm(int) {}
+struct SignalsHeld {
+    SignalsHeld() {}
+    ~SignalsHeld() {}  // user-provided, so that holding one is not an unused variable
+};
 #else
 // The temporary files open now, for the signal handler: a few slots of fixed size, claimed and
 // given back with lock-free atomics, which a handler may read.
@@ -117,6 +121,25 @@ int Arm(const std::string& path) {
 void Disarm(int slot) {
     if (slot >= 0) g_slots[slot].state.store(0);
 }
+
+// Holds back the signals that remove temporary files while one is created and armed, so that
+// none can end the command between the two and leave the new file behind.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        InstallHandlers();
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
+        (void)pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~SignalsHeld() { (void)pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
 #endif
 
 }  // namespace
@@ -143,6 +166,7 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
     // The name stays in the output's directory, so that the rename never crosses file systems.
     for (int i = 0; i < kNameTries; ++i) {
         const std::string candidate = path + "." + RandomTag() + ".part";
+        const SignalsHeld held;
         const int fd = CreateExclusive(candidate);
         if (fd >= 0) {
             fd_ = fd;

@@ -35,28 +35,34 @@ SampleStart StartOf(const SampleInputs& inputs, PlanePoint p) {
 namespace {
 
 template <typename D>
-Err Evaluate(const RenderContext& ctx, double re, double im, typename D::Pixel* pixel,
-             OrbitEntry* orbit) {
+Err Evaluate(const RenderContext& ctx, const SampleInputs& in, double re, double im,
+             typename D::Pixel* pixel, OrbitEntry* orbit) {
     if (!ClearColour<typename D::Pixel>(pixel)) return Err::None;
-    const SampleStart start = StartOf(CurrentInputs(ctx), {re, im});
+    const SampleStart start = StartOf(in, {re, im});
     const std::uint32_t n = IterateEquation(ctx, start.z0.re, start.z0.im, start.c.re, start.c.im,
                                             ctx.escape_limit, orbit);
-    return palette_rules::Apply<D>(ctx, {nullptr, orbit}, n, pixel);
+    return palette_rules::Apply<D>(ctx, {nullptr, orbit, in.palette}, n, pixel);
 }
+
+bool IsDeep(const RenderContext& ctx) { return (ctx.layer_world->flags & kWorldFlagDeep) != 0; }
 
 }  // namespace
 
-Err EvaluatePointWith(const RenderContext& ctx, double re, double im, void* pixel,
-                      OrbitEntry* orbit, bool deep) {
+Err EvaluatePointFor(const RenderContext& ctx, const SampleInputs& inputs, double re, double im,
+                     void* pixel, OrbitEntry* orbit, bool deep) {
     using palette_rules::Depth16;
     using palette_rules::Depth8;
-    if (deep) return Evaluate<Depth16>(ctx, re, im, static_cast<Pixel16*>(pixel), orbit);
-    return Evaluate<Depth8>(ctx, re, im, static_cast<Pixel8*>(pixel), orbit);
+    if (deep) return Evaluate<Depth16>(ctx, inputs, re, im, static_cast<Pixel16*>(pixel), orbit);
+    return Evaluate<Depth8>(ctx, inputs, re, im, static_cast<Pixel8*>(pixel), orbit);
+}
+
+Err EvaluatePointWith(const RenderContext& ctx, double re, double im, void* pixel,
+                      OrbitEntry* orbit, bool deep) {
+    return EvaluatePointFor(ctx, CurrentInputs(ctx), re, im, pixel, orbit, deep);
 }
 
 Err EvaluatePoint(const RenderContext& ctx, double re, double im, void* pixel) {
-    return EvaluatePointWith(ctx, re, im, pixel, ctx.orbit,
-                             (ctx.layer_world->flags & kWorldFlagDeep) != 0);
+    return EvaluatePointFor(ctx, CurrentInputs(ctx), re, im, pixel, ctx.orbit, IsDeep(ctx));
 }
 
 }  // namespace zv

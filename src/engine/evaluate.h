@@ -15,4 +15,9 @@ Err EvaluatePoint(const RenderContext& ctx, double re, double im, void* pixel);
 Err EvaluatePointWith(const RenderContext& ctx, double re, double im, void* pixel,
                       OrbitEntry* orbit, bool deep);
 
+// The evaluation itself, with the inputs a caller has read already (CurrentInputs), the
+// OrbitBuffer to record into (null: none) and the pixel's depth.
+Err EvaluatePointFor(const RenderContext& ctx, const SampleInputs& inputs, double re, double im,
+                     void* pixel, OrbitEntry* orbit, bool deep);
+
 }  // namespace zv

@@ -38,7 +38,7 @@ PaletteTerms MakePaletteTerms(double cycle_steps, double cycle_offset) {
 }
 
 Err ApplyPalette(const RenderContext& ctx, std::uint32_t n, void* pixel) {
-    return palette_rules::ApplyTo(ctx, nullptr, ctx.orbit, n, pixel);
+    return palette_rules::ApplyTo(ctx, {nullptr, ctx.orbit, CurrentInputs(ctx).palette}, n, pixel);
 }
 
 }  // namespace zv

@@ -1,7 +1,7 @@
 // The inside test, the Transparency setting and the seven palettes, inline so that the plain
 // pass colours a kept count without a call of its own: ApplyPalette and the pass both use
-// ApplyTo. Reads only the view, OverlayPass, the OrbitBuffer and the pass's memo; never the
-// parameters.
+// ApplyTo. Reads only the view, the palette of the sample's inputs, the OrbitBuffer and the
+// pass's memo; never the parameters.
 #pragma once
 
 #include <cstdint>
@@ -96,11 +96,12 @@ inline PaletteMemo::Entry WheelColour(const RenderContext& ctx, std::uint32_t n)
     return {n, ToFixed(h), kHalf};
 }
 
-// What a rule may use besides the view: the pass's memo of colours by count (null: none), and
-// the OrbitBuffer the count was recorded into (null: none).
+// What a rule may use besides the view: the pass's memo of colours by count (null: none), the
+// OrbitBuffer the count was recorded into (null: none), and the palette of the sample's inputs.
 struct Extras {
     PaletteMemo* memo;
     const OrbitEntry* orbit;
+    std::uint32_t palette;
 };
 
 using ColourOfCount = PaletteMemo::Entry (*)(const RenderContext&, std::uint32_t);
@@ -189,8 +190,8 @@ inline constexpr Rule<D> kRules[] = {
 
 template <typename D>
 Err Apply(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
-    // BuildRenderContext leaves the palette in 1 to 7.
-    const std::uint32_t palette = OverlayPass != 0 ? kBlackAndWhite : ctx.palette;
+    // BuildRenderContext leaves the palette in 1 to 7; the companion set's is Black And White.
+    const std::uint32_t palette = x.palette;
     if (palette != kSolidColor) {  // Solid Color decides by its own threshold
         // n >= L - 1, with the sum in 64 bits so that a limit of 0 cannot wrap.
         if (static_cast<std::uint64_t>(n) + 1 >= ctx.escape_limit) {
@@ -204,12 +205,11 @@ Err Apply(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel
 }
 
 // The colour of count n in the pixel of the layer's depth; see ApplyPalette.
-inline Err ApplyTo(const RenderContext& ctx, PaletteMemo* memo, const OrbitEntry* orbit,
-                   std::uint32_t n, void* pixel) {
+inline Err ApplyTo(const RenderContext& ctx, Extras x, std::uint32_t n, void* pixel) {
     if ((ctx.layer_world->flags & kWorldFlagDeep) != 0) {
-        return Apply<Depth16>(ctx, {memo, orbit}, n, static_cast<Pixel16*>(pixel));
+        return Apply<Depth16>(ctx, x, n, static_cast<Pixel16*>(pixel));
     }
-    return Apply<Depth8>(ctx, {memo, orbit}, n, static_cast<Pixel8*>(pixel));
+    return Apply<Depth8>(ctx, x, n, static_cast<Pixel8*>(pixel));
 }
 
 }  // namespace zv::palette_rules

@@ -33,6 +33,7 @@ constexpr std::int32_t kEquationFirst = 1, kEquationLast = 4;
 constexpr std::int32_t kSetChoiceFirst = 1, kSetChoiceLast = 6;
 constexpr std::int32_t kMandelbrotChoice = 1, kJuliaChoice = 5;
 constexpr double kEscapeAnglePalette = 5.0;
+constexpr std::uint32_t kBlackAndWhitePalette = 3;
 
 // Every OrbitBuffer has room for at least two entries: with a limit of 1 the recording loop
 // still writes c and z1.
@@ -152,8 +153,12 @@ Err BuildRenderContext(InData* in, ParamDef** params, EventRecord* event, bool o
     inputs.mandel_centre = {ReadParam(c, PARAM_MANDEL_X), ReadParam(c, PARAM_MANDEL_Y)};
     inputs.offset = {ReadParam(c, PARAM_OFFSET_X), ReadParam(c, PARAM_OFFSET_Y)};
     inputs.set_choice = choice;
+    inputs.palette = c.palette;
+    inputs.companion = false;
     c.sample_inputs[0] = inputs;
     inputs.set_choice = choice < kJuliaChoice ? kJuliaChoice : kMandelbrotChoice;
+    inputs.palette = kBlackAndWhitePalette;
+    inputs.companion = true;
     c.sample_inputs[1] = inputs;
 
     if (ReadParam(c, PARAM_PALETTE) == kEscapeAnglePalette) {

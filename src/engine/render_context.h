@@ -25,6 +25,7 @@ static_assert(sizeof(OrbitEntry) == 16);
 
 struct RenderContext;
 
+// Only BuildRenderContext can make a key, so only it makes contexts.
 class RenderContextKey {
     RenderContextKey() = default;
     friend Err BuildRenderContext(InData*, ParamDef**, EventRecord*, bool,
@@ -68,14 +69,14 @@ struct RenderContext {
     // Read once for the command, like the fields above.
     std::uint32_t equation_row = 0;  // 0 to 3: exponents 2, 3, 5, 7
     bool edge_highlight = false;
-    // By OverlayPass: the plain set choice, and the companion set the overlay draws.
-    SampleInputs sample_inputs[2];
+    // By OverlayPass: the plain set, and the companion set the overlay draws.
+    SampleInputs sample_inputs[2]{};
     // The palettes' terms for cycle_steps and cycle_offset; see engine/palette_terms.h.
     PaletteTerms palette_terms;
 };
 
-// The inputs of a sample evaluated now: the only per-sample read of what differs between the
-// passes of one context.
+// The inputs of a sample evaluated now: the one read, per callback, of what differs between the
+// passes of one view.
 inline const SampleInputs& CurrentInputs(const RenderContext& ctx) {
     return ctx.sample_inputs[OverlayPass != 0 ? 1 : 0];
 }

@@ -82,12 +82,13 @@ Err batch::EvaluateUnkept(PassCache& pass, const SampleInputs& inputs, std::int3
     const RenderContext& ctx = pass.view;
     if (!Batchable(ctx)) {
         const PlanePoint p = PixelToPlane(ctx, x, y, 0.0, 0.0);
-        return EvaluatePoint(ctx, p.re, p.im, pixel);
+        return EvaluatePointFor(ctx, inputs, p.re, p.im, pixel, ctx.orbit,
+                                (ctx.layer_world->flags & kWorldFlagDeep) != 0);
     }
     if (!ClearSampleColour(ctx, pixel)) return Err::None;
     FillRow(pass, inputs, x, y);
-    return palette_rules::ApplyTo(ctx, &pass.palette_memo, nullptr, pass.row_batch.counts[0],
-                                  pixel);
+    return palette_rules::ApplyTo(ctx, {&pass.palette_memo, nullptr, inputs.palette},
+                                  pass.row_batch.counts[0], pixel);
 }
 
 namespace {
@@ -164,10 +165,10 @@ Err EvaluatePixel(PassCache& pass, std::int32_t x, std::int32_t y, void* pixel) 
     return EvaluatePixelAs<palette_rules::Depth8>(pass, x, y, static_cast<Pixel8*>(pixel));
 }
 
-const std::uint32_t* SubSampleCounts(PassCache& pass, std::int32_t x, std::int32_t y,
-                                     OversampleGuess guess, const void* guess_pass) {
+const std::uint32_t* SubSampleCounts(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
+                                     std::int32_t y, OversampleGuess guess,
+                                     const void* guess_pass) {
     if (!Batchable(pass.view)) return nullptr;
-    const SampleInputs& inputs = CurrentInputs(pass.view);
     SubSampleBatch& b = pass.sub_samples;
     if (b.key == &inputs && b.row == y && batch::Holds(b.first, b.span, x)) {
         const std::uint16_t start = b.start[static_cast<std::uint32_t>(x - b.first)];

@@ -45,7 +45,7 @@ Err EvaluatePixelAs(PassCache& pass, std::int32_t x, std::int32_t y, typename D:
         return batch::EvaluateUnkept(pass, inputs, x, y, pixel);
     }
     if (!ClearColour<typename D::Pixel>(pixel)) return Err::None;
-    return palette_rules::Apply<D>(pass.view, {&pass.palette_memo, nullptr},
+    return palette_rules::Apply<D>(pass.view, {&pass.palette_memo, nullptr, inputs.palette},
                                    b.counts[static_cast<std::uint32_t>(x - b.first)], pixel);
 }
 
@@ -72,12 +72,13 @@ void ForEachSubSample(const RenderContext& ctx, std::int32_t x, std::int32_t y, 
 // never bytes. It checks its own bounds.
 using OversampleGuess = bool (*)(const void* pass, std::int32_t x, std::int32_t y);
 
-// The escape counts of the sub-samples of pixel (x, y) in ForEachSubSample's order, or null
-// where the fast paths do not apply (then each sub-sample goes through EvaluatePoint). The
+// The escape counts of the sub-samples of pixel (x, y) in ForEachSubSample's order under
+// `inputs` (the callback's CurrentInputs), or null where the fast paths do not apply (then each
+// sub-sample goes through EvaluatePointFor). The
 // counts of the pixels ahead on row y that guess(guess_pass, ...) names may be made now and
 // kept in the pass's sub-sample batch, under the same rules as EvaluatePixel's. The counts stay
 // valid until the next call.
-const std::uint32_t* SubSampleCounts(PassCache& pass, std::int32_t x, std::int32_t y,
-                                     OversampleGuess guess, const void* guess_pass);
+const std::uint32_t* SubSampleCounts(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
+                                     std::int32_t y, OversampleGuess guess, const void* guess_pass);
 
 }  // namespace zv

@@ -13,15 +13,18 @@ struct PlanePoint {
     double im;
 };
 
-// What a sample's z0 and c are made from besides its point: the set choice (already swapped
-// for the overlay's companion set) and the parameters it reads. The start computation reads
-// nothing else, and the passes key the counts they keep by the inputs they were made from, so
-// the two cannot drift apart.
+// What the evaluation of a sample reads that differs between the passes of one view: the set
+// choice (swapped for the overlay's companion set) with the parameters it reads, and the
+// palette (Black And White for the companion set). The start computation and the palette read
+// nothing else of this kind, and the passes key the counts they keep by the inputs they were
+// made from, so the two cannot drift apart.
 struct SampleInputs {
     std::int32_t set_choice;   // 1 to 6
     PlanePoint julia_centre;   // z0 of the "over Julia" choices
     PlanePoint mandel_centre;  // c of the Julia choices
     PlanePoint offset;         // added after the inversion
+    std::uint32_t palette;     // 1 to 7
+    bool companion;            // the overlay's companion set, which the edge pass outlines
 };
 
 // Where the starts of n samples go: n entries in each array.

@@ -1,6 +1,6 @@
-// The per-pixel callbacks, written once per behaviour and instantiated per depth. They read
-// the view and OverlayPass and write only the destination pixel they are given and their pass's
-// cache.
+// The per-pixel callbacks, written once per behaviour and instantiated per depth. Each reads
+// OverlayPass once, through the view's CurrentInputs, and writes only the destination pixel it
+// is given and its pass's cache.
 #include "render/pixel_passes.h"
 
 #include <bit>
@@ -67,16 +67,16 @@ bool WillOversample(const void* refcon, std::int32_t x, std::int32_t y) {
     }
     const World* ref = pass.reference_world;
     if (ref == nullptr) return true;
-    if (OverlayPass != 0 || !Inside(*ref, x, y)) return false;
+    if (CurrentInputs(ctx).companion || !Inside(*ref, x, y)) return false;
     return IsEdge(*ref, x, y, *PixelAt<const Pixel>(*ref, x, y)) && !ctx.edge_highlight;
 }
 
+// The oversampling of one pixel under the inputs its callback read.
 template <typename D>
-ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
-                   typename D::Pixel* out) {
+ErrCode OversampleWith(PixelPass& pass, const SampleInputs& inputs, std::int32_t x, std::int32_t y,
+                       const typename D::Pixel* in, typename D::Pixel* out) {
     using Pixel = typename D::Pixel;
     using Channel = decltype(Pixel::alpha);
-    PixelPass& pass = PassOf(refcon);
     const RenderContext& ctx = pass.cache.view;
     const Channel alpha = PixelAt<Pixel>(*ctx.layer_world, x, y)->alpha;
     if (alpha == 0) {
@@ -100,15 +100,15 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
         return true;
     };
     if (const std::uint32_t* counts =
-            SubSampleCounts(pass.cache, x, y, &WillOversample<D>, &pass)) {
+            SubSampleCounts(pass.cache, inputs, x, y, &WillOversample<D>, &pass)) {
         const std::int32_t n = ctx.oversample_factor;
         for (std::int32_t k = 0; k < n * n - 1; ++k) {
             // What EvaluatePoint's palette starts from: the copied source pixel with the
             // layer's alpha, which is not 0 here, and red, green and blue cleared.
             if (!sample([&] {
                     *out = Pixel{alpha, 0, 0, 0};
-                    return palette_rules::ApplyTo(ctx, &pass.cache.palette_memo, nullptr, counts[k],
-                                                  out);
+                    return palette_rules::ApplyTo(
+                        ctx, {&pass.cache.palette_memo, nullptr, inputs.palette}, counts[k], out);
                 })) {
                 break;
             }
@@ -117,7 +117,7 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
         ForEachSubSample(ctx, x, y, [&](PlanePoint p) {
             return sample([&] {
                 *out = start;
-                return EvaluatePoint(ctx, p.re, p.im, out);
+                return EvaluatePointFor(ctx, inputs, p.re, p.im, out, ctx.orbit, D::kDeep);
             });
         });
     }
@@ -131,6 +131,13 @@ ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename 
     out->green = mean(sum_g);
     out->blue = mean(sum_b);
     return 0;
+}
+
+template <typename D>
+ErrCode Oversample(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
+                   typename D::Pixel* out) {
+    PixelPass& pass = PassOf(refcon);
+    return OversampleWith<D>(pass, CurrentInputs(pass.cache.view), x, y, in, out);
 }
 
 template <typename D>
@@ -154,9 +161,10 @@ void Highlight(const typename D::Pixel& in, typename D::Pixel& out) {
 template <typename D>
 ErrCode Edge(void* refcon, std::int32_t x, std::int32_t y, typename D::Pixel* in,
              typename D::Pixel* out) {
-    const PixelPass& pass = PassOf(refcon);
+    PixelPass& pass = PassOf(refcon);
+    const SampleInputs& inputs = CurrentInputs(pass.cache.view);
     const bool edge = IsEdge(*pass.reference_world, x, y, *in);
-    if (OverlayPass != 0) {
+    if (inputs.companion) {
         if (edge) Outline<D>(*out);
         return 0;
     }
@@ -164,7 +172,7 @@ ErrCode Edge(void* refcon, std::int32_t x, std::int32_t y, typename D::Pixel* in
         *out = *in;
         return 0;
     }
-    if (!pass.cache.view.edge_highlight) return Oversample<D>(refcon, x, y, in, out);
+    if (!pass.cache.view.edge_highlight) return OversampleWith<D>(pass, inputs, x, y, in, out);
     Highlight<D>(*in, *out);
     return 0;
 }

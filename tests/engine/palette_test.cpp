@@ -385,8 +385,10 @@ TEST_F(PaletteTest, RememberedColoursAreTheColoursOfTheirCount) {
             for (const std::uint32_t n : kCounts) {
                 SCOPED_TRACE(n);
                 Pixel8 px{255, 0, 0, 0};
-                ASSERT_EQ(palette_rules::ApplyTo(ctx, &pass.palette_memo, nullptr, n, &px),
-                          Err::None);
+                ASSERT_EQ(
+                    palette_rules::ApplyTo(
+                        ctx, {&pass.palette_memo, nullptr, CurrentInputs(ctx).palette}, n, &px),
+                    Err::None);
                 const HlsColor remembered = f_.HlsCalls().back();
                 ASSERT_EQ(ApplyPalette(ctx, n, &px), Err::None);
                 EXPECT_EQ(remembered, f_.HlsCalls().back());

@@ -129,7 +129,7 @@ TEST_P(SetUpLanes, StartsAreStartOfsForEverySetChoice) {
         for (const PlanePoint& offset : offsets) {
             SCOPED_TRACE(testing::Message() << "set choice " << choice << ", offset " << offset.re
                                             << ", " << offset.im);
-            const SampleInputs in{choice, {-0.0, 0.74}, {-0.703, -0.0}, offset};
+            const SampleInputs in{choice, {-0.0, 0.74}, {-0.703, -0.0}, offset, 1, false};
             for (std::size_t n : {std::size_t{1}, std::size_t{5}, std::size_t{8}, std::size_t{9},
                                   std::size_t{17}, points.size()}) {
                 std::vector<double> zr(n, 7), zi(n, 7), cr(n), ci(n);
