@@ -109,7 +109,8 @@ using ColourOfCount = PaletteMemo::Entry (*)(const RenderContext&, std::uint32_t
 // The conversion of the colour `make` gives for count n, from the memo when there is one (the
 // memo belongs to a pass of this one view, so its entries hold).
 template <typename D, ColourOfCount make>
-Err ConvertColourOf(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
+Err ConvertColourOf(const RenderContext& ctx, const Extras& x, std::uint32_t n,
+                    typename D::Pixel* px) {
     if (x.memo == nullptr) {
         const PaletteMemo::Entry c = make(ctx, n);
         return D::Convert(*ctx.host, {c.hue, c.lightness, kOne}, px);
@@ -120,17 +121,18 @@ Err ConvertColourOf(const RenderContext& ctx, Extras x, std::uint32_t n, typenam
 }
 
 template <typename D>
-Err LightnessGradient(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
+Err LightnessGradient(const RenderContext& ctx, const Extras& x, std::uint32_t n,
+                      typename D::Pixel* px) {
     return ConvertColourOf<D, &GradientColour>(ctx, x, n, px);
 }
 
 template <typename D>
-Err HueWheel(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
+Err HueWheel(const RenderContext& ctx, const Extras& x, std::uint32_t n, typename D::Pixel* px) {
     return ConvertColourOf<D, &WheelColour>(ctx, x, n, px);
 }
 
 template <typename D>
-Err BlackAndWhite(const RenderContext& ctx, Extras, std::uint32_t n, typename D::Pixel* px) {
+Err BlackAndWhite(const RenderContext& ctx, const Extras&, std::uint32_t n, typename D::Pixel* px) {
     if (static_cast<std::uint32_t>(ctx.palette_terms.whole_offset + n) % 2 == 1) {
         SetGrey<D>(px, static_cast<typename D::Channel>(D::kFull));
     }
@@ -138,7 +140,7 @@ Err BlackAndWhite(const RenderContext& ctx, Extras, std::uint32_t n, typename D:
 }
 
 template <typename D>
-Err SolidColor(const RenderContext& ctx, Extras, std::uint32_t n, typename D::Pixel* px) {
+Err SolidColor(const RenderContext& ctx, const Extras&, std::uint32_t n, typename D::Pixel* px) {
     const std::uint8_t inside = n >= ctx.escape_limit ? 1 : 0;
     if (inside == ctx.transparent) {
         px->alpha = 0;
@@ -148,7 +150,7 @@ Err SolidColor(const RenderContext& ctx, Extras, std::uint32_t n, typename D::Pi
 }
 
 template <typename D>
-Err EscapeAngle(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
+Err EscapeAngle(const RenderContext& ctx, const Extras& x, std::uint32_t n, typename D::Pixel* px) {
     // Without a buffer (its allocation failed) there is no direction to read.
     if (x.orbit == nullptr) return Err::NoMemory;
     const InData& in = *ctx.host;
@@ -162,7 +164,7 @@ Err EscapeAngle(const RenderContext& ctx, Extras x, std::uint32_t n, typename D:
 }
 
 template <typename D>
-Err Grayscale(const RenderContext& ctx, Extras, std::uint32_t n, typename D::Pixel* px) {
+Err Grayscale(const RenderContext& ctx, const Extras&, std::uint32_t n, typename D::Pixel* px) {
     const double s = ctx.cycle_steps;
     const std::uint32_t m = ctx.palette_terms.modulus;
     const std::uint32_t off = ctx.palette_terms.wheel_offset;
@@ -172,7 +174,7 @@ Err Grayscale(const RenderContext& ctx, Extras, std::uint32_t n, typename D::Pix
 }
 
 template <typename D>
-Err Apple(const RenderContext& ctx, Extras, std::uint32_t n, typename D::Pixel* px) {
+Err Apple(const RenderContext& ctx, const Extras&, std::uint32_t n, typename D::Pixel* px) {
     const std::uint32_t off = ctx.palette_terms.apple_offset;
     const Pixel16& c = AppleColorTable[static_cast<std::uint32_t>(off + 13 + n) % 15];
     SetColour(px, D::Apple(c.red), D::Apple(c.green), D::Apple(c.blue));
@@ -180,7 +182,7 @@ Err Apple(const RenderContext& ctx, Extras, std::uint32_t n, typename D::Pixel* 
 }
 
 template <typename D>
-using Rule = Err (*)(const RenderContext&, Extras, std::uint32_t, typename D::Pixel*);
+using Rule = Err (*)(const RenderContext&, const Extras&, std::uint32_t, typename D::Pixel*);
 
 // By palette number; entry 0 is never used.
 template <typename D>
@@ -189,7 +191,7 @@ inline constexpr Rule<D> kRules[] = {
     &SolidColor<D>, &EscapeAngle<D>,       &Grayscale<D>, &Apple<D>};
 
 template <typename D>
-Err Apply(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel* px) {
+Err Apply(const RenderContext& ctx, const Extras& x, std::uint32_t n, typename D::Pixel* px) {
     // BuildRenderContext leaves the palette in 1 to 7; the companion set's is Black And White.
     const std::uint32_t palette = x.palette;
     if (palette != kSolidColor) {  // Solid Color decides by its own threshold
@@ -205,7 +207,7 @@ Err Apply(const RenderContext& ctx, Extras x, std::uint32_t n, typename D::Pixel
 }
 
 // The colour of count n in the pixel of the layer's depth; see ApplyPalette.
-inline Err ApplyTo(const RenderContext& ctx, Extras x, std::uint32_t n, void* pixel) {
+inline Err ApplyTo(const RenderContext& ctx, const Extras& x, std::uint32_t n, void* pixel) {
     if ((ctx.layer_world->flags & kWorldFlagDeep) != 0) {
         return Apply<Depth16>(ctx, x, n, static_cast<Pixel16*>(pixel));
     }

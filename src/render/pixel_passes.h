@@ -12,8 +12,9 @@
 namespace zv {
 
 // The reference value of every pixel callback: the command's view, the image the edge callbacks
-// compare against (set for the edge passes only), and the pass's own cache. The render driver
-// makes one for each pass.
+// compare against (set for the edge passes only), and the pass's own cache. Not the bare view,
+// because the cache and the reference image belong to the pass, not to the command; the render
+// driver makes one for each pass.
 struct PixelPass {
     explicit PixelPass(const RenderContext& view, const World* reference = nullptr)
         : cache(view), reference_world(reference) {}
