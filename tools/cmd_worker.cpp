@@ -29,10 +29,15 @@ constexpr int kRequestFd = 3;
 constexpr int kReplyFd = 4;
 constexpr std::chrono::milliseconds kProgressEvery{100};
 
+// The error goes to the command that started this worker; when there is none to tell (a worker
+// run by hand), to standard error.
 int Fail(const std::string& error) {
     std::string ignored;
-    (void)wire::Send(kReplyFd, wire::Type::Failed,
-                     std::vector<unsigned char>(error.begin(), error.end()), &ignored);
+    if (!wire::Send(kReplyFd, wire::Type::Failed,
+                    std::vector<unsigned char>(error.begin(), error.end()), &ignored)) {
+        std::fprintf(stderr, "zelvane worker: %s (zelvane starts its workers itself)\n",
+                     error.c_str());
+    }
     return 1;
 }
 

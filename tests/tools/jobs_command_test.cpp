@@ -5,9 +5,11 @@
 // partial file.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -115,6 +117,50 @@ TEST_F(JobsCommand, AnimateWorkersMakeTheFramesOfOneProcess) {
         EXPECT_EQ(one.size(), 7u * 48 * 36 * 4 * (depth[0] == '8' ? 1 : 2));
         EXPECT_TRUE(one == ReadFile(dir_ / "many.rgba"));
     }
+}
+
+// Raw video waits for its frames in order: here frame 0 costs some thousand times any other
+// (oversampling 16 x 16 at escape limit 5000, against 2 x 2 at 30), and the reader takes
+// nothing for the first second. The command keeps 2 frames per worker waiting at most; were
+// it to take every frame the workers could make meanwhile, it would hold most of the 92 MB.
+TEST_F(JobsCommand, RawVideoHoldsTheWorkersBackInsteadOfBuffering) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: the peak says nothing";
+#endif
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const std::string command =
+        "exec " + Tool() +
+        " animate --quiet --size 320x180 --quality high --frames 400 --jobs 4 "
+        "--param oversample_method=2 --key 0:oversample_factor=16:hold --key 1:oversample_factor=2 "
+        "--key 0:mandel_escape_limit=5000:hold --key 1:mandel_escape_limit=30 --raw-video "
+        "2>/dev/null";
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::size_t received = 0;
+    std::vector<char> buffer(1 << 20);
+    for (ssize_t n; (n = read(out[0], buffer.data(), buffer.size())) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        ASSERT_GT(n, 0);
+        received += static_cast<std::size_t>(n);
+    }
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(received, 400u * 320 * 180 * 4);
+    // About 14 MB when the command holds 8 frames (0.2 MB each); 54 MB and more without.
+    EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "peak kilobytes of the command";
 }
 
 // The processes whose parent is pid.
