@@ -184,8 +184,12 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
 }
 
 bool OutputFile::Flush(std::string* error) {
-    const unsigned char* p = buffer_.data();
-    std::size_t left = buffer_.size();
+    if (!WriteAll(buffer_.data(), buffer_.size(), error)) return false;
+    buffer_.clear();
+    return true;
+}
+
+bool OutputFile::WriteAll(const unsigned char* p, std::size_t left, std::string* error) {
     while (left > 0) {
         const long n = WriteSome(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
@@ -198,7 +202,6 @@ bool OutputFile::Flush(std::string* error) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    buffer_.clear();
     return true;
 }
 
@@ -208,6 +211,9 @@ bool OutputFile::Write(const void* data, std::size_t size, std::string* error) {
         return false;
     }
     const auto* p = static_cast<const unsigned char*>(data);
+    // A piece of a block or more goes to the file as it lies, in one call, after what the
+    // buffer holds: a whole image written at once is not copied through the buffer.
+    if (size >= kBlock) return Flush(error) && WriteAll(p, size, error);
     while (size > 0) {
         const std::size_t n = std::min(size, kBlock - buffer_.size());
         buffer_.insert(buffer_.end(), p, p + n);

@@ -33,6 +33,7 @@ public:
 
 private:
     bool Flush(std::string* error);
+    bool WriteAll(const unsigned char* p, std::size_t size, std::string* error);
     void Abandon();
 
     std::string path_;

@@ -3,6 +3,8 @@
 // output and no temporary file.
 #include "output_file.h"
 
+#include "argb_writer.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,74 @@ TEST_F(OutputFileInProcess, NewAndReplacedOutputsAreWhole) {
     ASSERT_TRUE(Write(Path("f.png"), "short", true, &error)) << error;
     EXPECT_EQ(Read(Path("f.png")), "short");
     EXPECT_EQ(Entries(), 1u);
+}
+
+// Pieces below the writer's block are gathered, pieces of a block or more go straight to the
+// file: mixed, they must land in the order written, none lost or doubled.
+TEST_F(OutputFileInProcess, PiecesOfEverySizeLandInOrder) {
+    const std::string block_and_one(65537, 'b');
+    const std::string exactly_block(65536, 'c');
+    const std::string pieces[] = {"head", block_and_one, "mid", exactly_block, exactly_block,
+                                  std::string(65535, 'd'), "tail"};
+    std::string error;
+    OutputFile file;
+    ASSERT_TRUE(file.Open(Path("f.argb"), &error)) << error;
+    std::string expected;
+    for (const std::string& piece : pieces) {
+        ASSERT_TRUE(file.Write(piece.data(), piece.size(), &error)) << error;
+        expected += piece;
+    }
+    ASSERT_TRUE(file.Commit(&error)) << error;
+    const std::string written = Read(Path("f.argb"));
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+}
+
+// A .argb file is the rows top first, whatever way the image holds them: rows one after the
+// other (written in one piece), padded, bottom-up, and 16-bit channels in the other byte order.
+TEST_F(OutputFileInProcess, ArgbFilesAreTheRowsTopFirstInEveryLayout) {
+    // Two rows of one 8-bit pixel each, or of one 16-bit pixel, as the file must hold them.
+    const std::string top8 = "\x01\x02\x03\x04";
+    const std::string bottom8 = "\x05\x06\x07\x08";
+    const std::string top16 = "\x01\x02\x03\x04\x05\x06\x07\x08";
+    const std::string bottom16 = "\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10";
+    const std::string padding = "\xee\xee\xee\xee";
+    auto swap_pairs = [](std::string row) {
+        for (std::size_t i = 0; i < row.size(); i += 2) std::swap(row[i], row[i + 1]);
+        return row;
+    };
+    struct Layout {
+        const char* name;
+        bool deep;
+        std::string memory;  // the image as it lies
+        std::ptrdiff_t first_row;
+        std::ptrdiff_t stride;
+        bool little_endian;
+        std::string file;
+    };
+    const Layout layouts[] = {
+        {"8 bits, rows one after the other", false, top8 + bottom8, 0, 4, true, top8 + bottom8},
+        {"8 bits, padded rows", false, top8 + padding + bottom8 + padding, 0, 8, true,
+         top8 + bottom8},
+        {"8 bits, bottom-up", false, bottom8 + top8, 4, -4, true, top8 + bottom8},
+        {"16 bits, rows one after the other", true, top16 + bottom16, 0, 8, true,
+         top16 + bottom16},
+        {"16 bits, the other byte order", true, swap_pairs(top16) + swap_pairs(bottom16), 0, 8,
+         false, top16 + bottom16},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        zv::tools::ImageRows rows;
+        rows.width = 1;
+        rows.height = 2;
+        rows.deep = l.deep;
+        rows.top = reinterpret_cast<const unsigned char*>(l.memory.data()) + l.first_row;
+        rows.stride = l.stride;
+        rows.little_endian = l.little_endian;
+        std::string error;
+        ASSERT_TRUE(zv::tools::WriteArgb(Path("f.argb"), rows, &error)) << error;
+        EXPECT_EQ(Read(Path("f.argb")), l.file);
+    }
 }
 
 TEST_F(OutputFileInProcess, WhatIsNotCommittedLeavesNothing) {
