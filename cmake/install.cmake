@@ -11,6 +11,11 @@ else()
 endif()
 
 install(TARGETS zelvane RUNTIME DESTINATION bin)
+# `zelvane view` runs zelvane-view, looked for beside zelvane and then in lib/zelvane.
+if(TARGET zelvane-view)
+    set_target_properties(zelvane-view PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS zelvane-view RUNTIME DESTINATION ${ZELVANE_MODULE_DESTINATION})
+endif()
 install(TARGETS zelvane_module kel
     LIBRARY DESTINATION ${ZELVANE_MODULE_DESTINATION}
     RUNTIME DESTINATION ${ZELVANE_MODULE_DESTINATION})

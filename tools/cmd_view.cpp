@@ -120,7 +120,7 @@ Every option of 'zelvane render' but -o and --quiet applies; see 'zelvane render
 
 const Subcommand kViewCommand = {
     "view",
-    "serve a composition window and the effect's controls to a browser on this machine",
+    kViewSummary,
     "[OPTIONS]",
     ViewOptionRows().data(),
     static_cast<int>(ViewOptionRows().size()),

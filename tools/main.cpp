@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
                      Quoted(argv[1]).c_str(), DidYouMean(names, argv[1]).c_str());
         return kUsageStatus;
     }
+    if (command->hand_off != nullptr) return command->hand_off(argc, argv);
     bool help = false;
     const auto options = ParseOptions(*command, argc, argv, 2, &help);
     if (!options) return kUsageStatus;

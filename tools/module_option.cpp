@@ -13,7 +13,6 @@
 #include "subcommand.h"
 
 namespace zv::tools {
-namespace {
 
 std::filesystem::path ExecutablePath() {
 #if defined(_WIN32)
@@ -26,8 +25,6 @@ std::filesystem::path ExecutablePath() {
     return ec ? std::filesystem::path() : path;
 #endif
 }
-
-}  // namespace
 
 std::string DefaultModulePath() {
     if (const char* named = std::getenv(kModuleVariable); named != nullptr && *named != '\0') {

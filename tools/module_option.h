@@ -2,6 +2,7 @@
 // simulated host.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "host/sim_host.h"
@@ -20,6 +21,9 @@ inline constexpr OptionRow kModuleOption = {
     "module", OptionKind::Text, "PATH",
     "effect module to load (default: $ZELVANE_MODULE, else " ZELVANE_MODULE_FILE
     " beside the zelvane executable or in ../lib/zelvane)"};
+
+// The running executable's own file, or an empty path where the system does not say.
+std::filesystem::path ExecutablePath();
 
 // The module --module defaults to: $ZELVANE_MODULE, else the file beside the running
 // executable, else the one in the installed lib/zelvane beside its bin/.

@@ -20,7 +20,15 @@ struct Subcommand {
     // Help that needs the module or other data (the parameters), after details; or null.
     std::string (*help_tail)(const Options& options) = nullptr;
     bool hidden = false;  // run by zelvane itself; not in `zelvane --help`
+    // Runs the command in another program with the command line as given (argv[1] is the
+    // command's name), before any option is parsed; returns only if that program cannot start.
+    // Null for a command that runs here.
+    int (*hand_off)(int argc, char** argv) = nullptr;
 };
+
+// `zelvane view`'s line in `zelvane --help`, the same whether it runs here or is handed off.
+inline constexpr char kViewSummary[] =
+    "serve a composition window and the effect's controls to a browser on this machine";
 
 extern const Subcommand kInfoCommand;
 extern const Subcommand kRenderCommand;

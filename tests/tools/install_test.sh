@@ -35,6 +35,11 @@ for n in 0 1 2; do
     test "$(wc -c < "zoom_$n.argb")" -eq $((32 * 18 * 4)) || fail "zoom_$n.argb"
 done
 cmp -s zoom_0.argb zoom_2.argb && fail "the animation does not move"
+# `zelvane view` runs in a program of its own, found in the prefix.
+if [ -f "$build/zelvane-view" ]; then
+    "$z" view --help | grep -q -- '--port' || fail "view from the prefix"
+    ldd "$z" | grep -q httplib && fail "bin/zelvane links the view's server library"
+fi
 
 # The environment names another module; --module names one over it.
 if ZELVANE_MODULE=/nonexistent/Zelvane.so "$z" info >/dev/null 2>&1; then
