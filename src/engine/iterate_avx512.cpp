@@ -1,6 +1,15 @@
 // The AVX-512 lanes (eight doubles a vector). This file alone is compiled with AVX-512: it
 // holds nothing but its own lane type's instantiations and one entry, so no code shared with
 // the rest of the module is ever emitted with AVX-512 instructions.
+
+// A multiply and an add are never fused into one rounding. GCC compiles this file without the
+// instruction; Clang cannot have AVX-512F without it, so there contraction is forbidden in the
+// source, before anything is included, whatever the command line says (the lanes call no
+// fused intrinsic).
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+
 #include "engine/lane_sets.h"
 
 #if defined(__AVX512F__)
@@ -12,7 +21,7 @@
 #include "engine/lanes.h"
 #include "engine/setup_lanes.h"
 
-#if defined(__FMA__)
+#if defined(__FMA__) && !defined(__clang__)
 #error "the lanes must not be compiled with fused multiply-add"
 #endif
 
