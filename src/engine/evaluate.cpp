@@ -50,8 +50,6 @@ bool IsDeep(const RenderContext& ctx) { return (ctx.layer_world->flags & kWorldF
 
 Err EvaluatePointFor(const RenderContext& ctx, const SampleInputs& inputs, double re, double im,
                      void* pixel, OrbitEntry* orbit, bool deep) {
-    using palette_rules::Depth16;
-    using palette_rules::Depth8;
     if (deep) return Evaluate<Depth16>(ctx, inputs, re, im, static_cast<Pixel16*>(pixel), orbit);
     return Evaluate<Depth8>(ctx, inputs, re, im, static_cast<Pixel8*>(pixel), orbit);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/convert.h"
+#include "engine/depths.h"
 #include "engine/module_state.h"
 #include "engine/palette.h"
 #include "engine/palette_memo.h"
@@ -29,28 +30,14 @@ enum PaletteNumber : std::uint32_t {
 inline constexpr Fixed kHalf = 32768;  // 0.5 in 16.16
 inline constexpr Fixed kOne = 65536;   // 1.0 in 16.16
 
-struct Depth8 {
-    using Pixel = Pixel8;
-    using Channel = std::uint8_t;
-    static constexpr double kFull = 255;
-    static Err Convert(const InData& in, const HlsColor& hls, Pixel* px) {
-        return host::HlsToRgb8(in, hls, px);
-    }
-    static Channel Apple(std::uint16_t word) {
-        return static_cast<Channel>((static_cast<std::uint32_t>(word >> 1) * 255 + 16384) >> 15);
-    }
-};
-
-struct Depth16 {
-    using Pixel = Pixel16;
-    using Channel = std::uint16_t;
-    static constexpr double kFull = 32768;
-    static Err Convert(const InData& in, const HlsColor& hls, Pixel* px) {
-        if (Color16Suite == nullptr) return Err::Suite;
-        return host::HlsToRgb16(in, *Color16Suite, hls, px);
-    }
-    static Channel Apple(std::uint16_t word) { return static_cast<Channel>(word >> 1); }
-};
+// The host's conversion for a pixel of either depth; 16 bits need the host's colour suite.
+inline Err Convert(const InData& in, const HlsColor& hls, Pixel8* px) {
+    return host::HlsToRgb8(in, hls, px);
+}
+inline Err Convert(const InData& in, const HlsColor& hls, Pixel16* px) {
+    if (Color16Suite == nullptr) return Err::Suite;
+    return host::HlsToRgb16(in, *Color16Suite, hls, px);
+}
 
 // 16.16 with halves away from zero (not RoundHalfUp).
 inline Fixed ToFixed(double v) {
@@ -113,11 +100,11 @@ Err ConvertColourOf(const RenderContext& ctx, const Extras& x, std::uint32_t n,
                     typename D::Pixel* px) {
     if (x.memo == nullptr) {
         const PaletteMemo::Entry c = make(ctx, n);
-        return D::Convert(*ctx.host, {c.hue, c.lightness, kOne}, px);
+        return Convert(*ctx.host, {c.hue, c.lightness, kOne}, px);
     }
     PaletteMemo::Entry& e = x.memo->entries[n & (PaletteMemo::kSlots - 1)];
     if (e.count != n) e = make(ctx, n);
-    return D::Convert(*ctx.host, {e.hue, e.lightness, kOne}, px);
+    return Convert(*ctx.host, {e.hue, e.lightness, kOne}, px);
 }
 
 template <typename D>
@@ -146,7 +133,7 @@ Err SolidColor(const RenderContext& ctx, const Extras&, std::uint32_t n, typenam
         px->alpha = 0;
         return Err::None;
     }
-    return D::Convert(*ctx.host, {ToFixed(ctx.hue), kHalf, kOne}, px);
+    return Convert(*ctx.host, {ToFixed(ctx.hue), kHalf, kOne}, px);
 }
 
 template <typename D>
@@ -160,7 +147,7 @@ Err EscapeAngle(const RenderContext& ctx, const Extras& x, std::uint32_t n, type
     const double dim = last.im - prev.im;
     double h = ctx.hue + (host::Atan2(in, dim, dre) * 180) / 3.141592653589793;
     while (h >= 360) h += -360;
-    return D::Convert(in, {ToFixed(h), kHalf, kOne}, px);
+    return Convert(in, {ToFixed(h), kHalf, kOne}, px);
 }
 
 template <typename D>
@@ -169,7 +156,7 @@ Err Grayscale(const RenderContext& ctx, const Extras&, std::uint32_t n, typename
     const std::uint32_t m = ctx.palette_terms.modulus;
     const std::uint32_t off = ctx.palette_terms.wheel_offset;
     const double r = static_cast<std::uint32_t>(off + n) % m;
-    SetGrey<D>(px, TruncTo<typename D::Channel>((r / s) * D::kFull));
+    SetGrey<D>(px, TruncTo<typename D::Channel>((r / s) * static_cast<double>(D::kFull)));
     return Err::None;
 }
 

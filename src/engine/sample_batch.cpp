@@ -160,9 +160,9 @@ void FillSubSamples(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
 
 Err EvaluatePixel(PassCache& pass, std::int32_t x, std::int32_t y, void* pixel) {
     if ((pass.view.layer_world->flags & kWorldFlagDeep) != 0) {
-        return EvaluatePixelAs<palette_rules::Depth16>(pass, x, y, static_cast<Pixel16*>(pixel));
+        return EvaluatePixelAs<Depth16>(pass, x, y, static_cast<Pixel16*>(pixel));
     }
-    return EvaluatePixelAs<palette_rules::Depth8>(pass, x, y, static_cast<Pixel8*>(pixel));
+    return EvaluatePixelAs<Depth8>(pass, x, y, static_cast<Pixel8*>(pixel));
 }
 
 const std::uint32_t* SubSampleCounts(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
