@@ -41,35 +41,6 @@ void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
-// Row y as PNG's RGBA samples, big-endian for 16 bits as PNG stores them, into `samples`,
-// which holds a row.
-void PngRow(const ImageRows& rows, std::int32_t y, unsigned char* samples) {
-    const unsigned char* row = rows.Row(y);
-    if (!rows.deep) {
-        // Alpha moves from first to last; a plain byte loop, since this runs for every pixel
-        // of every frame `zelvane view` sends.
-        for (std::int32_t x = 0; x < rows.width; ++x, row += 4, samples += 4) {
-            samples[0] = row[1];
-            samples[1] = row[2];
-            samples[2] = row[3];
-            samples[3] = row[0];
-        }
-        return;
-    }
-    for (std::int32_t x = 0; x < rows.width; ++x) {
-        for (const int c : {1, 2, 3, 0}) {
-            const std::uint16_t v = rows.Get(row, x, c);
-            if (rows.deep) {
-                const std::uint16_t s = PngSample16(v);
-                *samples++ = static_cast<unsigned char>(s >> 8);
-                *samples++ = static_cast<unsigned char>(s & 0xFF);
-            } else {
-                *samples++ = static_cast<unsigned char>(v);
-            }
-        }
-    }
-}
-
 // The whole PNG stream into the sink. False with a reason; what was written is then unfinished.
 bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what, bool fast) {
     std::string* const error = sink.error;
@@ -104,7 +75,7 @@ bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what, bo
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (std::int32_t y = 0; y < rows.height; ++y) {
-        PngRow(rows, y, row.data());
+        PngSamples(rows, y, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);

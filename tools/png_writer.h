@@ -17,6 +17,30 @@ inline std::uint16_t PngSample16(std::uint16_t v) {
     return static_cast<std::uint16_t>(s > 65535u ? 65535u : s);  // values above full intensity
 }
 
+// Row y as PNG's RGBA samples, big-endian for 16 bits as PNG stores them, into `samples`,
+// which holds a row. Inline: both PNG encoders use it, the libpng one and the zlib one.
+inline void PngSamples(const ImageRows& rows, std::int32_t y, unsigned char* samples) {
+    const unsigned char* row = rows.Row(y);
+    if (!rows.deep) {
+        // Alpha moves from first to last; a plain byte loop, since this runs for every pixel
+        // of every frame `zelvane view` sends.
+        for (std::int32_t x = 0; x < rows.width; ++x, row += 4, samples += 4) {
+            samples[0] = row[1];
+            samples[1] = row[2];
+            samples[2] = row[3];
+            samples[3] = row[0];
+        }
+        return;
+    }
+    for (std::int32_t x = 0; x < rows.width; ++x) {
+        for (const int c : {1, 2, 3, 0}) {
+            const std::uint16_t s = PngSample16(rows.Get(row, x, c));
+            *samples++ = static_cast<unsigned char>(s >> 8);
+            *samples++ = static_cast<unsigned char>(s & 0xFF);
+        }
+    }
+}
+
 // Encodes the rows where they lie straight into an open OutputFile, one row of PNG samples at a
 // time, and leaves the commit to the caller. False with a one-line reason.
 bool WritePngTo(OutputFile* file, const ImageRows& rows, std::string* error);

@@ -38,23 +38,11 @@ bool PutChunk(const PngByteSink& write, const char (&type)[5], const unsigned ch
            write(tail.data(), tail.size(), error);
 }
 
-// Row y as its filter byte and PNG's RGBA samples, big-endian for 16 bits, into `out`, which
-// holds the filter byte and a row.
+// Row y as its filter byte and PNG's RGBA samples into `out`, which holds the filter byte and
+// a row.
 void PngRow(const ImageRows& rows, std::int32_t y, unsigned char* out) {
-    *out++ = kFilterNone;
-    const unsigned char* row = rows.Row(y);
-    for (std::int32_t x = 0; x < rows.width; ++x) {
-        for (const int c : {1, 2, 3, 0}) {
-            const std::uint16_t v = rows.Get(row, x, c);
-            if (rows.deep) {
-                const std::uint16_t s = PngSample16(v);
-                *out++ = static_cast<unsigned char>(s >> 8);
-                *out++ = static_cast<unsigned char>(s & 0xFF);
-            } else {
-                *out++ = static_cast<unsigned char>(v);
-            }
-        }
-    }
+    *out = kFilterNone;
+    PngSamples(rows, y, out + 1);
 }
 
 // zlib's deflate state, ended on every path, and the IDAT chunk it fills.
