@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,16 +54,8 @@ int DifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsig
     return n;
 }
 
-class HostTest : public ::testing::Test {
+class HostTest : public zv::test::FreshDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zelvane_frei0r_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // `zelvane render --size WxH ARGS` with its pixels in a frei0r frame's channel order, red,
     // green, blue, alpha; empty if the command fails.
@@ -101,8 +95,6 @@ protected:
         }
         return ReadFile(file);
     }
-
-    fs::path dir_;
 };
 
 // The frei0r values of the first row are dyadic, so that their images on the slider ranges are

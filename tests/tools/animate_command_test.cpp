@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,18 +29,9 @@ std::vector<unsigned char> ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class AnimateCommand : public ::testing::Test {
+class AnimateCommand : public zv::test::FreshDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zelvane_animate_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string In(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
-    fs::path dir_;
 };
 
 constexpr char kView[] =

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_dir.h"
+
 namespace zv::test {
 
 namespace fs = std::filesystem;
@@ -45,19 +47,10 @@ inline std::map<std::string, std::vector<unsigned char>> Files(const fs::path& d
     return files;
 }
 
-class CommandTest : public ::testing::Test {
+class CommandTest : public FreshDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zelvane_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     // The quoted path of a file in the test's directory, for a command line.
     std::string In(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
-    fs::path dir_;
 };
 
 }  // namespace zv::test

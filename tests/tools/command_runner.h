@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_dir.h"
+
 namespace zv::test {
 
 // Limits for the child; 0 leaves one as it is.
@@ -117,17 +119,8 @@ inline std::vector<CommandResult> RunZelvaneTogether(
 }
 
 // A fresh directory for each test, removed after it.
-class CommandDir : public ::testing::Test {
+class CommandDir : public FreshDirTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zelvane_hostile_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     void WriteText(const std::string& name, const std::string& text) const {
         std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -136,8 +129,6 @@ protected:
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_),
                                                       std::filesystem::directory_iterator()));
     }
-
-    std::filesystem::path dir_;
 };
 
 }  // namespace zv::test

@@ -2,6 +2,7 @@
 // too): a new output, an output replaced, a write given up, and failures that leave the old
 // output and no temporary file.
 #include "output_file.h"
+#include "support/fresh_dir.h"
 
 #include "argb_writer.h"
 
@@ -19,16 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using zv::tools::OutputFile;
 
-class OutputFileInProcess : public ::testing::Test {
+class OutputFileInProcess : public zv::test::FreshDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zelvane_output_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string Path(const char* name) const { return (dir_ / name).string(); }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -45,7 +38,6 @@ protected:
         if (!file.Open(path, error) || !file.Write(text.data(), text.size(), error)) return false;
         return !commit || file.Commit(error);
     }
-    fs::path dir_;
 };
 
 TEST_F(OutputFileInProcess, NewAndReplacedOutputsAreWhole) {
