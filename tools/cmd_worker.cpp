@@ -88,8 +88,11 @@ bool Serve(RenderSession& session, const WorkRequest& request, std::vector<unsig
 
 int RunWorker(const Subcommand& self, const Options& options) {
 #if defined(__linux__)
-    // A worker outlives no coordinator: it has nobody to send its frames to.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A worker outlives no coordinator: it has nobody to send its frames to. TERM at its default,
+    // so that the output writer's handler removes the temporary file of a frame in flight before
+    // the worker ends.
+    signal(SIGTERM, SIG_DFL);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
 #endif
     RenderOptions o;
     std::string error;

@@ -226,6 +226,48 @@ TEST_F(JobsCommand, AKilledWorkerEndsTheCommandAndStopsTheOthers) {
     for (const auto& [name, bytes] : files) EXPECT_TRUE(IsWholePng(bytes)) << name;
 }
 
+// The command itself ended by TERM, as `kill PID` or a farm manager ends a job: the workers end
+// with it and take the temporary files of the frames in flight with them. Large 16-bit frames
+// spend most of their time being written, so the end nearly always finds files in flight.
+TEST_F(JobsCommand, TheCommandEndedLeavesNoWorkerAndNoPartialFile) {
+    fs::create_directories(dir_ / "frames");
+    const std::string command =
+        "exec " + Tool() +
+        " animate --size 800x600 --depth 16 --quiet --frames 2000 --jobs 3 "
+        "--key 0:mandel_magnification=0 --key 1999:mandel_magnification=4 -o " +
+        In("frames/f_%04d.png") + " >/dev/null 2>/dev/null";
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    std::vector<pid_t> workers;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        workers = ChildrenOf(pid);
+        if (workers.size() == 3 && !fs::is_empty(dir_ / "frames")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(workers.size(), 3u);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    // The workers are not our children: wait for them to be gone.
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto alive = [&] {
+        for (const pid_t worker : workers) {
+            if (fs::exists("/proc/" + std::to_string(worker))) return true;
+        }
+        return false;
+    };
+    while (alive() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(alive());
+    EXPECT_FALSE(AnyPartialFile(dir_));
+    for (const auto& [name, bytes] : Files(dir_ / "frames")) EXPECT_TRUE(IsWholePng(bytes)) << name;
+}
+
 // A frame whose file cannot be made: a directory stands where frame 5 goes.
 TEST_F(JobsCommand, AFrameThatCannotBeWrittenEndsTheCommand) {
     for (const char* jobs : {"1", "3"}) {
