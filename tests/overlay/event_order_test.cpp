@@ -26,19 +26,13 @@ const char kLoadHelperSuite[] = "Couldn\xE2\x80\x99t load Helper suite.";
 
 class EventOrderTest : public OverlayTest {
 public:
-    // An arrow drag over window (x, y), leaving the orbit shown; not logged.
-    void ShowOrbitAt(std::int32_t x, std::int32_t y) {
-        SetTool(Tool::Arrow);
-        ASSERT_EQ(Click(x, y, 0x800), 0);
-        ASSERT_EQ(Drag(x, y, 0x800), 0);
-        ASSERT_EQ(State().show_orbit, 1);
-    }
     using OverlayTest::Click;
     using OverlayTest::Drag;
     using OverlayTest::Draw;
     using OverlayTest::Key;
     using OverlayTest::Popup;
     using OverlayTest::SetTool;
+    using OverlayTest::ShowOrbitAt;
     using OverlayTest::Slider;
     sim::SimHost& host() { return host_; }
     sim::EventWindow& window() { return Window(); }

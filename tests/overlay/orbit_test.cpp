@@ -25,13 +25,6 @@ struct Seg {
 
 class OrbitTest : public OverlayTest {
 protected:
-    // An arrow drag over window (x, y), leaving the orbit shown.
-    void ShowOrbitAt(std::int32_t x, std::int32_t y) {
-        SetTool(Tool::Arrow);
-        ASSERT_EQ(Click(x, y, 0x800), 0);
-        ASSERT_EQ(Drag(x, y, 0x800), 0);
-        ASSERT_EQ(State().show_orbit, 1);
-    }
     std::vector<Seg> OnlyPath() {
         std::vector<Seg> out;
         EXPECT_EQ(Window().stroked().size(), 1u);

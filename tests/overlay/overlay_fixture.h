@@ -101,6 +101,13 @@ protected:
     const InteractionState& State() {
         return *static_cast<const InteractionState*>(*host_.In().instance_data);
     }
+    // An arrow drag over window (x, y) with the orbit modifier, leaving the orbit shown.
+    void ShowOrbitAt(std::int32_t x, std::int32_t y) {
+        SetTool(Tool::Arrow);
+        ASSERT_EQ(Click(x, y, 0x800), 0);
+        ASSERT_EQ(Drag(x, y, 0x800), 0);
+        ASSERT_EQ(State().show_orbit, 1);
+    }
 
     sim::EventServices& Services() { return sim::EventServicesOf(host_); }
     sim::EventWindow& Window() { return Services().window; }

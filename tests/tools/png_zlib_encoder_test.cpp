@@ -96,16 +96,10 @@ bool EncodeWithZlib(const ArgbImage& image, std::vector<unsigned char>* file, st
         error);
 }
 
-// libpng's file for the same image, through the libpng build's writer.
+// libpng's file for the same image, through the libpng build's encoder.
 bool EncodeWithLibpng(const ArgbImage& image, std::vector<unsigned char>* file,
                       std::string* error) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("zelvane_png_test_" + std::to_string(getpid()) + ".png");
-    if (!WritePng(path.string(), image, error)) return false;
-    std::ifstream in(path, std::ios::binary);
-    file->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::filesystem::remove(path);
-    return true;
+    return EncodePng(RowsOf(image), file, error);
 }
 
 TEST(PngZlibEncoderTest, SamplesAsStored) {
