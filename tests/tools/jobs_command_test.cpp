@@ -3,6 +3,7 @@
 // raw video in order behind a slow reader, and the failures: a worker killed, a frame that
 // cannot be written, a full disk, each ending the command with a message, status 1 and no
 // partial file.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -163,13 +164,25 @@ TEST_F(JobsCommand, RawVideoHoldsTheWorkersBackInsteadOfBuffering) {
     EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "peak kilobytes of the command";
 }
 
+// A process's /proc stat line; empty when the process ended while we looked (reading its
+// file then fails with ESRCH, which a stream would throw).
+std::string StatLine(const fs::path& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buffer[1024];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
 // The processes whose parent is pid.
 std::vector<pid_t> ChildrenOf(pid_t pid) {
     std::vector<pid_t> children;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = ReadText(entry.path() / "stat");
+        const std::string stat = StatLine(entry.path() / "stat");
         const std::size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
         char state = 0;
