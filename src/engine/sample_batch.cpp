@@ -79,6 +79,7 @@ void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::i
     b.row = y;
     b.first = x;
     b.count = n;
+    b.palette = inputs.palette;
 }
 
 }  // namespace
