@@ -1,5 +1,6 @@
 // Starting, feeding and stopping worker processes on POSIX systems: posix_spawn of this program,
-// two pipes per worker, one job per worker at a time, poll for the replies.
+// two pipes per worker, one job per worker at a time, poll for the replies; on Linux, results
+// in a memory file that every worker maps.
 #include <fcntl.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -8,6 +9,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int kRequestFd = 3;               // the worker's end of the request pipe
 constexpr int kReplyFd = 4;                 // the worker's end of the reply pipe
+constexpr int kSharedFd = 5;                // the shared result memory, when there is one
 constexpr int kFirstPrivateFd = 10;         // pipes live above the worker's fixed descriptors
 constexpr int kReplyPipeBytes = 1 << 20;    // Linux's default limit for a user's pipe
 constexpr int kKeptBufferBytes = 32 << 20;  // glibc's largest threshold for mapped blocks
@@ -36,6 +39,9 @@ struct Worker {
     int to = -1;            // requests
     int from = -1;          // replies, non-blocking
     std::int64_t job = -1;  // the job it is rendering, or -1 when idle
+    // Where the job's result may lie in the shared memory, as its request said.
+    std::int64_t shared_offset = -1;
+    std::int64_t shared_capacity = 0;
     wire::Inbox inbox;
     bool waited = false;
     int status = 0;
@@ -98,6 +104,77 @@ private:
     struct sigaction old_ {};
 };
 
+// The shared result memory: a memory file of slots x slot_bytes, mapped here for reading and
+// handed to the workers as their descriptor 5. Pages are only made where a worker writes.
+class SharedMemory {
+public:
+    SharedMemory() = default;
+    SharedMemory(const SharedMemory&) = delete;
+    SharedMemory& operator=(const SharedMemory&) = delete;
+    ~SharedMemory() {
+        if (base_ != nullptr) munmap(base_, size_);
+        if (fd_ >= 0) close(fd_);
+    }
+
+    // False (and no memory: results come through the pipes) when the system gives none.
+    bool Make(int slots, std::size_t slot_bytes) {
+#if defined(__linux__)
+        if (slots <= 0 || slot_bytes == 0 ||
+            slot_bytes > static_cast<std::size_t>(INT64_MAX) / static_cast<std::size_t>(slots)) {
+            return false;
+        }
+        const std::size_t size = slot_bytes * static_cast<std::size_t>(slots);
+        const int fd = memfd_create("zelvane-results", MFD_CLOEXEC);
+        if (fd < 0) return false;
+        fd_ = Lift(fd);
+        if (fd_ < 0 || ftruncate(fd_, static_cast<off_t>(size)) != 0) return Drop();
+        void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+        if (p == MAP_FAILED) return Drop();
+        base_ = static_cast<unsigned char*>(p);
+        size_ = size;
+        slots_ = slots;
+        slot_bytes_ = slot_bytes;
+        return true;
+#else
+        (void)slots;
+        (void)slot_bytes;
+        return false;
+#endif
+    }
+
+    int Fd() const { return base_ != nullptr ? fd_ : -1; }
+
+    // Fills in where request r's result goes, or -1 when it goes through the pipe.
+    void Place(WorkRequest* r) const {
+        r->shared_offset = -1;
+        r->shared_capacity = 0;
+        if (base_ == nullptr || r->slot < 0 || r->slot >= slots_ || r->slot_offset < 0 ||
+            static_cast<std::uint64_t>(r->slot_offset) >= slot_bytes_) {
+            return;
+        }
+        r->shared_offset = static_cast<std::int64_t>(static_cast<std::size_t>(r->slot) * slot_bytes_) +
+                           r->slot_offset;
+        r->shared_capacity =
+            static_cast<std::int64_t>(slot_bytes_) - r->slot_offset;
+    }
+
+    const unsigned char* At(std::int64_t offset) const {
+        return base_ + static_cast<std::size_t>(offset);
+    }
+
+private:
+    bool Drop() {
+        CloseFd(&fd_);
+        return false;
+    }
+
+    int fd_ = -1;
+    unsigned char* base_ = nullptr;
+    std::size_t size_ = 0;
+    int slots_ = 0;
+    std::size_t slot_bytes_ = 0;
+};
+
 class Pool {
 public:
     explicit Pool(const PoolCallbacks& cb) : cb_(cb) {}
@@ -115,6 +192,7 @@ public:
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
+        (void)shared_.Make(cb_.slots, cb_.slot_bytes);
         workers_.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             Worker& w = workers_[static_cast<std::size_t>(i)];
@@ -129,6 +207,9 @@ public:
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_adddup2(&actions, their_in, kRequestFd);
             posix_spawn_file_actions_adddup2(&actions, their_out, kReplyFd);
+            if (shared_.Fd() >= 0) {
+                posix_spawn_file_actions_adddup2(&actions, shared_.Fd(), kSharedFd);
+            }
             posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
             posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
             const int e =
@@ -159,8 +240,11 @@ public:
                 Worker& w = workers_[i];
                 if (w.job >= 0 || (cb.ready && !cb.ready(next))) continue;
                 std::string why;
-                if (!wire::Send(w.to, wire::Type::Request, wire::EncodeRequest(cb.request(next)),
-                                &why)) {
+                WorkRequest request = cb.request(next, static_cast<int>(i));
+                shared_.Place(&request);
+                w.shared_offset = request.shared_offset;
+                w.shared_capacity = request.shared_capacity;
+                if (!wire::Send(w.to, wire::Type::Request, wire::EncodeRequest(request), &why)) {
                     if (errno != EPIPE) {
                         return Lost(static_cast<int>(i), cb,
                                     "could not be sent " + cb.describe(next) + ": " + why, error);
@@ -254,6 +338,13 @@ private:
         if (m.type != wire::Type::Done || !wire::DecodeDone(std::move(m.payload), &result)) {
             return Lost(index, cb, "sent a malformed reply", error);
         }
+        if (result.shared_size > 0) {
+            if (!result.bytes.empty() || w.shared_offset < 0 ||
+                result.shared_size > static_cast<std::uint64_t>(w.shared_capacity)) {
+                return Lost(index, cb, "sent a malformed reply", error);
+            }
+            result.shared = shared_.At(w.shared_offset);
+        }
         w.job = -1;
         ++*finished;
         return cb.done(job, std::move(result), error);
@@ -284,6 +375,7 @@ private:
     }
 
     const PoolCallbacks& cb_;
+    SharedMemory shared_;  // outlives the workers: Stop runs first
     std::vector<Worker> workers_;
 };
 
