@@ -9,13 +9,28 @@ namespace zv::sim {
 namespace {
 
 template <typename Pixel>
-ErrCode Memo(ColorState& state, const HlsColor* hls, Pixel* pixel) {
-    if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
+void Look(HlsMemo& memo, const HlsColor& hls, Pixel* pixel) {
     if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
-        state.memo.ToPixel8(*hls, pixel);
+        memo.ToPixel8(hls, pixel);
     } else {
-        state.memo.ToPixel16(*hls, pixel);
+        memo.ToPixel16(hls, pixel);
     }
+}
+
+template <typename Pixel>
+bool LookLast(HlsMemo& memo, const HlsColor& hls, Pixel* pixel) {
+    if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
+        return memo.LastToPixel8(hls, pixel);
+    } else {
+        return memo.LastToPixel16(hls, pixel);
+    }
+}
+
+// A triple other than the last one: out of line, so that the conversion of every sample ends
+// in a return or a jump and saves no registers.
+template <typename Pixel>
+[[gnu::noinline]] ErrCode LookFurther(HlsMemo& memo, const HlsColor& hls, Pixel* pixel) {
+    Look(memo, hls, pixel);
     return 0;
 }
 
@@ -25,9 +40,11 @@ template <typename Pixel>
 [[gnu::noinline]] ErrCode Watched(SimHost& h, HostCall kind, const HlsColor* hls, Pixel* pixel) {
     h.Calls().NoteSample(kind);
     if (ErrCode code = 0; h.Faults().Take(kind, &code)) return code;
+    if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
     ColorState& state = h.Colors();
-    if (state.record && hls != nullptr && pixel != nullptr) state.triples.push_back(*hls);
-    return Memo(state, hls, pixel);
+    if (state.record) state.triples.push_back(*hls);
+    Look(state.memo, *hls, pixel);
+    return 0;
 }
 
 // Unwatched, a conversion is the memo's look-up and nothing else.
@@ -38,7 +55,9 @@ ErrCode Convert(HostCall kind, const HlsColor* hls, Pixel* pixel) {
     if (state.record || h.Calls().Samples() || h.Faults().Planned(kind)) [[unlikely]] {
         return Watched(h, kind, hls, pixel);
     }
-    return Memo(state, hls, pixel);
+    if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
+    if (LookLast(state.memo, *hls, pixel)) return 0;
+    return LookFurther(state.memo, *hls, pixel);
 }
 
 ErrCode HlsToRgb8Cb(EffectRef, const HlsColor* hls, Pixel8* pixel) {

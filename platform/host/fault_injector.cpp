@@ -72,7 +72,10 @@ void FaultInjector::PlanNext(HostCall kind) {
     Tally& t = tallies_[Slot(kind)];
     t.next_planned = kNothingPlanned;
     for (const Plan& p : plans_) {
-        if (p.kind == kind && p.n > t.count && p.n < t.next_planned) t.next_planned = p.n;
+        if (p.kind == kind && p.n > t.count &&
+            (t.next_planned == kNothingPlanned || p.n < t.next_planned)) {
+            t.next_planned = p.n;
+        }
     }
 }
 

@@ -108,7 +108,9 @@ private:
         std::int64_t n;
         ErrCode code;
     };
-    static constexpr std::int64_t kNothingPlanned = std::numeric_limits<std::int64_t>::max();
+    // A number no count reaches (counts start at 1), and one that a byte-sized constant
+    // compares against: the colour conversions ask Planned() at every sample.
+    static constexpr std::int64_t kNothingPlanned = -1;
     // The count and the earliest planned call still ahead, side by side so that the common
     // case reads one place.
     struct Tally {
