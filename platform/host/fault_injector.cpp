@@ -77,6 +77,7 @@ void FaultInjector::PlanNext(HostCall kind) {
             t.next_planned = p.n;
         }
     }
+    if (listener_) listener_();
 }
 
 bool FaultInjector::TakePlanned(HostCall kind, ErrCode* code) {
@@ -97,6 +98,7 @@ void FaultInjector::Reset() {
     tallies_.fill(Tally{});
     plans_.clear();
     injected_ = 0;
+    if (listener_) listener_();
 }
 
 }  // namespace zv::sim

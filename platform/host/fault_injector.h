@@ -7,7 +7,7 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
+#include <functional>
 #include <vector>
 
 #include "host/types.h"
@@ -102,6 +102,10 @@ public:
     // Clears counts and plans.
     void Reset();
 
+    // Called after every change of what is planned (a plan made, fired or cleared), so that
+    // the owner can keep what its hottest path asks in a place of its own. One listener.
+    void OnPlansChanged(std::function<void()> listener) { listener_ = std::move(listener); }
+
 private:
     struct Plan {
         HostCall kind;
@@ -124,6 +128,7 @@ private:
     std::array<Tally, kHostCallKinds> tallies_{};
     std::vector<Plan> plans_;
     std::int64_t injected_ = 0;
+    std::function<void()> listener_;
 };
 
 }  // namespace zv::sim
