@@ -7,6 +7,7 @@ namespace zv::tools {
 
 bool WriteArgbTo(OutputFile* file, const ImageRows& rows, std::string* error) {
     const std::size_t bytes = rows.RowBytes();
+    file->Reserve(bytes * static_cast<std::size_t>(rows.height));
     // Rows whose 16-bit channels lie in the other byte order go through one row of swapping.
     std::vector<unsigned char> swapped(rows.deep && !rows.little_endian ? bytes : 0);
     // Rows that lie one after the other, top first, are the file as it is: one write.

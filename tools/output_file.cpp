@@ -41,6 +41,8 @@ long WriteSome(int fd, const unsigned char* p, std::size_t n) {
     return _write(fd, p, static_cast<unsigned>(n < (1u << 30) ? n : (1u << 30)));
 }
 int CloseFile(int fd) { return _close(fd); }
+void ReserveBlocks(int, std::size_t, std::size_t) {}
+void TrimTo(int, std::size_t) {}
 #else
 int CreateExclusive(const std::filesystem::path& p) {
     // O_EXCL fails on any existing name, a dangling link included; O_NOFOLLOW says the same
@@ -49,6 +51,22 @@ int CreateExclusive(const std::filesystem::path& p) {
 }
 long WriteSome(int fd, const unsigned char* p, std::size_t n) { return ::write(fd, p, n); }
 int CloseFile(int fd) { return ::close(fd); }
+// Blocks for [from, from + size) now, the file's size unchanged. Where blocks are allocated only
+// at writeback (ext4's delayed allocation), a file renamed over another is written out inside the
+// rename, in the command's time (its guard against an empty file after a crash); a file whose
+// blocks exist already has nothing to allocate there and goes to disk with the kernel's
+// writeback. Failure (no such call on the file system, no space) leaves it to the writes.
+void ReserveBlocks(int fd, std::size_t from, std::size_t size) {
+#if defined(__linux__)
+    (void)fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(size));
+#else
+    (void)fd;
+    (void)from;
+    (void)size;
+#endif
+}
+// Gives back blocks reserved beyond the end of what was written; the contents stay.
+void TrimTo(int fd, std::size_t size) { (void)::ftruncate(fd, static_cast<off_t>(size)); }
 #endif
 
 // Eight hex digits that differ from one call, and one process, to the next.
@@ -156,6 +174,8 @@ void OutputFile::Abandon() {
     Disarm(slot_);
     slot_ = -1;
     temp_.clear();
+    written_ = 0;
+    reserved_ = 0;
 }
 
 bool OutputFile::Open(const std::string& path, std::string* error) {
@@ -183,6 +203,13 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
     return false;
 }
 
+void OutputFile::Reserve(std::size_t size) {
+    if (fd_ < 0 || size == 0) return;
+    const std::size_t from = written_ + buffer_.size();
+    ReserveBlocks(fd_, from, size);
+    reserved_ = std::max(reserved_, from + size);
+}
+
 bool OutputFile::Flush(std::string* error) {
     if (!WriteAll(buffer_.data(), buffer_.size(), error)) return false;
     buffer_.clear();
@@ -201,6 +228,7 @@ bool OutputFile::WriteAll(const unsigned char* p, std::size_t left, std::string*
         }
         p += n;
         left -= static_cast<std::size_t>(n);
+        written_ += static_cast<std::size_t>(n);
     }
     return true;
 }
@@ -230,6 +258,7 @@ bool OutputFile::Commit(std::string* error) {
         return false;
     }
     if (!Flush(error)) return false;
+    if (reserved_ > written_) TrimTo(fd_, written_);
     const int closed = CloseFile(fd_);
     fd_ = -1;
     if (closed != 0) {

@@ -22,6 +22,10 @@ public:
 
     // Creates the temporary file for `path` in its directory. False with a one-line reason.
     bool Open(const std::string& path, std::string* error);
+    // Says that about `size` bytes are coming, so that the file system can give the file its
+    // blocks at once (advice: where it cannot, nothing changes but the time). The file holds
+    // what was written, however much that is.
+    void Reserve(std::size_t size);
     // Appends bytes. False with the system's reason; the file is then given up.
     bool Write(const void* data, std::size_t size, std::string* error);
     // Closes the temporary file and renames it over the output. False with the system's reason,
@@ -40,6 +44,8 @@ private:
     std::string temp_;
     int fd_ = -1;
     int slot_ = -1;  // the signal handler's record of the temporary file, or -1
+    std::size_t written_ = 0;   // bytes handed to the file so far
+    std::size_t reserved_ = 0;  // the end of the blocks Reserve asked for, in bytes from 0
     std::vector<unsigned char> buffer_;  // writes are gathered into blocks of its capacity
 };
 

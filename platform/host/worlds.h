@@ -52,10 +52,13 @@ public:
     std::int64_t Made() const { return made_; }
 
 private:
-    // Pixel memory comes from calloc: a large block arrives as zeroed pages when first touched,
-    // so making an image costs no clearing pass of its own.
+    // Pixel memory is zero when made, so making an image costs no clearing pass of its own: a
+    // large block is mapped whole from the system, in large pages from its first byte to its
+    // last where the system has them (see PixelBlock in worlds.cpp), a small one comes from
+    // calloc. `mapped` is the size of a mapped block, 0 for calloc's.
     struct FreePixels {
-        void operator()(unsigned char* p) const { std::free(p); }
+        std::size_t mapped = 0;
+        void operator()(unsigned char* p) const;
     };
 
     WorldLayout layout_;

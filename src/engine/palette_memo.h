@@ -16,15 +16,16 @@ namespace zv {
 struct PaletteMemo {
     static constexpr std::uint32_t kSlots = 1024;  // a power of 2: the slot is count mod kSlots
 
+    // The colour as the host's conversion takes it, so that a pass hands the host a pointer
+    // to the entry's colour rather than a copy made for each sample.
     struct Entry {
         std::uint32_t count;
-        Fixed hue;
-        Fixed lightness;
+        HlsColor colour;
     };
 
     // Slot i starts with the count i + 1, which never maps to slot i: nothing is remembered yet.
     PaletteMemo() {
-        for (std::uint32_t i = 0; i < kSlots; ++i) entries[i] = {i + 1, 0, 0};
+        for (std::uint32_t i = 0; i < kSlots; ++i) entries[i] = {i + 1, {0, 0, 0}};
     }
 
     std::array<Entry, kSlots> entries;

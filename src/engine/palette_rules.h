@@ -68,7 +68,7 @@ inline PaletteMemo::Entry GradientColour(const RenderContext& ctx, std::uint32_t
     double h = host::Fmod(in, ((t / s1) * 45 + 337.5) + ctx.hue, 360);
     if (h == 360) h = 0;
     const double l = host::Fmod(in, t, s1) / s1;
-    return {n, ToFixed(h), ToFixed(l)};
+    return {n, {ToFixed(h), ToFixed(l), kOne}};
 }
 
 // Hue of Hue Wheel for count n; its lightness is always one half.
@@ -80,7 +80,7 @@ inline PaletteMemo::Entry WheelColour(const RenderContext& ctx, std::uint32_t n)
     const double r = static_cast<std::uint32_t>(off + n) % m;
     double h = host::Fmod(in, (360 - (r / s) * 360) + (360 - ctx.hue), 360);
     if (h == 360) h = 0;
-    return {n, ToFixed(h), kHalf};
+    return {n, {ToFixed(h), kHalf, kOne}};
 }
 
 // What a rule may use besides the view: the pass's memo of colours by count (null: none), the
@@ -93,22 +93,33 @@ struct Extras {
 
 using ColourOfCount = PaletteMemo::Entry (*)(const RenderContext&, std::uint32_t);
 
-// The conversion of the colour `make` gives for count n, from the memo when there is one (the
-// memo belongs to a pass of this one view, so its entries hold).
+// The conversion of count n's colour after making the memo's entry for it, in the slot that
+// held another count. Out of line: a frame looks up millions of counts but makes only a few
+// hundred entries, so the look-up keeps nothing to save around a call.
 template <typename D, ColourOfCount make>
-Err ConvertColourOf(const RenderContext& ctx, const Extras& x, std::uint32_t n,
-                    typename D::Pixel* px) {
+[[gnu::noinline]] Err RememberAndConvert(const RenderContext& ctx, std::uint32_t n,
+                                         PaletteMemo::Entry& e, typename D::Pixel* px) {
+    e = make(ctx, n);
+    return Convert(*ctx.host, e.colour, px);
+}
+
+// The conversion of the colour `make` gives for count n, from the memo when there is one (the
+// memo belongs to a pass of this one view, so its entries hold). The host is handed the
+// entry's own colour.
+template <typename D, ColourOfCount make>
+inline Err ConvertColourOf(const RenderContext& ctx, const Extras& x, std::uint32_t n,
+                           typename D::Pixel* px) {
     if (x.memo == nullptr) {
         const PaletteMemo::Entry c = make(ctx, n);
-        return Convert(*ctx.host, {c.hue, c.lightness, kOne}, px);
+        return Convert(*ctx.host, c.colour, px);
     }
     PaletteMemo::Entry& e = x.memo->entries[n & (PaletteMemo::kSlots - 1)];
-    if (e.count != n) e = make(ctx, n);
-    return Convert(*ctx.host, {e.hue, e.lightness, kOne}, px);
+    if (e.count != n) [[unlikely]] return RememberAndConvert<D, make>(ctx, n, e, px);
+    return Convert(*ctx.host, e.colour, px);
 }
 
 template <typename D>
-Err LightnessGradient(const RenderContext& ctx, const Extras& x, std::uint32_t n,
+inline Err LightnessGradient(const RenderContext& ctx, const Extras& x, std::uint32_t n,
                       typename D::Pixel* px) {
     return ConvertColourOf<D, &GradientColour>(ctx, x, n, px);
 }
@@ -177,8 +188,17 @@ inline constexpr Rule<D> kRules[] = {
     nullptr,        &LightnessGradient<D>, &HueWheel<D>,  &BlackAndWhite<D>,
     &SolidColor<D>, &EscapeAngle<D>,       &Grayscale<D>, &Apple<D>};
 
+// The rule of the palette from the table. Out of line and given the extras one by one, so
+// that a pass whose default palette inlines keeps no record of them on its own path.
 template <typename D>
-Err Apply(const RenderContext& ctx, const Extras& x, std::uint32_t n, typename D::Pixel* px) {
+[[gnu::noinline]] Err ApplyByTable(const RenderContext& ctx, PaletteMemo* memo,
+                                   const OrbitEntry* orbit, std::uint32_t palette, std::uint32_t n,
+                                   typename D::Pixel* px) {
+    return kRules<D>[palette](ctx, {memo, orbit, palette}, n, px);
+}
+
+template <typename D>
+inline Err Apply(const RenderContext& ctx, const Extras& x, std::uint32_t n, typename D::Pixel* px) {
     // BuildRenderContext leaves the palette in 1 to 7; the companion set's is Black And White.
     const std::uint32_t palette = x.palette;
     if (palette != kSolidColor) {  // Solid Color decides by its own threshold
@@ -190,7 +210,7 @@ Err Apply(const RenderContext& ctx, const Extras& x, std::uint32_t n, typename D
     }
     // The default palette is called directly, so that it inlines into the passes.
     if (palette == kLightnessGradient) return LightnessGradient<D>(ctx, x, n, px);
-    return kRules<D>[palette](ctx, x, n, px);
+    return ApplyByTable<D>(ctx, x.memo, x.orbit, palette, n, px);
 }
 
 // The colour of count n in the pixel of the layer's depth; see ApplyPalette.

@@ -22,6 +22,9 @@ struct RowBatch {
     std::int32_t row = 0;
     std::int32_t first = 0;  // column of counts[0]
     std::int32_t count = 0;
+    // The palette of the key's inputs, read with the counts so that colouring a kept count
+    // waits for no look-up of the inputs.
+    std::uint32_t palette = 0;
     std::array<std::uint32_t, kCapacity> counts{};
 };
 

@@ -61,18 +61,25 @@ void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::i
         n = room < RowBatch::kCapacity ? static_cast<std::int32_t>(room) : RowBatch::kCapacity;
     }
     // The imaginary part of PixelToPlane depends on the row alone; the real parts are x + i
-    // mapped in lanes, which is PixelToPlane(x + i, y, 0, 0) as x + i is a whole number.
+    // mapped in lanes, which is PixelToPlane(x + i, y, 0, 0) as x + i is a whole number (exact
+    // in double). The positions and the imaginary part are written for the whole buffer, a
+    // loop of fixed length that the compiler makes in vectors; only the first n are used.
     const auto count = static_cast<std::size_t>(n);
     Starts<RowBatch::kCapacity> s;
-    for (std::int32_t i = 0; i < n; ++i) s.cr[i] = x + i;
+    const double column = x;
+    const double im = PixelToPlane(ctx, x, y, 0, 0).im;
+    for (std::int32_t i = 0; i < RowBatch::kCapacity; ++i) {
+        s.cr[i] = column + i;
+        s.ci[i] = im;
+    }
     PlaneCoordinates(Columns(ctx), count, s.cr);
-    std::fill_n(s.ci, count, PixelToPlane(ctx, x, y, 0, 0).im);
     BatchStarts(inputs, count, s.At(0));
     Count(ctx, s, count, b.counts.data());
     b.key = &inputs;
     b.row = y;
     b.first = x;
     b.count = n;
+    b.palette = inputs.palette;
 }
 
 }  // namespace

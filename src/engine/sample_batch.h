@@ -45,7 +45,7 @@ Err EvaluatePixelAs(PassCache& pass, std::int32_t x, std::int32_t y, typename D:
         return batch::EvaluateUnkept(pass, inputs, x, y, pixel);
     }
     if (!ClearColour<typename D::Pixel>(pixel)) return Err::None;
-    return palette_rules::Apply<D>(pass.view, {&pass.palette_memo, nullptr, inputs.palette},
+    return palette_rules::Apply<D>(pass.view, {&pass.palette_memo, nullptr, b.palette},
                                    b.counts[static_cast<std::uint32_t>(x - b.first)], pixel);
 }
 

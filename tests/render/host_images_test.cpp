@@ -1,6 +1,9 @@
 // The simulated host's images, pixel iteration and rectangle fills, on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/fill_matte.h"
@@ -41,6 +44,51 @@ TEST(Worlds, NewImagesAreClearedAndDisposedOf) {
         EXPECT_EQ(worlds.Dispose(&w), 0);
         EXPECT_EQ(w.data, nullptr);
         EXPECT_EQ(worlds.Live(), 0u);
+    }
+}
+
+// Images of a large page (2 MiB) and more come from a block of their own, rounded up to whole
+// large pages: every byte of every row is zero at first, belongs to its image alone, and can be
+// written, in every layout, at the sizes around the rounding.
+TEST(Worlds, LargeImagesAreClearedAndSeparateInEveryLayout) {
+    struct Size {
+        std::int32_t width;
+        std::int32_t height;
+        std::int32_t flags;
+    };
+    const Size sizes[] = {{1024, 512, 0}, {1025, 512, 0}, {1920, 1080, kNewWorldFlagDeep}};
+    for (const Layout& l : kLayouts) {
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(std::string(l.name) + ", " + std::to_string(size.width) + " wide");
+            Worlds worlds;
+            worlds.SetLayout(l.layout);
+            World a{};
+            World b{};
+            ASSERT_EQ(worlds.New(size.width, size.height, size.flags, &a), 0);
+            ASSERT_EQ(worlds.New(size.width, size.height, size.flags, &b), 0);
+            const std::size_t row = static_cast<std::size_t>(size.width) * PixelBytes(a) +
+                                    static_cast<std::size_t>(l.layout.row_padding);
+            const auto all = [&](const World& w, unsigned char value) {
+                for (std::int32_t y = 0; y < size.height; ++y) {
+                    const auto* p = reinterpret_cast<const unsigned char*>(PixelOf<Pixel8>(w, 0, y));
+                    if (!std::all_of(p, p + row, [&](unsigned char c) { return c == value; })) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            EXPECT_TRUE(all(a, 0));
+            EXPECT_TRUE(all(b, 0));
+            for (std::int32_t y = 0; y < size.height; ++y) {
+                std::memset(PixelOf<Pixel8>(a, 0, y), 0x11, row);
+                std::memset(PixelOf<Pixel8>(b, 0, y), 0x22, row);
+            }
+            EXPECT_TRUE(all(a, 0x11));
+            EXPECT_TRUE(all(b, 0x22));
+            EXPECT_EQ(worlds.Dispose(&a), 0);
+            EXPECT_EQ(worlds.Dispose(&b), 0);
+            EXPECT_EQ(worlds.Live(), 0u);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "argb_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -72,6 +73,56 @@ TEST_F(OutputFileInProcess, PiecesOfEverySizeLandInOrder) {
     const std::string written = Read(Path("f.argb"));
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected);
+}
+
+// Blocks reserved ahead change nothing in the file: it holds what was written, whether that is
+// less than the reservation (the blocks beyond it are given back), more, or the same, and
+// whether the reservation came first or after some bytes.
+TEST_F(OutputFileInProcess, ReservedBlocksLeaveTheFileAsWritten) {
+    struct Case {
+        const char* name;
+        std::size_t before;   // bytes written before the reservation
+        std::size_t reserve;
+        std::size_t after;    // bytes written after it
+    };
+    const Case cases[] = {
+        {"exactly what is written", 0, 300000, 300000},
+        {"more than is written", 0, 4 << 20, 70000},
+        {"less than is written", 0, 1000, 200000},
+        {"after a buffered piece", 10, 200000, 200000},
+        {"after a piece that went to the file", 65536, 100000, 100000},
+        {"nothing written", 0, 1 << 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string expected;
+        for (std::size_t i = 0; i < c.before + c.after; ++i) {
+            expected.push_back(static_cast<char>('a' + i % 23));
+        }
+        std::string error;
+        ASSERT_TRUE(Write(Path("f.argb"), "old contents, longer than some cases", true, &error))
+            << error;
+        OutputFile file;
+        ASSERT_TRUE(file.Open(Path("f.argb"), &error)) << error;
+        ASSERT_TRUE(file.Write(expected.data(), c.before, &error)) << error;
+        file.Reserve(c.reserve);
+        ASSERT_TRUE(file.Write(expected.data() + c.before, c.after, &error)) << error;
+        const std::string temporary = file.TemporaryPath();
+        ASSERT_TRUE(file.Commit(&error)) << error;
+        const std::string written = Read(Path("f.argb"));
+        ASSERT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected);
+        EXPECT_FALSE(fs::exists(temporary));
+#if !defined(_WIN32)
+        // Nor does the file keep the blocks reserved beyond what it holds.
+        struct stat st {};
+        ASSERT_EQ(::stat(Path("f.argb").c_str(), &st), 0);
+        if (c.reserve > expected.size() + (1 << 20)) {
+            EXPECT_LT(static_cast<std::size_t>(st.st_blocks) * 512, c.reserve);
+        }
+#endif
+    }
+    EXPECT_EQ(Entries(), 1u);
 }
 
 // A .argb file is the rows top first, whatever way the image holds them: rows one after the
