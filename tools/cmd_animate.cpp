@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,12 +202,10 @@ std::string FramesDone(std::int64_t done, std::int64_t count, double seconds) {
     return text;
 }
 
-bool WriteRaw(std::int64_t frame, const std::vector<unsigned char>& bytes, std::string* error) {
+bool WriteRaw(std::int64_t frame, const unsigned char* bytes, std::size_t size,
+              std::string* error) {
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
-        std::fflush(stdout) == 0) {
-        return true;
-    }
+    if (std::fwrite(bytes, 1, size, stdout) == size && std::fflush(stdout) == 0) return true;
     *error = "cannot write frame " + std::to_string(frame) + " to standard output: " +
              (errno != 0 ? std::strerror(errno) : "a short write");
     return false;
@@ -251,7 +250,8 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
         *width = session.Output().width;
         *height = session.Output().height;
         if (seq.raw) {
-            if (!WriteRaw(frame, RawVideoFrame(RowsOf(session.Output())), error)) return false;
+            const std::vector<unsigned char> bytes = RawVideoFrame(RowsOf(session.Output()));
+            if (!WriteRaw(frame, bytes.data(), bytes.size(), error)) return false;
             continue;
         }
         // Written from the output image itself, as `zelvane render` writes: no copy.
@@ -265,13 +265,22 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
 // Frames handed out to worker processes as they become free. Files are written as frames come
 // back; raw video is written in frame order, and a frame goes out only while fewer than
 // kRawWindow frames per worker wait for the ones before them, so a slow reader holds the
-// workers back instead of filling memory.
+// workers back instead of filling memory. frame_bytes: the size of a raw frame.
+//
+// Raw frames lie in the slots of the memory the workers share with this process, one slot per
+// frame out or waiting, so never more than the window's: kRawWindow slots of its own for each
+// worker, which it gets whenever one is free, so that a worker keeps writing into the pages
+// it has mapped already; another free one when both wait to be written.
 bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const RenderOptions& o,
-                     const Sequence& seq, ProgressBar& bar, std::int32_t* width,
-                     std::int32_t* height, std::string* error) {
+                     const Sequence& seq, std::size_t frame_bytes, ProgressBar& bar,
+                     std::int32_t* width, std::int32_t* height, std::string* error) {
     constexpr std::int64_t kRawWindow = 2;
-    std::map<std::int64_t, std::vector<unsigned char>> waiting;  // raw frames by job
-    std::map<std::int64_t, double> running;                      // share done, by job
+    const std::int64_t window = kRawWindow * jobs;
+    std::map<std::int64_t, WorkResult> waiting;  // raw frames by job
+    std::map<std::int64_t, double> running;      // share done, by job
+    std::set<std::int32_t> free_slots;               // worker w's own: kRawWindow x w on
+    for (std::int32_t slot = 0; slot < window; ++slot) free_slots.insert(slot);
+    std::map<std::int64_t, std::int32_t> slot_of;  // raw frames out or waiting, by job
     std::int64_t next_out = 0;
     std::int64_t done = 0;
     const auto show = [&] {
@@ -280,20 +289,30 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         bar.Update(share / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     };
     PoolCallbacks cb;
-    cb.request = [&](std::int64_t job) {
+    cb.request = [&](std::int64_t job, int worker) {
         running[job] = 0;
         WorkRequest r;
         r.settings = seq.frame_values(seq.first + job);
         r.form = seq.raw ? ResultForm::RawVideo
                          : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
         if (!seq.raw) r.path = seq.pattern.Name(seq.first + job);
+        if (seq.raw && !free_slots.empty()) {  // never empty while the window holds
+            const auto own = static_cast<std::int32_t>(kRawWindow * worker);
+            auto slot = free_slots.lower_bound(own);
+            if (slot == free_slots.end() || *slot >= own + kRawWindow) slot = free_slots.begin();
+            r.slot = *slot;
+            free_slots.erase(slot);
+            slot_of[job] = r.slot;
+        }
         return r;
     };
     cb.abandoned = [&](std::int64_t job) {
         if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.first + job));
     };
     if (seq.raw) {
-        cb.ready = [&](std::int64_t job) { return job < next_out + kRawWindow * jobs; };
+        cb.ready = [&](std::int64_t job) { return job < next_out + window; };
+        cb.slots = static_cast<int>(window);
+        cb.slot_bytes = frame_bytes;
     }
     cb.progress = [&](std::int64_t job, std::int32_t rows, std::int32_t total) {
         running[job] = total > 0 ? static_cast<double>(rows) / total : 0;
@@ -309,10 +328,19 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
             show();
             return true;
         }
-        waiting.emplace(job, std::move(result.bytes));
+        waiting.emplace(job, std::move(result));
         for (auto it = waiting.find(next_out); it != waiting.end(); it = waiting.find(next_out)) {
-            if (!WriteRaw(seq.first + next_out, it->second, why)) return false;
+            const WorkResult& frame = it->second;
+            const bool written =
+                frame.shared != nullptr
+                    ? WriteRaw(seq.first + next_out, frame.shared, frame.shared_size, why)
+                    : WriteRaw(seq.first + next_out, frame.bytes.data(), frame.bytes.size(), why);
+            if (!written) return false;
             waiting.erase(it);
+            if (const auto slot = slot_of.find(next_out); slot != slot_of.end()) {
+                free_slots.insert(slot->second);
+                slot_of.erase(slot);
+            }
             ++next_out;
         }
         show();
@@ -413,10 +441,12 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         bar.Finish();
         if (!session.Close(&error)) return Failure(error);
     } else {
-        // The workers load the module themselves; this one only checked the command.
+        // The workers load the module themselves; this one only checked the command, and
+        // knows the size of a frame.
+        const std::size_t frame_bytes = RawVideoBytes(RowsOf(session.Output()));
         if (!session.Close(&error)) return Failure(error);
-        const bool rendered =
-            RenderOnWorkers(jobs, SessionArgs(options), o, seq, bar, &width, &height, &error);
+        const bool rendered = RenderOnWorkers(jobs, SessionArgs(options), o, seq, frame_bytes, bar,
+                                              &width, &height, &error);
         bar.Finish();
         if (!rendered) return Failure(error);
     }

@@ -69,7 +69,7 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o, std
                                       std::to_string(bands));
     };
     PoolCallbacks cb;
-    cb.request = [&](std::int64_t band) {
+    cb.request = [&](std::int64_t band, int) {
         running[band] = 0;
         WorkRequest r;
         r.settings = o.params;

@@ -1,10 +1,13 @@
 // `zelvane worker`, the worker process of `--jobs` (see worker_pool.h): one render session set
 // up from the command's render options, then one reply for every request on descriptor 3 until
 // it closes. Not listed in `zelvane --help`; nobody but zelvane itself starts it.
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #if defined(__linux__)
@@ -27,7 +30,45 @@ namespace {
 
 constexpr int kRequestFd = 3;
 constexpr int kReplyFd = 4;
+constexpr int kSharedFd = 5;
 constexpr std::chrono::milliseconds kProgressEvery{100};
+
+// The result memory the command shares with its workers, mapped at the first request that
+// names a place in it. Null (results through the pipe) when there is none to map.
+class SharedResults {
+public:
+    ~SharedResults() {
+        if (base_ != nullptr) munmap(base_, size_);
+    }
+    // Where `size` bytes go for a request, or null when they do not fit where it says.
+    unsigned char* Place(const WorkRequest& request, std::size_t size) {
+        if (request.shared_offset < 0 || request.shared_capacity < 0 ||
+            size > static_cast<std::uint64_t>(request.shared_capacity) || !Map()) {
+            return nullptr;
+        }
+        const auto offset = static_cast<std::uint64_t>(request.shared_offset);
+        if (offset > size_ || size > size_ - offset) return nullptr;
+        return base_ + offset;
+    }
+
+private:
+    bool Map() {
+        if (tried_) return base_ != nullptr;
+        tried_ = true;
+        struct stat st {};
+        if (fstat(kSharedFd, &st) != 0 || st.st_size <= 0) return false;
+        void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
+                       MAP_SHARED, kSharedFd, 0);
+        if (p == MAP_FAILED) return false;
+        base_ = static_cast<unsigned char*>(p);
+        size_ = static_cast<std::size_t>(st.st_size);
+        return true;
+    }
+
+    bool tried_ = false;
+    unsigned char* base_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 // The error goes to the command that started this worker; when there is none to tell (a worker
 // run by hand), to standard error.
@@ -42,8 +83,8 @@ int Fail(const std::string& error) {
 }
 
 // bytes: the result's memory, kept from one request to the next.
-bool Serve(RenderSession& session, const WorkRequest& request, std::vector<unsigned char>* bytes,
-           std::string* error) {
+bool Serve(RenderSession& session, const WorkRequest& request, SharedResults& shared,
+           std::vector<unsigned char>* bytes, std::string* error) {
     session.ResetParams();
     if (!session.SetParams(request.settings, error)) {
         *error = "--param " + *error;
@@ -72,13 +113,28 @@ bool Serve(RenderSession& session, const WorkRequest& request, std::vector<unsig
     switch (request.form) {
         case ResultForm::ArgbRows:
             *bytes = CopyImage(output, request.result_top, request.result_bottom).bytes;
+            if (unsigned char* place = shared.Place(request, bytes->size())) {
+                std::memcpy(place, bytes->data(), bytes->size());
+                result.shared_size = bytes->size();
+                bytes->clear();
+            }
             break;
         case ResultForm::ArgbFile:
             if (!WriteArgb(request.path, RowsOf(output), error)) return false;
             break;
-        case ResultForm::RawVideo:
-            RawVideoFrame(RowsOf(output), bytes);
+        case ResultForm::RawVideo: {
+            // Straight into the shared memory where there is room: the command writes it out
+            // from there, and the frame crosses no pipe.
+            const ImageRows rows = RowsOf(output);
+            const std::size_t size = RawVideoBytes(rows);
+            if (unsigned char* place = shared.Place(request, size)) {
+                RawVideoFrame(rows, place);
+                result.shared_size = size;
+            } else {
+                RawVideoFrame(rows, bytes);
+            }
             break;
+        }
         case ResultForm::PngFile:
             if (!WritePng(request.path, RowsOf(output), error)) return false;
             break;
@@ -101,6 +157,7 @@ int RunWorker(const Subcommand& self, const Options& options) {
     session.SetLayerFill(RenderSession::LayerFill::OnDemand);  // a band fills its own rows
     if (!OpenSessionFromOptions(options, o, &session, &error)) return Fail(error);
     std::vector<unsigned char> bytes;
+    SharedResults shared;
     for (;;) {
         wire::Message m;
         if (!wire::Receive(kRequestFd, &m, &error)) {
@@ -111,7 +168,7 @@ int RunWorker(const Subcommand& self, const Options& options) {
         if (m.type != wire::Type::Request || !wire::DecodeRequest(m.payload, &request)) {
             return Fail("a malformed request");
         }
-        if (!Serve(session, request, &bytes, &error)) return Fail(error);
+        if (!Serve(session, request, shared, &bytes, &error)) return Fail(error);
     }
     if (!session.Close(&error)) {
         std::fprintf(stderr, "zelvane worker: %s\n", error.c_str());

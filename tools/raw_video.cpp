@@ -12,9 +12,16 @@ std::vector<unsigned char> RawVideoFrame(const ImageRows& rows) {
 }
 
 void RawVideoFrame(const ImageRows& rows, std::vector<unsigned char>* bytes) {
+    bytes->resize(RawVideoBytes(rows));
+    RawVideoFrame(rows, bytes->data());
+}
+
+std::size_t RawVideoBytes(const ImageRows& rows) {
+    return rows.RowBytes() * static_cast<std::size_t>(rows.height);
+}
+
+void RawVideoFrame(const ImageRows& rows, unsigned char* out) {
     const std::size_t width = static_cast<std::size_t>(rows.width);
-    bytes->resize(rows.RowBytes() * static_cast<std::size_t>(rows.height));
-    unsigned char* out = bytes->data();
     for (std::int32_t y = 0; y < rows.height; ++y) {
         const unsigned char* row = rows.Row(y);
         if (!rows.deep) {

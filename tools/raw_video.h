@@ -3,6 +3,7 @@
 // (rgba64le) with the PNG files' 16-bit scaling.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "image_buffer.h"
@@ -12,5 +13,8 @@ namespace zv::tools {
 std::vector<unsigned char> RawVideoFrame(const ImageRows& rows);
 // The same into *bytes, whose memory is reused from frame to frame.
 void RawVideoFrame(const ImageRows& rows, std::vector<unsigned char>* bytes);
+// How many bytes a frame of these rows is, and the frame written there.
+std::size_t RawVideoBytes(const ImageRows& rows);
+void RawVideoFrame(const ImageRows& rows, unsigned char* out);
 
 }  // namespace zv::tools

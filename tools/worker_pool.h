@@ -8,9 +8,11 @@
 // Wire format, both directions over pipes: messages of a 16-byte header (type, 0, payload length
 // as 64 bits, all little-endian) and the payload. Requests go to the worker's descriptor 3,
 // replies come from its descriptor 4; its standard output is the caller's standard error, so
-// nothing it prints can mix with raw video on standard output.
+// nothing it prints can mix with raw video on standard output. Results may instead go into
+// memory that the caller and every worker map (its descriptor 5), see PoolCallbacks::slots.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,10 +38,23 @@ struct WorkRequest {
     // result; -1 for the whole image.
     std::int32_t render_top = -1, render_bottom = -1;
     std::int32_t result_top = -1, result_bottom = -1;
+    // RawVideo and ArgbRows: the slot of the shared result memory (PoolCallbacks::slots) to put
+    // the bytes in, from slot_offset bytes into it on; -1 to send them through the pipe.
+    std::int32_t slot = -1;
+    std::int64_t slot_offset = 0;
+    // Filled in by the pool: where in the shared memory the bytes go and how many fit there;
+    // -1 when they go through the pipe.
+    std::int64_t shared_offset = -1;
+    std::int64_t shared_capacity = 0;
 };
 
 struct WorkResult {
     std::vector<unsigned char> bytes;
+    // When the worker put the bytes into the job's slot instead: where they lie in this process
+    // (valid until the pool returns or the slot's next job starts) and how many; bytes is then
+    // empty.
+    const unsigned char* shared = nullptr;
+    std::size_t shared_size = 0;
     std::int32_t width = 0, height = 0;  // of the whole image
     std::int64_t passes = 0;             // pixel passes of the render
 };
@@ -51,8 +66,9 @@ int UsableCores();
 bool WorkersAvailable(std::string* why);
 
 struct PoolCallbacks {
-    // The request of job i; called once per job, in order.
-    std::function<WorkRequest(std::int64_t job)> request;
+    // The request of job i, which goes to worker w (0 to workers - 1); called once per job, in
+    // order.
+    std::function<WorkRequest(std::int64_t job, int worker)> request;
     // Whether job i may go out now (the jobs before it have); null: always. Holding a job back
     // while others run bounds what the caller buffers.
     std::function<bool(std::int64_t job)> ready;
@@ -65,6 +81,15 @@ struct PoolCallbacks {
     // Job i was running on a worker that died or was stopped, which has ended by now; may be
     // null. What it wrote may be half done.
     std::function<void(std::int64_t job)> abandoned;
+    // Shared result memory: `slots` slots of `slot_bytes` bytes each, which every worker maps.
+    // A job whose request names a slot puts its bytes there when they fit, instead of sending
+    // them through its pipe, so that a frame is neither copied into a pipe nor out of it. The
+    // caller gives no slot to a job while an earlier job's bytes there are still wanted, and
+    // best gives a worker the slots it had before: a process's first touch of a page costs
+    // about as much as copying it through a pipe. 0, or memory the system refuses: every
+    // result comes through the pipes.
+    int slots = 0;
+    std::size_t slot_bytes = 0;
 };
 
 // Runs jobs 0 to count - 1 on `workers` processes started with the render options `args`

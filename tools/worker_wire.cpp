@@ -168,6 +168,8 @@ std::vector<unsigned char> EncodeRequest(const WorkRequest& r) {
     for (const std::int32_t v : {r.render_top, r.render_bottom, r.result_top, r.result_bottom}) {
         Put(&out, static_cast<std::uint32_t>(v), 4);
     }
+    Put(&out, static_cast<std::uint64_t>(r.shared_offset), 8);
+    Put(&out, static_cast<std::uint64_t>(r.shared_capacity), 8);
     PutText(&out, r.path);
     Put(&out, r.settings.size(), 4);
     for (const ParamSetting& s : r.settings) {
@@ -186,6 +188,8 @@ bool DecodeRequest(const std::vector<unsigned char>& payload, WorkRequest* r) {
     r->render_bottom = in.Int32();
     r->result_top = in.Int32();
     r->result_bottom = in.Int32();
+    r->shared_offset = static_cast<std::int64_t>(in.Get(8));
+    r->shared_capacity = static_cast<std::int64_t>(in.Get(8));
     r->path = in.Text();
     const std::uint64_t n = in.Get(4);
     r->settings.clear();
@@ -198,6 +202,8 @@ bool DecodeRequest(const std::vector<unsigned char>& payload, WorkRequest* r) {
     return in.AtEnd();
 }
 
+constexpr std::size_t kDoneTrailer = 24;
+
 // The image's bytes first and the numbers after them, so that the bytes are the payload's own
 // on both sides.
 bool SendDone(int fd, const std::vector<unsigned char>& bytes, const WorkResult& numbers,
@@ -205,24 +211,26 @@ bool SendDone(int fd, const std::vector<unsigned char>& bytes, const WorkResult&
     std::vector<unsigned char> header, trailer;
     Put(&header, static_cast<std::uint32_t>(Type::Done), 4);
     Put(&header, 0, 4);
-    Put(&header, bytes.size() + 16, 8);
+    Put(&header, bytes.size() + kDoneTrailer, 8);
     Put(&trailer, static_cast<std::uint64_t>(numbers.passes), 8);
     Put(&trailer, static_cast<std::uint32_t>(numbers.width), 4);
     Put(&trailer, static_cast<std::uint32_t>(numbers.height), 4);
+    Put(&trailer, numbers.shared_size, 8);
     return WriteAll(fd, header.data(), header.size(), error) &&
            WriteAll(fd, bytes.data(), bytes.size(), error) &&
            WriteAll(fd, trailer.data(), trailer.size(), error);
 }
 
 bool DecodeDone(std::vector<unsigned char>&& payload, WorkResult* result) {
-    constexpr std::size_t kTrailer = 16;
-    if (payload.size() < kTrailer) return false;
-    const std::vector<unsigned char> trailer(payload.end() - kTrailer, payload.end());
+    if (payload.size() < kDoneTrailer) return false;
+    const std::vector<unsigned char> trailer(payload.end() - kDoneTrailer, payload.end());
     Reader in(trailer);
     result->passes = static_cast<std::int64_t>(in.Get(8));
     result->width = in.Int32();
     result->height = in.Int32();
-    payload.resize(payload.size() - kTrailer);
+    result->shared_size = static_cast<std::size_t>(in.Get(8));
+    result->shared = nullptr;
+    payload.resize(payload.size() - kDoneTrailer);
     result->bytes = std::move(payload);
     return in.AtEnd();
 }

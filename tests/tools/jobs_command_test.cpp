@@ -247,6 +247,52 @@ TEST_F(JobsCommand, AKilledWorkerEndsTheCommandAndStopsTheOthers) {
     for (const auto& [name, bytes] : files) EXPECT_TRUE(IsWholePng(bytes)) << name;
 }
 
+// Raw video lies in memory the workers share with the command until it is written: a worker
+// killed mid-frame leaves its frame unwritten, and what came out is whole frames, the first
+// frames of one process in order.
+TEST_F(JobsCommand, AKilledWorkerEndsRawVideoAfterWholeFramesInOrder) {
+    const std::string sequence =
+        " animate --size 160x120 --quiet --frames 2000 --param mandel_x=-0.743643887 "
+        "--param mandel_y=0.131825904 --param mandel_escape_limit=20000 "
+        "--key 0:mandel_magnification=8 --key 1999:mandel_magnification=14 --raw-video";
+    const std::string command = "exec " + Tool() + sequence + " --jobs 3 >" + In("video.rgba") +
+                                " 2>" + In("stderr.txt");
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    std::vector<pid_t> workers;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code ec;
+    while (std::chrono::steady_clock::now() < deadline) {
+        workers = ChildrenOf(pid);
+        if (workers.size() == 3 && fs::file_size(dir_ / "video.rgba", ec) > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(workers.size(), 3u);
+    ASSERT_EQ(kill(workers[2], SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string said = ReadText(dir_ / "stderr.txt");
+    EXPECT_NE(said.find("(process " + std::to_string(workers[2]) + ") was killed by signal 9"),
+              std::string::npos)
+        << said;
+    for (const pid_t worker : workers) {
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(worker))) << "worker " << worker;
+    }
+    const std::vector<unsigned char> video = ReadFile(dir_ / "video.rgba");
+    constexpr std::size_t kFrameBytes = 160 * 120 * 4;
+    ASSERT_GT(video.size(), 0u);
+    ASSERT_EQ(video.size() % kFrameBytes, 0u);
+    const std::size_t frames = video.size() / kFrameBytes;
+    ASSERT_LT(frames, 2000u);
+    ASSERT_EQ(Zelvane(sequence + " --jobs 1 --frame-range 0-" + std::to_string(frames - 1) + " >" +
+                      In("one.rgba")),
+              0);
+    EXPECT_TRUE(video == ReadFile(dir_ / "one.rgba"));
+}
+
 // The command itself ended by TERM, as `kill PID` or a farm manager ends a job: the workers end
 // with it and take the temporary files of the frames in flight with them. Large 16-bit frames
 // spend most of their time being written, so the end nearly always finds files in flight.
