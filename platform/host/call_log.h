@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -37,11 +38,16 @@ public:
         on_ = true;
         samples_ = samples;
         calls_.clear();
+        if (listener_) listener_();
     }
     void Stop() {
         on_ = false;
         samples_ = false;
+        if (listener_) listener_();
     }
+    // Called after every Start and Stop, so that the owner can keep whether the per-sample
+    // calls are logged where its hottest path asks. One listener.
+    void OnStartAndStop(std::function<void()> listener) { listener_ = std::move(listener); }
     void Clear() { calls_.clear(); }
     bool On() const { return on_; }
     bool Samples() const { return samples_; }
@@ -65,6 +71,7 @@ private:
     bool on_ = false;
     bool samples_ = false;
     std::vector<LoggedCall> calls_;
+    std::function<void()> listener_;
 };
 
 }  // namespace zv::sim

@@ -8,37 +8,64 @@
 namespace zv::sim {
 namespace {
 
+// The current host's colour state, kept here rather than read through SimHost::Current() so
+// that the conversion of every sample starts with one load of its own file's variable.
+ColorState* current_colors = nullptr;
+
 template <typename Pixel>
-ErrCode Memo(ColorState& state, const HlsColor* hls, Pixel* pixel) {
-    if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
+void Look(HlsMemo& memo, const HlsColor& hls, Pixel* pixel) {
     if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
-        state.memo.ToPixel8(*hls, pixel);
+        memo.ToPixel8(hls, pixel);
     } else {
-        state.memo.ToPixel16(*hls, pixel);
+        memo.ToPixel16(hls, pixel);
     }
+}
+
+template <typename Pixel>
+bool LookLast(HlsMemo& memo, const HlsColor& hls, Pixel* pixel) {
+    if constexpr (sizeof(Pixel) == sizeof(Pixel8)) {
+        return memo.LastToPixel8(hls, pixel);
+    } else {
+        return memo.LastToPixel16(hls, pixel);
+    }
+}
+
+// A triple other than the last one: out of line, so that the conversion of every sample ends
+// in a return or a jump and saves no registers.
+template <typename Pixel>
+[[gnu::noinline]] ErrCode LookFurther(HlsMemo& memo, const HlsColor& hls, Pixel* pixel) {
+    Look(memo, hls, pixel);
     return 0;
 }
 
 // A conversion while it is watched: logged, counted, failed if planned, recorded. Out of line,
-// so that the conversion of every sample saves no registers for it.
+// so that the conversion of every sample saves no registers for it. A fault planned for the
+// other depth alone watches this one no more than nothing does.
 template <typename Pixel>
-[[gnu::noinline]] ErrCode Watched(SimHost& h, HostCall kind, const HlsColor* hls, Pixel* pixel) {
-    h.Calls().NoteSample(kind);
-    if (ErrCode code = 0; h.Faults().Take(kind, &code)) return code;
-    ColorState& state = h.Colors();
-    if (state.record && hls != nullptr && pixel != nullptr) state.triples.push_back(*hls);
-    return Memo(state, hls, pixel);
-}
-
-// Unwatched, a conversion is the memo's look-up and nothing else.
-template <typename Pixel>
-ErrCode Convert(HostCall kind, const HlsColor* hls, Pixel* pixel) {
+[[gnu::noinline]] ErrCode Watched(HostCall kind, const HlsColor* hls, Pixel* pixel) {
     SimHost& h = SimHost::Current();
     ColorState& state = h.Colors();
-    if (state.record || h.Calls().Samples() || h.Faults().Planned(kind)) [[unlikely]] {
-        return Watched(h, kind, hls, pixel);
+    if (state.record || h.Calls().Samples() || h.Faults().Planned(kind)) {
+        h.Calls().NoteSample(kind);
+        if (ErrCode code = 0; h.Faults().Take(kind, &code)) return code;
     }
-    return Memo(state, hls, pixel);
+    if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
+    if (state.record) state.triples.push_back(*hls);
+    Look(state.memo, *hls, pixel);
+    return 0;
+}
+
+// Unwatched, a conversion is the memo's look-up and nothing else. No current host is the
+// watched path's to report.
+template <typename Pixel>
+ErrCode Convert(HostCall kind, const HlsColor* hls, Pixel* pixel) {
+    ColorState* state = current_colors;
+    if (state == nullptr || state->record || state->logged_or_planned) [[unlikely]] {
+        return Watched(kind, hls, pixel);
+    }
+    if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
+    if (LookLast(state->memo, *hls, pixel)) return 0;
+    return LookFurther(state->memo, *hls, pixel);
 }
 
 ErrCode HlsToRgb8Cb(EffectRef, const HlsColor* hls, Pixel8* pixel) {
@@ -54,7 +81,16 @@ constexpr Color16Suite1 kColor16Suite = {RgbToHls16Cb, HlsToRgb16Cb};
 
 }  // namespace
 
+void MakeColorsCurrent(ColorState* state) { current_colors = state; }
+
 void InstallColorServices(SimHost& host) {
+    const auto keep = [&host] {
+        host.Colors().logged_or_planned = host.Calls().Samples() ||
+                                          host.Faults().Planned(HostCall::HlsToRgb8) ||
+                                          host.Faults().Planned(HostCall::HlsToRgb16);
+    };
+    host.Calls().OnStartAndStop(keep);
+    host.Faults().OnPlansChanged(keep);
     host.Utils().HlsToRgb8 = HlsToRgb8Cb;
     host.Suites().Register(kColor16SuiteName, kColor16SuiteVersion, &kColor16Suite);
 }

@@ -14,14 +14,22 @@ namespace zv::sim {
 
 class SimHost;
 
-// The colour services' state in a host: host.Colors().
+// The colour services' state in a host: host.Colors(). What the conversions ask at every sample
+// lies in it, and the current host's is one load away.
 struct ColorState {
     bool record = false;  // off by default: a frame converts millions of triples
+    // Whether the host's call log takes the per-sample calls or a fault is planned for a
+    // conversion, kept by the colour services whenever either changes.
+    bool logged_or_planned = false;
     std::vector<HlsColor> triples;
     HlsMemo memo;
 };
 
 // Points the utility slot at the conversion and registers the suite; called by SimHost.
 void InstallColorServices(SimHost& host);
+
+// The state the conversions use from now on: the current host's, or null when no host is
+// current. Called by SimHost whenever the current host changes.
+void MakeColorsCurrent(ColorState* state);
 
 }  // namespace zv::sim

@@ -72,8 +72,12 @@ void FaultInjector::PlanNext(HostCall kind) {
     Tally& t = tallies_[Slot(kind)];
     t.next_planned = kNothingPlanned;
     for (const Plan& p : plans_) {
-        if (p.kind == kind && p.n > t.count && p.n < t.next_planned) t.next_planned = p.n;
+        if (p.kind == kind && p.n > t.count &&
+            (t.next_planned == kNothingPlanned || p.n < t.next_planned)) {
+            t.next_planned = p.n;
+        }
     }
+    if (listener_) listener_();
 }
 
 bool FaultInjector::TakePlanned(HostCall kind, ErrCode* code) {
@@ -94,6 +98,7 @@ void FaultInjector::Reset() {
     tallies_.fill(Tally{});
     plans_.clear();
     injected_ = 0;
+    if (listener_) listener_();
 }
 
 }  // namespace zv::sim

@@ -7,7 +7,7 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
+#include <functional>
 #include <vector>
 
 #include "host/types.h"
@@ -102,13 +102,19 @@ public:
     // Clears counts and plans.
     void Reset();
 
+    // Called after every change of what is planned (a plan made, fired or cleared), so that
+    // the owner can keep what its hottest path asks in a place of its own. One listener.
+    void OnPlansChanged(std::function<void()> listener) { listener_ = std::move(listener); }
+
 private:
     struct Plan {
         HostCall kind;
         std::int64_t n;
         ErrCode code;
     };
-    static constexpr std::int64_t kNothingPlanned = std::numeric_limits<std::int64_t>::max();
+    // A number no count reaches (counts start at 1), and one that a byte-sized constant
+    // compares against: the colour conversions ask Planned() at every sample.
+    static constexpr std::int64_t kNothingPlanned = -1;
     // The count and the earliest planned call still ahead, side by side so that the common
     // case reads one place.
     struct Tally {
@@ -122,6 +128,7 @@ private:
     std::array<Tally, kHostCallKinds> tallies_{};
     std::vector<Plan> plans_;
     std::int64_t injected_ = 0;
+    std::function<void()> listener_;
 };
 
 }  // namespace zv::sim

@@ -19,8 +19,17 @@ class HlsMemo {
 public:
     HlsMemo();
 
-    void ToPixel8(const HlsColor& hls, Pixel8* pixel) { Look(table8_, last8_, hls, pixel); }
-    void ToPixel16(const HlsColor& hls, Pixel16* pixel) { Look(table16_, last16_, hls, pixel); }
+    void ToPixel8(const HlsColor& hls, Pixel8* pixel) {
+        if (!LastToPixel8(hls, pixel)) Probe(table8_, last8_, hls, pixel);
+    }
+    void ToPixel16(const HlsColor& hls, Pixel16* pixel) {
+        if (!LastToPixel16(hls, pixel)) Probe(table16_, last16_, hls, pixel);
+    }
+    // The same when the triple is the one converted last, which is nearly every call; false,
+    // with the pixel untouched, when it is not. For a caller that makes the rest of the
+    // look-up out of line itself.
+    bool LastToPixel8(const HlsColor& hls, Pixel8* pixel) { return Last(last8_, hls, pixel); }
+    bool LastToPixel16(const HlsColor& hls, Pixel16* pixel) { return Last(last16_, hls, pixel); }
 
 private:
     static constexpr int kSlotBits = 11;
@@ -62,30 +71,36 @@ private:
         }
     }
 
-    // Out of line, and the conversion first: by its end the triple has reached the cache and
-    // may be copied whole. The last entry is written from the values, not read back from the
-    // slot just filled, for the same reason.
     template <typename Pixel>
-    [[gnu::noinline]] static void Refill(Entry<Pixel>& slot, Entry<Pixel>& last,
-                                         const HlsColor& hls) {
-        const Entry<Pixel> made = Made<Pixel>(hls);
-        slot = made;
-        last = made;
+    static void Put(Word<Pixel> colour, Pixel* pixel) {
+        constexpr Word<Pixel> kAlpha =
+            std::bit_cast<Word<Pixel>>(Pixel{static_cast<decltype(Pixel::alpha)>(~0u), 0, 0, 0});
+        *pixel = std::bit_cast<Pixel>((std::bit_cast<Word<Pixel>>(*pixel) & kAlpha) | colour);
+    }
+
+    // Out of line, the store included, so that the look-up of the last triple saves no
+    // registers for it and its caller may end in a jump. The conversion comes first: by its end the triple has reached the cache
+    // and may be copied whole. The last entry is written from the values, not read back from
+    // the slot just filled, for the same reason.
+    template <typename Pixel>
+    [[gnu::noinline]] static void Probe(Table<Pixel>& table, Entry<Pixel>& last,
+                                        const HlsColor& hls, Pixel* pixel) {
+        Entry<Pixel>& slot = table[Slot(hls)];
+        if (Same(slot.key, hls)) {
+            last = slot;
+        } else {
+            const Entry<Pixel> made = Made<Pixel>(hls);
+            slot = made;
+            last = made;
+        }
+        Put(last.colour, pixel);
     }
 
     template <typename Pixel>
-    static void Look(Table<Pixel>& table, Entry<Pixel>& last, const HlsColor& hls, Pixel* pixel) {
-        if (!Same(last.key, hls)) {
-            Entry<Pixel>& e = table[Slot(hls)];
-            if (Same(e.key, hls)) {
-                last = e;
-            } else {
-                Refill(e, last, hls);
-            }
-        }
-        constexpr Word<Pixel> kAlpha =
-            std::bit_cast<Word<Pixel>>(Pixel{static_cast<decltype(Pixel::alpha)>(~0u), 0, 0, 0});
-        *pixel = std::bit_cast<Pixel>((std::bit_cast<Word<Pixel>>(*pixel) & kAlpha) | last.colour);
+    static bool Last(const Entry<Pixel>& last, const HlsColor& hls, Pixel* pixel) {
+        if (!Same(last.key, hls)) return false;
+        Put(last.colour, pixel);
+        return true;
     }
 
     template <typename Pixel>

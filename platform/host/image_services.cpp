@@ -3,6 +3,8 @@
 #include "host/image_services.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "host/fill_matte.h"
 #include "host/host_errors.h"
@@ -103,16 +105,24 @@ ErrCode MakeFrameImages(SimHost& host, std::int32_t width, std::int32_t height, 
 
 void FillLayerRows(SimHost& host, std::int32_t top, std::int32_t bottom, std::uint32_t alpha) {
     World& layer = host.Param(0).u.layer;
-    // Whole pixels, a row at a time: the layer is fresh, so its colour channels are 0.
+    const std::int32_t first = std::max(top, 0);
+    const std::int32_t end = std::min(bottom, layer.height);
+    if (first >= end || layer.width <= 0) return;
+    // The first row pixel by pixel, every later one as a copy of it: a copy of whole rows runs
+    // at the speed of memory, a fill of whole pixels at one pixel a step.
     const auto fill = [&](auto pixel) {
-        for (std::int32_t y = std::max(top, 0); y < std::min(bottom, layer.height); ++y) {
-            std::fill_n(PixelOf<decltype(pixel)>(layer, 0, y), layer.width, pixel);
-        }
+        std::fill_n(PixelOf<decltype(pixel)>(layer, 0, first), layer.width, pixel);
     };
     if (IsDeepWorld(layer)) {
         fill(Pixel16{static_cast<std::uint16_t>(alpha), 0, 0, 0});
     } else {
         fill(Pixel8{static_cast<std::uint8_t>(alpha), 0, 0, 0});
+    }
+    const void* row = PixelOf<Pixel8>(layer, 0, first);
+    const std::size_t row_bytes =
+        static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(PixelBytes(layer));
+    for (std::int32_t y = first + 1; y < end; ++y) {
+        std::memcpy(PixelOf<Pixel8>(layer, 0, y), row, row_bytes);
     }
 }
 

@@ -29,12 +29,18 @@ constexpr void (*kServiceInstallers[])(SimHost&) = {
 
 SimHost::SimHost() : previous_(current_) {
     current_ = this;
-    InstallServices();
     colors_ = &Extension<ColorState>();
+    InstallServices();
+    MakeCurrent(this);
     params_.BuildList();
 }
 
-SimHost::~SimHost() { current_ = previous_; }
+SimHost::~SimHost() { MakeCurrent(previous_); }
+
+void SimHost::MakeCurrent(SimHost* host) {
+    current_ = host;
+    MakeColorsCurrent(host != nullptr ? host->colors_ : nullptr);
+}
 
 std::size_t SimHost::NextExtensionId() {
     static std::atomic<std::size_t> next{0};
@@ -46,9 +52,9 @@ void SimHost::NoCurrentHost() {
     std::abort();
 }
 
-SimHost::CurrentScope::CurrentScope(SimHost* host) : saved_(current_) { current_ = host; }
+SimHost::CurrentScope::CurrentScope(SimHost* host) : saved_(current_) { MakeCurrent(host); }
 
-SimHost::CurrentScope::~CurrentScope() { current_ = saved_; }
+SimHost::CurrentScope::~CurrentScope() { MakeCurrent(saved_); }
 
 void SimHost::InstallServices() {
     in_.utils = &utils_;

@@ -156,6 +156,8 @@ private:
     void InstallServices();
     [[noreturn]] static void NoCurrentHost();
 
+    static void MakeCurrent(SimHost* host);
+
     static inline SimHost* current_ = nullptr;
     SimHost* previous_;
     ModuleLoader module_;

@@ -9,7 +9,7 @@ namespace zv {
 // Whether z0 is 0 and c lies where the attracting fixed point of z^2 + c, or its attracting
 // 2-cycle, has a multiplier of modulus below kKnownInsideMultiplier. False for NaN and
 // infinite values.
-inline constexpr double kKnownInsideMultiplier = 0.95;
+inline constexpr double kKnownInsideMultiplier = 0.99;
 bool KnownInside(double z0_re, double z0_im, double c_re, double c_im);
 
 }  // namespace zv

@@ -197,19 +197,26 @@ template <typename D>
     return kRules<D>[palette](ctx, {memo, orbit, palette}, n, px);
 }
 
+// Whether count n is the set's (n >= L - 1, with the sum in 64 bits so that no count can wrap),
+// which every palette but Solid Color leaves uncoloured: transparent, or as it is.
+template <typename D>
+inline bool LeftAsTheSet(const RenderContext& ctx, std::uint32_t n, typename D::Pixel* px) {
+    if (static_cast<std::uint64_t>(n) + 1 < ctx.escape_limit) return false;
+    if (ctx.transparent != 0) px->alpha = 0;
+    return true;
+}
+
 template <typename D>
 inline Err Apply(const RenderContext& ctx, const Extras& x, std::uint32_t n, typename D::Pixel* px) {
     // BuildRenderContext leaves the palette in 1 to 7; the companion set's is Black And White.
     const std::uint32_t palette = x.palette;
-    if (palette != kSolidColor) {  // Solid Color decides by its own threshold
-        // n >= L - 1, with the sum in 64 bits so that a limit of 0 cannot wrap.
-        if (static_cast<std::uint64_t>(n) + 1 >= ctx.escape_limit) {
-            if (ctx.transparent != 0) px->alpha = 0;
-            return Err::None;
-        }
+    // The default palette first and called directly, so that it inlines into the passes.
+    if (palette == kLightnessGradient) {
+        if (LeftAsTheSet<D>(ctx, n, px)) return Err::None;
+        return LightnessGradient<D>(ctx, x, n, px);
     }
-    // The default palette is called directly, so that it inlines into the passes.
-    if (palette == kLightnessGradient) return LightnessGradient<D>(ctx, x, n, px);
+    // Solid Color decides by its own threshold.
+    if (palette != kSolidColor && LeftAsTheSet<D>(ctx, n, px)) return Err::None;
     return ApplyByTable<D>(ctx, x.memo, x.orbit, palette, n, px);
 }
 

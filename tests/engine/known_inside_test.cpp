@@ -29,9 +29,11 @@ TEST(KnownInside, Regions) {
         {-0.0, 0, -0.1, 0.3, true},                           // a negative zero start is still 0
         {0, 0, 0.2, 0, true},       {0, 0, 0.25, 0, false},   // the cusp: multiplier 1
         {0, 0, 0.24, 0, true},                                // multiplier 0.8
-        {0, 0, 0.2494, 0, false},                             // inside, but too near the cusp
+        {0, 0, 0.2494, 0, true},                              // multiplier 0.951
+        {0, 0, 0.24999, 0, false},                            // inside, but too near the cusp
         {0, 0, -0.75, 0, false},                              // where cardioid and bulb meet
-        {0, 0, -1.2, 0, true},      {0, 0, -1.24, 0, false},  // inside the bulb, near its rim
+        {0, 0, -1.2, 0, true},      {0, 0, -1.245, 0, true},  // bulb multipliers 0.8 and 0.98
+        {0, 0, -1.249, 0, false},                             // inside the bulb, near its rim
         {0, 0, 0.3, 0, false},                                // outside
         {0, 0, -2, 0, false},       {0.1, 0, 0, 0, false},    // another start: the orbit of 0 says
                                                               // nothing of it

@@ -12,6 +12,7 @@
 #include "host/hls_convert.h"
 #include "host/host_errors.h"
 #include "host/image_services.h"
+#include "host/suites.h"
 #include "host/worlds.h"
 
 namespace zv::sim {
@@ -299,6 +300,94 @@ TEST(SimHostTest, CallLogAndUnwatchedConversions) {
     samples();
     EXPECT_EQ(host.Calls().Calls().size(), 2u);
     EXPECT_EQ(host.Faults().Count(HostCall::HlsToRgb8), 1);
+}
+
+// The conversions take the watched path exactly while something watches them, whatever made
+// that change: a plan for one depth watches that depth alone, a plan that fired or was reset
+// watches nothing any more, and the state used follows the current host through a scope.
+// "counted" is whether the call was counted (only watched calls are), "code" what it returned.
+TEST(SimHostTest, ConversionsAreWatchedExactlyWhileSomethingWatchesThem) {
+    SimHost host;
+    ErrCode code = 0;
+    const auto* color16 =
+        static_cast<const Color16Suite1*>(Acquire(host, kColor16SuiteName, kColor16SuiteVersion, &code));
+    ASSERT_EQ(code, 0);
+    const HlsColor hls{240 << 16, 32768, 49152};
+    Pixel8 want8{9, 0, 0, 0};
+    HlsToPixel8(hls, &want8);
+    Pixel16 want16{9, 0, 0, 0};
+    HlsToPixel16(hls, &want16);
+    // One conversion of the depth asked for; true when the pixel is what the code says.
+    const auto convert = [&](bool deep, ErrCode* got) {
+        if (deep) {
+            Pixel16 p{9, 1, 2, 3};
+            *got = color16->HlsToRgb16(host.Effect(), &hls, &p);
+            const Pixel16 now = *got == 0 ? want16 : Pixel16{9, 1, 2, 3};
+            return p.alpha == now.alpha && p.red == now.red && p.green == now.green &&
+                   p.blue == now.blue;
+        }
+        Pixel8 p{9, 1, 2, 3};
+        *got = host.Utils().HlsToRgb8(host.Effect(), &hls, &p);
+        const Pixel8 now = *got == 0 ? want8 : Pixel8{9, 1, 2, 3};
+        return p.alpha == now.alpha && p.red == now.red && p.green == now.green &&
+               p.blue == now.blue;
+    };
+    struct Step {
+        const char* what;
+        void (*change)(SimHost&);
+        bool deep;
+        bool counted;
+        ErrCode code;
+    };
+    const Step kSteps[] = {
+        {"nothing watches", [](SimHost&) {}, false, false, 0},
+        {"a 16-bit plan leaves 8 bits alone",
+         [](SimHost& h) { h.Faults().FailNth(HostCall::HlsToRgb16, 2, 55); }, false, false, 0},
+        {"and watches 16 bits", [](SimHost&) {}, true, true, 0},
+        {"until its fault", [](SimHost&) {}, true, true, 55},
+        {"after which nothing watches", [](SimHost&) {}, true, false, 0},
+        {"a plan reset before its call",
+         [](SimHost& h) {
+             h.Faults().FailNext(HostCall::HlsToRgb8, 66);
+             h.Faults().Reset();
+         },
+         false, false, 0},
+        {"a plan for the next call", [](SimHost& h) { h.Faults().FailNext(HostCall::HlsToRgb8, 66); },
+         false, true, 66},
+        {"a log of samples", [](SimHost& h) { h.Calls().Start(true); }, true, true, 0},
+        {"a log stopped", [](SimHost& h) { h.Calls().Stop(); }, true, false, 0},
+        {"a log without samples", [](SimHost& h) { h.Calls().Start(); }, false, false, 0},
+    };
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        step.change(host);
+        const HostCall kind = step.deep ? HostCall::HlsToRgb16 : HostCall::HlsToRgb8;
+        const std::int64_t before = host.Faults().Count(kind);
+        ErrCode got = -1;
+        EXPECT_TRUE(convert(step.deep, &got));
+        EXPECT_EQ(got, step.code);
+        EXPECT_EQ(host.Faults().Count(kind), before + (step.counted ? 1 : 0));
+    }
+    host.Calls().Stop();
+
+    // A host made later is the current one, and its state is used until a scope brings the
+    // recording host back, and no longer after it.
+    host.Colors().record = true;
+    SimHost other;
+    ErrCode got = -1;
+    EXPECT_TRUE(convert(false, &got));
+    EXPECT_TRUE(convert(true, &got));
+    EXPECT_TRUE(host.Colors().triples.empty());
+    {
+        const SimHost::CurrentScope scope(&host);
+        EXPECT_TRUE(convert(true, &got));
+        EXPECT_EQ(host.Colors().triples.size(), 1u);
+    }
+    EXPECT_TRUE(convert(false, &got));
+    EXPECT_EQ(host.Colors().triples.size(), 1u);
+    EXPECT_TRUE(other.Colors().triples.empty());
+    const SimHost::CurrentScope scope(&host);
+    EXPECT_EQ(host.In().suites->ReleaseSuite(kColor16SuiteName, kColor16SuiteVersion), 0);
 }
 
 // Locks are counted per handle: a handle left locked, or disposed of while locked, is reported.
