@@ -11,6 +11,8 @@ packages+=(libcpp-httplib-dev nlohmann-json3-dev)
 packages+=(frei0r-plugins-dev ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-bad)
 # The render-farm recipes of docs/animation.md, tested on one machine with GNU parallel.
 packages+=(parallel)
+# The locale sources from which the number tests make a locale with a decimal comma.
+packages+=(locales)
 # make fuzz: clang with its sanitizer and libFuzzer runtimes.
 if [ "${1:-}" = "--fuzz" ]; then
     shift

@@ -58,7 +58,13 @@ mkdir -p "$WINEPREFIX"
 ) >"$build/wineboot.log" 2>&1 &
 boot_pid=$!
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# A build folder configured before zlib was linked in statically still has the import library
+# of zlib1.dll in its cache, which CMake would keep: that entry is found anew.
+forget_zlib=()
+if grep -qs '^ZLIB_LIBRARY[A-Z_]*:FILEPATH=.*\.dll\.a$' "$build/CMakeCache.txt"; then
+    forget_zlib=(-U 'ZLIB_LIBRARY*')
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${forget_zlib[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >"$build/configure.log" ||
     { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs"

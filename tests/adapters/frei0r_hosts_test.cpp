@@ -45,6 +45,26 @@ std::string HostEnvironment() {
     return env;
 }
 
+// melt ARGS, which write OUTPUT (a file, or the first of a numbered sequence), in the host's
+// environment and ENV; melt's exit status. On a busy machine melt now and then ends with status 0
+// having written nothing, or never ends: its main loop races the start of its consumer's
+// thread (seen about once in a hundred runs, 60 at a time, with melt's own colour producer as
+// well as with ours). Such a run, and only such a run, is made again, three times at most; a
+// plug-in that never gives melt a frame still fails, and what the frames hold is checked as
+// before.
+int Melt(const std::string& args, const fs::path& output, const std::string& env = "") {
+    int status = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        fs::remove(output);
+        status = Shell(HostEnvironment() + env + "timeout -k 10 120 melt " + args);
+        std::error_code ec;
+        const bool wrote = fs::file_size(output, ec) > 0 && !ec;
+        const bool hung = status == 124 || status == 137;
+        if (!hung && !(status == 0 && !wrote)) break;
+    }
+    return status;
+}
+
 // Pixels that differ, as "N of M pixels differ" for a failure message.
 int DifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
     int n = 0;
@@ -267,16 +287,14 @@ TEST_F(HostTest, MeltFrameEqualsZelvaneRenderAtAnyWidth) {
     for (const int width : {160, 150}) {
         SCOPED_TRACE("width " + std::to_string(width));
         const fs::path file = dir_ / "melt.rgba";
-        fs::remove(file);
         const std::string melt =
-            HostEnvironment() +
-            "melt -silent frei0r.zelvane out=0 'Palette=0.25' "
+            "-silent frei0r.zelvane out=0 'Palette=0.25' "
             "'Settings=mandel_x:-0.75;mandel_magnification:2.5' "
             "-consumer 'avformat:" +
             file.string() +
             "' f=rawvideo pix_fmt=rgba an=1 real_time=0 width=" + std::to_string(width) +
             " height=120 >/dev/null 2>&1";
-        ASSERT_EQ(Shell(melt), 0) << melt;
+        ASSERT_EQ(Melt(melt, file), 0) << melt;
         const std::vector<unsigned char> frame = ReadFile(file);
         const std::vector<unsigned char> expected = ZelvaneRgba(
             width, 120,
@@ -348,12 +366,14 @@ TEST_F(HostTest, MeltClipWithKeyframedZoom) {
         GTEST_SKIP() << "melt is not installed (Debian package melt): MLT host test skipped";
     }
     const std::string melt =
-        HostEnvironment() + "ZELVANE_MODULE='" + ZELVANE_MODULE_PATH +
-        "' melt -silent frei0r.zelvane out=9 'Mandelbrot Magnification=0=0;5=0.2' "
+        "-silent frei0r.zelvane out=9 'Mandelbrot Magnification=0=0;5=0.2' "
         "'Settings=mandel_x:-0.743643887;mandel_y:0.131825904' -consumer 'avformat:" +
         (dir_ / "frame%05d.png").string() +
         "' vcodec=png real_time=0 width=160 height=120 >/dev/null 2>&1";
-    ASSERT_EQ(Shell(melt), 0) << melt;
+    ASSERT_EQ(Melt(melt, dir_ / "frame00001.png",
+                   "ZELVANE_MODULE='" + std::string(ZELVANE_MODULE_PATH) + "' "),
+              0)
+        << melt;
     std::vector<std::vector<unsigned char>> frames;
     for (int n = 1; fs::exists(dir_ / ("frame" + std::string(5 - std::to_string(n).size(), '0') +
                                        std::to_string(n) + ".png"));

@@ -120,6 +120,34 @@ TEST_F(JobsCommand, AnimateWorkersMakeTheFramesOfOneProcess) {
     }
 }
 
+// Raw video's last frames (one per worker) are split into bands of rows across the workers,
+// which must join into the frames of one process for the passes that read neighbouring rows.
+TEST_F(JobsCommand, RawVideoEndsInBandsThatJoinIntoTheFramesOfOneProcess) {
+    const std::string sequence =
+        "animate --size 48x37 --quiet --frames 5 --raw-video --param mandel_x=-0.743643887 "
+        "--param mandel_y=0.131825904 --key 0:mandel_magnification=1 "
+        "--key 4:mandel_magnification=7 ";
+    const char* passes[] = {
+        "",
+        "--quality high",
+        "--param overlay=1 --param edge_highlight=1",
+        "--quality high --param oversample_method=2 --param oversample_factor=3 "
+        "--param edge_highlight=1",
+        "--param set_choice=5 --param overlay=1",
+    };
+    for (const char* depth : {"8", "16"}) {
+        for (const char* p : passes) {
+            const std::string args = sequence + "--depth " + depth + " " + p;
+            SCOPED_TRACE(args);
+            ASSERT_EQ(Zelvane(args + " --jobs 1 >" + In("one.rgba")), 0);
+            ASSERT_EQ(Zelvane(args + " --jobs 3 >" + In("bands.rgba")), 0);
+            const std::vector<unsigned char> one = ReadFile(dir_ / "one.rgba");
+            EXPECT_EQ(one.size(), 5u * 48 * 37 * 4 * (depth[0] == '8' ? 1 : 2));
+            EXPECT_TRUE(one == ReadFile(dir_ / "bands.rgba"));
+        }
+    }
+}
+
 // Raw video waits for its frames in order: here frame 0 costs some thousand times any other
 // (oversampling 16 x 16 at escape limit 5000, against 2 x 2 at 30), and the reader takes
 // nothing for the first second. The command keeps 2 frames per worker waiting at most; were
@@ -193,6 +221,14 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
         }
     }
     return children;
+}
+
+// Whether the process runs: not ended, nor ended and waiting for its parent to collect it (an
+// orphan's new parent, init or whichever process adopts it, may take its time or never do it).
+bool Running(pid_t pid) {
+    const std::string stat = StatLine("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
 bool IsWholePng(const std::vector<unsigned char>& bytes) {
@@ -311,11 +347,11 @@ TEST_F(JobsCommand, TheCommandEndedLeavesNoWorkerAndNoPartialFile) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    // The workers are not our children: wait for them to be gone.
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The workers are not our children: wait for them to end.
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const auto alive = [&] {
         for (const pid_t worker : workers) {
-            if (fs::exists("/proc/" + std::to_string(worker))) return true;
+            if (Running(worker)) return true;
         }
         return false;
     };
@@ -387,9 +423,41 @@ TEST_F(JobsCommand, AFullDiskEndsTheCommandWithoutPartialFiles) {
     }
 }
 
+// Runs COMMAND through sh, its standard output into FILE, until FILE holds every one of WANTED
+// or two minutes have passed, then ends it with TERM and waits for it; the seconds it ran.
+double RunUntilShown(const std::string& command, const fs::path& file,
+                     const std::vector<std::string>& wanted) {
+    const std::string line = "exec " + command + " >'" + file.string() + "'";
+    const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        ADD_FAILURE() << "cannot start " << line;
+        return 0;
+    }
+    const auto shown = [&] {
+        const std::string text = ReadText(file);
+        for (const std::string& w : wanted) {
+            if (text.find(w) == std::string::npos) return false;
+        }
+        return true;
+    };
+    while (!shown() && std::chrono::steady_clock::now() - start < std::chrono::minutes(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    kill(pid, SIGTERM);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return seconds;
+}
+
 // The bar shows only on a terminal (`script` gives the command one), once a run has taken half
-// a second. These runs take seconds to minutes (in a sanitizer build): each is stopped after
-// three seconds at most, by which time the bar has been drawn.
+// a second. These runs take seconds to minutes (in a sanitizer build): each is stopped once the
+// bar has been drawn, however long that took on a busy machine; the same command without a
+// terminal is then run that long and a second more, and says nothing.
 TEST_F(JobsCommand, ProgressOnATerminalOnly) {
     struct Row {
         std::string command;
@@ -410,12 +478,14 @@ TEST_F(JobsCommand, ProgressOnATerminalOnly) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.command);
-        Shell("timeout -k 2 3 script -qec \"" + r.command + "\" /dev/null >" + In("terminal.txt"));
+        const double seconds = RunUntilShown("script -qec \"" + r.command + "\" /dev/null",
+                                             dir_ / "terminal.txt", {r.says, r.also, " left"});
         const std::string shown = ReadText(dir_ / "terminal.txt");
         EXPECT_NE(shown.find(r.says), std::string::npos) << shown;
         EXPECT_NE(shown.find(r.also), std::string::npos) << shown;
         EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
-        Shell("timeout -k 2 1 " + r.command + " >/dev/null 2>" + In("stderr.txt"));
+        Shell("timeout -k 2 " + std::to_string(static_cast<int>(seconds) + 1) + " " + r.command +
+              " >/dev/null 2>" + In("stderr.txt"));
         EXPECT_EQ(ReadText(dir_ / "stderr.txt"), "");
     }
 }

@@ -3,10 +3,14 @@
 // infinities, NaN and values out of range; one formatter whose text reads back exactly; both
 // the same in every locale.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "command_runner.h"
 #include "options.h"
@@ -77,22 +81,43 @@ TEST(Numbers, WrittenTextReadsBackExactly) {
     }
 }
 
+// A locale with a decimal comma: one the system has, or else German made for this test with
+// localedef from the system's locale sources (Debian's package locales), which a new machine has
+// without any locale built. Empty if there is neither.
+std::string CommaLocale(const std::filesystem::path& dir) {
+    for (const char* name :
+         {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) return name;
+    }
+    std::filesystem::create_directories(dir);
+    const std::string made = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() +
+                             "' >/dev/null 2>&1";
+    if (std::system(made.c_str()) != 0) return {};
+    setenv("LOCPATH", dir.c_str(), 1);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) return "de_DE.UTF-8";
+    unsetenv("LOCPATH");
+    return {};
+}
+
 TEST(Numbers, TheLocaleChangesNothing) {
     // A host such as melt sets the user's locale; with a decimal comma, printf and strtod would
     // write 0,5 and stop reading 0.5 at the point.
-    const char* comma = nullptr;
-    for (const char* name :
-         {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            comma = name;
-            break;
-        }
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("zelvane_locale_" + std::to_string(getpid()));
+    const std::string comma = CommaLocale(dir);
+    if (comma.empty()) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "no locale with a decimal comma, and localedef cannot make de_DE.UTF-8 "
+                        "(Debian package locales)";
     }
-    if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    SCOPED_TRACE(comma);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     double v = 0;
     const bool read = ParseFiniteNumber("0.5", &v);
     const std::string written = NumberText(0.25);
     std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(dir);
     EXPECT_TRUE(read);
     EXPECT_EQ(v, 0.5);
     EXPECT_EQ(written, "0.25");
