@@ -2,8 +2,9 @@
 # Worker processes, measured as a user runs them: the frame rate of the README's 250-frame
 # 1280x720 zoom (escape limit 300, raw video to /dev/null) at --jobs 1, 2, 4, 8 and every core;
 # that zoom with every core against FFmpeg's Mandelbrot source making the same zoom with its
-# threads; and a 3840x2160 Brute Force 8 frame at --jobs 1 and every core. Each figure is the
-# median of RUNS runs and comes with the load (uptime) before it.
+# threads; the same zoom as independent single-process commands side by side (what the machine
+# gives when every core is busy); and a 3840x2160 Brute Force 8 frame at --jobs 1 and every
+# core. Each figure is the median of RUNS runs and comes with the load (uptime) before it.
 # Usage: bench/jobs-scaling.sh [runs]   (build first: make build; BUILD=dir for another build)
 set -euo pipefail
 
@@ -58,6 +59,29 @@ for jobs in 1 2 4 8 "$cores"; do
         'BEGIN { printf "%-6s %9.2f %9.1f %9.2f %9.2f %9.2f   %s\n", j, s, 250 / s, b / s, b / s / j, c, l }'
 done
 zoom_all=$s
+
+echo
+# The same work without workers: N independent --jobs 1 commands side by side, each over its
+# share of the frames (--frame-range), to /dev/null. What their CPU seconds grow by from one
+# command alone is the machine (cores that run slower when all of them are busy), not --jobs;
+# the wall time is that of the slowest share (the deep frames cost more).
+echo "the zoom as N independent --jobs 1 commands side by side, one frame range each"
+printf '%-6s %9s %9s   %s\n' N seconds "cpu s" "load before"
+side_by_side() {
+    local n=$1 k first last
+    for ((k = 0; k < n; k++)); do
+        first=$((k * 250 / n))
+        last=$(((k + 1) * 250 / n - 1))
+        zoom --jobs 1 --frame-range "$first-$last" &
+    done
+    wait
+}
+for n in 8 "$cores"; do
+    [ "$n" -le "$cores" ] || continue
+    l=$(load)
+    read -r s cpu < <(timed side_by_side "$n")
+    printf '%-6s %9.2f %9.2f   %s\n' "$n" "$s" "$cpu" "$l"
+done
 
 echo
 # FFmpeg's source: scale is the height of the view; magnification 0 shows 2 x 1.5077 = 3.0154,

@@ -262,91 +262,156 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
     return true;
 }
 
+// Raw video ends in bands: each of the last frames (one per worker) is split into this many
+// bands of rows, which go to whichever worker is free, so that the workers finish together
+// instead of the others idling while one renders the last, often deepest, frame alone.
+constexpr std::int32_t kTailBands = 3;
+
 // Frames handed out to worker processes as they become free. Files are written as frames come
 // back; raw video is written in frame order, and a frame goes out only while fewer than
 // kRawWindow frames per worker wait for the ones before them, so a slow reader holds the
-// workers back instead of filling memory. frame_bytes: the size of a raw frame.
+// workers back instead of filling memory. frame: the command's output image, whose size every
+// frame has.
 //
 // Raw frames lie in the slots of the memory the workers share with this process, one slot per
 // frame out or waiting, so never more than the window's: kRawWindow slots of its own for each
 // worker, which it gets whenever one is free, so that a worker keeps writing into the pages
-// it has mapped already; another free one when both wait to be written.
+// it has mapped already; another free one when both wait to be written. The bands of a frame
+// go into its slot, each at its rows.
 bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const RenderOptions& o,
-                     const Sequence& seq, std::size_t frame_bytes, ProgressBar& bar,
+                     const Sequence& seq, const ImageRows& frame, ProgressBar& bar,
                      std::int32_t* width, std::int32_t* height, std::string* error) {
     constexpr std::int64_t kRawWindow = 2;
     const std::int64_t window = kRawWindow * jobs;
-    std::map<std::int64_t, WorkResult> waiting;  // raw frames by job
-    std::map<std::int64_t, double> running;      // share done, by job
+    const std::size_t row_bytes = frame.RowBytes();
+    const std::size_t frame_bytes = RawVideoBytes(frame);
+    // Jobs: frames 0 to whole - 1 each whole, then the last `tail` frames in `bands` bands each.
+    const std::int32_t bands = std::min(kTailBands, frame.height);
+    const std::int64_t tail = seq.raw && bands > 1 ? std::min<std::int64_t>(jobs, seq.count) : 0;
+    const std::int64_t whole = seq.count - tail;
+    const std::int64_t job_count = whole + tail * bands;
+    const auto frame_of = [&](std::int64_t job) {
+        return job < whole ? job : whole + (job - whole) / bands;
+    };
+    const auto band_of = [&](std::int64_t job) {  // -1: the whole frame
+        return job < whole ? -1 : static_cast<std::int32_t>((job - whole) % bands);
+    };
+    const auto band_top = [&](std::int32_t band) {
+        return static_cast<std::int32_t>(static_cast<std::int64_t>(frame.height) * band / bands);
+    };
+    // Raw frames by number in the run: the parts still to come, and those that came.
+    struct Arriving {
+        std::int32_t missing = 0;
+        std::vector<WorkResult> parts;
+    };
+    std::map<std::int64_t, Arriving> waiting;
+    std::map<std::int64_t, double> running;          // share of a frame done, by job
     std::set<std::int32_t> free_slots;               // worker w's own: kRawWindow x w on
     for (std::int32_t slot = 0; slot < window; ++slot) free_slots.insert(slot);
-    std::map<std::int64_t, std::int32_t> slot_of;  // raw frames out or waiting, by job
+    std::map<std::int64_t, std::int32_t> slot_of;  // raw frames out or waiting, by number
     std::int64_t next_out = 0;
-    std::int64_t done = 0;
+    std::int64_t done = 0;      // frames
+    double done_share = 0;      // frames, with the bands of frames not yet whole
     const auto show = [&] {
-        double share = static_cast<double>(done);
+        double share = done_share;
         for (const auto& [job, part] : running) share += part;
         bar.Update(share / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     };
+    const auto part_share = [&](std::int64_t job) { return band_of(job) < 0 ? 1.0 : 1.0 / bands; };
     PoolCallbacks cb;
     cb.request = [&](std::int64_t job, int worker) {
         running[job] = 0;
+        const std::int64_t f = frame_of(job);
+        const std::int32_t band = band_of(job);
         WorkRequest r;
-        r.settings = seq.frame_values(seq.first + job);
+        r.settings = seq.frame_values(seq.first + f);
         r.form = seq.raw ? ResultForm::RawVideo
                          : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
-        if (!seq.raw) r.path = seq.pattern.Name(seq.first + job);
-        if (seq.raw && !free_slots.empty()) {  // never empty while the window holds
+        if (!seq.raw) r.path = seq.pattern.Name(seq.first + f);
+        if (band >= 0) SetBand(&r, band_top(band), band_top(band + 1), frame.height);
+        if (!seq.raw) return r;
+        if (band <= 0 && !free_slots.empty()) {  // never empty while the window holds
             const auto own = static_cast<std::int32_t>(kRawWindow * worker);
             auto slot = free_slots.lower_bound(own);
             if (slot == free_slots.end() || *slot >= own + kRawWindow) slot = free_slots.begin();
-            r.slot = *slot;
+            slot_of[f] = *slot;
             free_slots.erase(slot);
-            slot_of[job] = r.slot;
+        }
+        if (const auto slot = slot_of.find(f); slot != slot_of.end()) {
+            r.slot = slot->second;
+            r.slot_offset = band < 0 ? 0 : static_cast<std::int64_t>(band_top(band)) *
+                                               static_cast<std::int64_t>(row_bytes);
         }
         return r;
     };
     cb.abandoned = [&](std::int64_t job) {
-        if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.first + job));
+        if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.first + frame_of(job)));
     };
     if (seq.raw) {
-        cb.ready = [&](std::int64_t job) { return job < next_out + window; };
+        cb.ready = [&](std::int64_t job) { return frame_of(job) < next_out + window; };
         cb.slots = static_cast<int>(window);
         cb.slot_bytes = frame_bytes;
     }
     cb.progress = [&](std::int64_t job, std::int32_t rows, std::int32_t total) {
-        running[job] = total > 0 ? static_cast<double>(rows) / total : 0;
+        running[job] = (total > 0 ? static_cast<double>(rows) / total : 0) * part_share(job);
         show();
     };
-    cb.describe = [&](std::int64_t job) { return "frame " + std::to_string(seq.first + job); };
+    cb.describe = [&](std::int64_t job) {
+        const std::int32_t band = band_of(job);
+        std::string text = "frame " + std::to_string(seq.first + frame_of(job));
+        if (band >= 0) {
+            text += " (rows " + std::to_string(band_top(band)) + " to " +
+                    std::to_string(band_top(band + 1) - 1) + ")";
+        }
+        return text;
+    };
     cb.done = [&](std::int64_t job, WorkResult&& result, std::string* why) {
         running.erase(job);
-        ++done;
+        done_share += part_share(job);
         *width = result.width;
         *height = result.height;
         if (!seq.raw) {  // the worker wrote the file
+            ++done;
             show();
             return true;
         }
-        waiting.emplace(job, std::move(result));
-        for (auto it = waiting.find(next_out); it != waiting.end(); it = waiting.find(next_out)) {
-            const WorkResult& frame = it->second;
-            const bool written =
-                frame.shared != nullptr
-                    ? WriteRaw(seq.first + next_out, frame.shared, frame.shared_size, why)
-                    : WriteRaw(seq.first + next_out, frame.bytes.data(), frame.bytes.size(), why);
-            if (!written) return false;
+        const std::int32_t band = band_of(job);
+        const std::size_t rows = static_cast<std::size_t>(
+            band < 0 ? frame.height : band_top(band + 1) - band_top(band));
+        const std::size_t size = result.shared != nullptr ? result.shared_size : result.bytes.size();
+        if (size != rows * row_bytes) {
+            *why = cb.describe(job) + ": a worker sent a frame of another size";
+            return false;
+        }
+        Arriving& arriving = waiting[frame_of(job)];
+        if (arriving.parts.empty()) {
+            arriving.parts.resize(band < 0 ? 1 : static_cast<std::size_t>(bands));
+            arriving.missing = static_cast<std::int32_t>(arriving.parts.size());
+        }
+        arriving.parts[static_cast<std::size_t>(std::max(band, 0))] = std::move(result);
+        --arriving.missing;
+        for (auto it = waiting.find(next_out); it != waiting.end() && it->second.missing == 0;
+             it = waiting.find(next_out)) {
+            // The parts in order: one run of the slot when they lie there, as they do.
+            for (const WorkResult& part : it->second.parts) {
+                const bool written =
+                    part.shared != nullptr
+                        ? WriteRaw(seq.first + next_out, part.shared, part.shared_size, why)
+                        : WriteRaw(seq.first + next_out, part.bytes.data(), part.bytes.size(), why);
+                if (!written) return false;
+            }
             waiting.erase(it);
             if (const auto slot = slot_of.find(next_out); slot != slot_of.end()) {
                 free_slots.insert(slot->second);
                 slot_of.erase(slot);
             }
             ++next_out;
+            ++done;
         }
         show();
         return true;
     };
-    return RunOnWorkers(jobs, args, seq.count, cb, error);
+    return RunOnWorkers(jobs, args, job_count, cb, error);
 }
 
 int RunAnimate(const Subcommand& self, const Options& options) {
@@ -443,9 +508,10 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     } else {
         // The workers load the module themselves; this one only checked the command, and
         // knows the size of a frame.
-        const std::size_t frame_bytes = RawVideoBytes(RowsOf(session.Output()));
+        ImageRows frame = RowsOf(session.Output());
+        frame.top = nullptr;  // its size only: the image goes with the session
         if (!session.Close(&error)) return Failure(error);
-        const bool rendered = RenderOnWorkers(jobs, SessionArgs(options), o, seq, frame_bytes, bar,
+        const bool rendered = RenderOnWorkers(jobs, SessionArgs(options), o, seq, frame, bar,
                                               &width, &height, &error);
         bar.Finish();
         if (!rendered) return Failure(error);

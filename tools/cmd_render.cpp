@@ -30,10 +30,6 @@ int Failure(const std::string& error) {
     return kExitModule;
 }
 
-// Rows beyond a band that its workers render too. Edge Detect, Edge Highlight and the overlay
-// outline read the 3 x 3 block around each pixel in a temporary image the size of the output,
-// which holds only what the passes rendered: each row of the band needs the rows next to it.
-constexpr std::int32_t kBandMargin = 1;
 // Bands per worker: more bands than workers even out rows of unequal cost (the inside of the set
 // costs the full escape limit), each at the price of 2 x kBandMargin rows rendered twice.
 constexpr std::int32_t kBandsPerJob = 3;
@@ -74,10 +70,7 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o, std
         WorkRequest r;
         r.settings = o.params;
         r.form = ResultForm::ArgbRows;
-        r.result_top = top_of(band);
-        r.result_bottom = top_of(band + 1);
-        r.render_top = std::max(r.result_top - kBandMargin, 0);
-        r.render_bottom = std::min(r.result_bottom + kBandMargin, height);
+        SetBand(&r, top_of(band), top_of(band + 1), height);
         return r;
     };
     cb.progress = [&](std::int64_t band, std::int32_t rows, std::int32_t total) {

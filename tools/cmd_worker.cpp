@@ -125,7 +125,16 @@ bool Serve(RenderSession& session, const WorkRequest& request, SharedResults& sh
         case ResultForm::RawVideo: {
             // Straight into the shared memory where there is room: the command writes it out
             // from there, and the frame crosses no pipe.
-            const ImageRows rows = RowsOf(output);
+            ImageRows rows = RowsOf(output);
+            if (request.result_top >= 0) {  // a band of the frame
+                if (request.result_top >= request.result_bottom ||
+                    request.result_bottom > rows.height) {
+                    *error = "a band of rows outside the frame";
+                    return false;
+                }
+                rows.top = rows.Row(request.result_top);
+                rows.height = request.result_bottom - request.result_top;
+            }
             const std::size_t size = RawVideoBytes(rows);
             if (unsigned char* place = shared.Place(request, size)) {
                 RawVideoFrame(rows, place);

@@ -48,6 +48,20 @@ struct WorkRequest {
     std::int64_t shared_capacity = 0;
 };
 
+// Rows beyond a band that its workers render too. Edge Detect, Edge Highlight and the overlay
+// outline read the 3 x 3 block around each pixel in a temporary image the size of the output,
+// which holds only what the passes rendered: each row of the band needs the rows next to it.
+inline constexpr std::int32_t kBandMargin = 1;
+
+// Makes r the band of rows [top, bottom) of an image `height` rows high: those rows are the
+// result, rendered with kBandMargin rows beyond each edge where the image has them.
+inline void SetBand(WorkRequest* r, std::int32_t top, std::int32_t bottom, std::int32_t height) {
+    r->result_top = top;
+    r->result_bottom = bottom;
+    r->render_top = top - kBandMargin > 0 ? top - kBandMargin : 0;
+    r->render_bottom = bottom + kBandMargin < height ? bottom + kBandMargin : height;
+}
+
 struct WorkResult {
     std::vector<unsigned char> bytes;
     // When the worker put the bytes into the job's slot instead: where they lie in this process

@@ -1,6 +1,9 @@
 // Colour conversion services of the simulated host.
 #include "host/color_services.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "host/host_errors.h"
 #include "host/sim_host.h"
 #include "host/suites.h"
@@ -9,8 +12,10 @@ namespace zv::sim {
 namespace {
 
 // The current host's colour state, kept here rather than read through SimHost::Current() so
-// that the conversion of every sample starts with one load of its own file's variable.
-ColorState* current_colors = nullptr;
+// that the conversion of every sample starts with one load of its own file's variable. With no
+// host current it is a stand-in that is always watched, so that the watched path reports it.
+ColorWatches no_host{false, true};
+ColorWatches* current_colors = &no_host;
 
 template <typename Pixel>
 void Look(HlsMemo& memo, const HlsColor& hls, Pixel* pixel) {
@@ -55,17 +60,18 @@ template <typename Pixel>
     return 0;
 }
 
-// Unwatched, a conversion is the memo's look-up and nothing else. No current host is the
-// watched path's to report.
+// Unwatched, a conversion is the memo's look-up and nothing else.
 template <typename Pixel>
 ErrCode Convert(HostCall kind, const HlsColor* hls, Pixel* pixel) {
-    ColorState* state = current_colors;
-    if (state == nullptr || state->record || state->logged_or_planned) [[unlikely]] {
+    ColorWatches* watches = current_colors;
+    if (std::bit_cast<std::uint16_t>(*watches) != 0) [[unlikely]] {
         return Watched(kind, hls, pixel);
     }
+    // Unwatched, so a host's state and not the stand-in.
+    HlsMemo& memo = static_cast<ColorState*>(watches)->memo;
     if (hls == nullptr || pixel == nullptr) return kHostErrBadArgument;
-    if (LookLast(state->memo, *hls, pixel)) return 0;
-    return LookFurther(state->memo, *hls, pixel);
+    if (LookLast(memo, *hls, pixel)) return 0;
+    return LookFurther(memo, *hls, pixel);
 }
 
 ErrCode HlsToRgb8Cb(EffectRef, const HlsColor* hls, Pixel8* pixel) {
@@ -81,7 +87,9 @@ constexpr Color16Suite1 kColor16Suite = {RgbToHls16Cb, HlsToRgb16Cb};
 
 }  // namespace
 
-void MakeColorsCurrent(ColorState* state) { current_colors = state; }
+void MakeColorsCurrent(ColorState* state) {
+    current_colors = state != nullptr ? state : &no_host;
+}
 
 void InstallColorServices(SimHost& host) {
     const auto keep = [&host] {

@@ -14,13 +14,18 @@ namespace zv::sim {
 
 class SimHost;
 
-// The colour services' state in a host: host.Colors(). What the conversions ask at every sample
-// lies in it, and the current host's is one load away.
-struct ColorState {
+// Whether anything watches a host's conversions: the two switches the conversion of every
+// sample tests, side by side so that it tests them at once.
+struct ColorWatches {
     bool record = false;  // off by default: a frame converts millions of triples
     // Whether the host's call log takes the per-sample calls or a fault is planned for a
     // conversion, kept by the colour services whenever either changes.
     bool logged_or_planned = false;
+};
+static_assert(sizeof(ColorWatches) == 2);
+
+// The colour services' state in a host: host.Colors(). The current host's is one load away.
+struct ColorState : ColorWatches {
     std::vector<HlsColor> triples;
     HlsMemo memo;
 };

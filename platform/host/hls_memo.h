@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "host/hls_convert.h"
@@ -56,10 +57,18 @@ private:
         return h >> (32 - kSlotBits);
     }
 
-    // One branch for the three fields, each read at its own width: the triple was just
-    // written field by field, and a wider read of it would wait for those writes.
+    // One branch for the three fields, read as the hue and then lightness and saturation
+    // together: the module hands over the triple it keeps per count, written long before the
+    // call, or one it has just written as a hue and a pair, so neither read waits for a write
+    // still on its way to the cache (as a read across two of them would).
     static bool Same(const HlsColor& a, const HlsColor& b) {
-        return ((a.hue ^ b.hue) | (a.lightness ^ b.lightness) | (a.saturation ^ b.saturation)) == 0;
+        static_assert(offsetof(HlsColor, saturation) == offsetof(HlsColor, lightness) + 4);
+        std::uint64_t a_pair = 0;
+        std::uint64_t b_pair = 0;
+        std::memcpy(&a_pair, &a.lightness, sizeof a_pair);
+        std::memcpy(&b_pair, &b.lightness, sizeof b_pair);
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a.hue ^ b.hue)) |
+                (a_pair ^ b_pair)) == 0;
     }
 
     template <typename Pixel>

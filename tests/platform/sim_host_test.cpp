@@ -390,6 +390,35 @@ TEST(SimHostTest, ConversionsAreWatchedExactlyWhileSomethingWatchesThem) {
     EXPECT_EQ(host.In().suites->ReleaseSuite(kColor16SuiteName, kColor16SuiteVersion), 0);
 }
 
+#if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
+// A conversion while no host is current has no state to use: it stops the process and says
+// why, for both depths, rather than reading whatever lies where a state would be.
+TEST(SimHostDeathTest, AConversionWithNoCurrentHostStopsWithAMessage) {
+    SimHost host;
+    ErrCode code = 0;
+    const auto* color16 = static_cast<const Color16Suite1*>(
+        Acquire(host, kColor16SuiteName, kColor16SuiteVersion, &code));
+    ASSERT_EQ(code, 0);
+    const HlsColor hls{0, 32768, 0};
+    const auto convert8 = host.Utils().HlsToRgb8;
+    EXPECT_DEATH(
+        {
+            const SimHost::CurrentScope none(nullptr);
+            Pixel8 p{};
+            (void)convert8(host.Effect(), &hls, &p);
+        },
+        "no current SimHost");
+    EXPECT_DEATH(
+        {
+            const SimHost::CurrentScope none(nullptr);
+            Pixel16 p{};
+            (void)color16->HlsToRgb16(host.Effect(), &hls, &p);
+        },
+        "no current SimHost");
+    EXPECT_EQ(host.In().suites->ReleaseSuite(kColor16SuiteName, kColor16SuiteVersion), 0);
+}
+#endif
+
 // Locks are counted per handle: a handle left locked, or disposed of while locked, is reported.
 TEST(SimHostTest, LocksMustBalanceBeforeAHandleGoes) {
     SimHost host;

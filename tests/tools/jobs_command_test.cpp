@@ -120,6 +120,34 @@ TEST_F(JobsCommand, AnimateWorkersMakeTheFramesOfOneProcess) {
     }
 }
 
+// Raw video's last frames (one per worker) are split into bands of rows across the workers,
+// which must join into the frames of one process for the passes that read neighbouring rows.
+TEST_F(JobsCommand, RawVideoEndsInBandsThatJoinIntoTheFramesOfOneProcess) {
+    const std::string sequence =
+        "animate --size 48x37 --quiet --frames 5 --raw-video --param mandel_x=-0.743643887 "
+        "--param mandel_y=0.131825904 --key 0:mandel_magnification=1 "
+        "--key 4:mandel_magnification=7 ";
+    const char* passes[] = {
+        "",
+        "--quality high",
+        "--param overlay=1 --param edge_highlight=1",
+        "--quality high --param oversample_method=2 --param oversample_factor=3 "
+        "--param edge_highlight=1",
+        "--param set_choice=5 --param overlay=1",
+    };
+    for (const char* depth : {"8", "16"}) {
+        for (const char* p : passes) {
+            const std::string args = sequence + "--depth " + depth + " " + p;
+            SCOPED_TRACE(args);
+            ASSERT_EQ(Zelvane(args + " --jobs 1 >" + In("one.rgba")), 0);
+            ASSERT_EQ(Zelvane(args + " --jobs 3 >" + In("bands.rgba")), 0);
+            const std::vector<unsigned char> one = ReadFile(dir_ / "one.rgba");
+            EXPECT_EQ(one.size(), 5u * 48 * 37 * 4 * (depth[0] == '8' ? 1 : 2));
+            EXPECT_TRUE(one == ReadFile(dir_ / "bands.rgba"));
+        }
+    }
+}
+
 // Raw video waits for its frames in order: here frame 0 costs some thousand times any other
 // (oversampling 16 x 16 at escape limit 5000, against 2 x 2 at 30), and the reader takes
 // nothing for the first second. The command keeps 2 frames per worker waiting at most; were
