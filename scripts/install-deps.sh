@@ -38,5 +38,8 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# A download that fails once is tried again, and another apt or dpkg that runs meanwhile (a
+# fresh machine's own updates) is waited for rather than failing the build.
+apt_options=(-o Acquire::Retries=3 -o DPkg::Lock::Timeout=600)
+apt-get "${apt_options[@]}" update -qq
+apt-get "${apt_options[@]}" install -y -qq --no-install-recommends "${missing[@]}"

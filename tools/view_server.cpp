@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "event_replay.h"
@@ -213,6 +215,14 @@ struct ViewServer::Impl {
     std::mutex module;          // one command of the module at a time
     std::uint64_t version = 0;  // counts the changes of parameter values
     int saves = 0;
+
+    // httplib's stop() does nothing until its accept loop has begun, and the loop then serves
+    // for good: a Stop that comes first is kept here, and Serve or Stop acts on it.
+    std::mutex serving;
+    bool stop_asked = false;               // Stop was called
+    bool serve_began = false;              // Serve went past its check: the loop is (nearly) on
+    bool loop_stopped = false;             // Stop has stopped the loop
+    std::atomic<bool> serve_ended{false};  // Serve has returned
 
     // Everything below runs with `module` held.
 
@@ -592,10 +602,32 @@ bool ViewServer::Bind(int port, std::string* error) {
     return true;
 }
 
-bool ViewServer::Serve() { return impl_->http.listen_after_bind(); }
+bool ViewServer::Serve() {
+    {
+        const std::lock_guard<std::mutex> lock(impl_->serving);
+        if (impl_->stop_asked) return true;
+        impl_->serve_began = true;
+    }
+    const bool served = impl_->http.listen_after_bind();
+    impl_->serve_ended = true;
+    return served;
+}
 
 void ViewServer::Stop() {
-    if (impl_ != nullptr) impl_->http.stop();
+    if (impl_ == nullptr) return;
+    const std::lock_guard<std::mutex> lock(impl_->serving);
+    impl_->stop_asked = true;
+    if (!impl_->serve_began || impl_->loop_stopped) return;  // a Serve to come returns at once
+    // Serve is on its way into the loop, or in it, or done: wait for the loop to run before
+    // stopping it, since a stop before then would be lost.
+    while (!impl_->serve_ended) {
+        if (impl_->http.is_running()) {
+            impl_->http.stop();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    impl_->loop_stopped = true;
 }
 
 }  // namespace zv::tools

@@ -90,8 +90,8 @@ std::string CommaLocale(const std::filesystem::path& dir) {
         if (std::setlocale(LC_NUMERIC, name) != nullptr) return name;
     }
     std::filesystem::create_directories(dir);
-    const std::string made = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() +
-                             "' >/dev/null 2>&1";
+    const std::string made =
+        "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     if (std::system(made.c_str()) != 0) return {};
     setenv("LOCPATH", dir.c_str(), 1);
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) return "de_DE.UTF-8";
@@ -102,8 +102,8 @@ std::string CommaLocale(const std::filesystem::path& dir) {
 TEST(Numbers, TheLocaleChangesNothing) {
     // A host such as melt sets the user's locale; with a decimal comma, printf and strtod would
     // write 0,5 and stop reading 0.5 at the point.
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("zelvane_locale_" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelvane_locale_" + std::to_string(getpid()));
     const std::string comma = CommaLocale(dir);
     if (comma.empty()) {
         std::filesystem::remove_all(dir);

@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -497,6 +499,40 @@ TEST(ViewServer, ShutdownLeavesNothingOfTheModule) {
     ASSERT_TRUE(rig.Client().Post("/api/save?depth=16", "", "text/plain"));
     EXPECT_EQ(rig.Shutdown(), "");
     fs::remove_all(dir);
+}
+
+// A Stop that comes before the server has begun to serve, as a Ctrl-C or a TERM right after the
+// view printed its address: Serve still returns. It used to serve on for good (the web server's
+// own stop does nothing until its accept loop runs), and `zelvane view` hung in its teardown.
+TEST(ViewServer, AStopBeforeServingBeginsEndsIt) {
+    RenderOptions o;
+    o.width = 16;
+    o.height = 9;
+    RenderSession session;
+    std::string error;
+    ASSERT_TRUE(session.Open(ZELVANE_MODULE_PATH, o, nullptr, &error)) << error;
+    ViewSettings settings;
+    settings.render_options = RenderOptionsText(o, "");
+    // Stopped before Serve is called, and at once after the thread that serves is started,
+    // which is nearly always before its loop runs.
+    for (int attempt = 0; attempt < 21; ++attempt) {
+        const bool before_serve = attempt == 0;
+        SCOPED_TRACE(before_serve ? "before Serve" : "attempt " + std::to_string(attempt));
+        ViewServer server(session, o, settings);
+        ASSERT_TRUE(server.Bind(0, &error)) << error;
+        if (before_serve) server.Stop();
+        std::future<bool> served = std::async(std::launch::async, [&] { return server.Serve(); });
+        if (!before_serve) server.Stop();
+        if (served.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "Serve went on after Stop";
+            while (served.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+                server.Stop();  // once it serves, a Stop ends it
+            }
+            break;
+        }
+        EXPECT_TRUE(served.get());
+    }
+    EXPECT_TRUE(session.Close(&error)) << error;
 }
 
 }  // namespace
