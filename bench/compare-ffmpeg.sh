@@ -4,6 +4,7 @@
 # core, several runs each; prints every run, the medians and their ratio.
 # Usage: bench/compare-ffmpeg.sh [runs] [core]   (build first: make build)
 set -euo pipefail
+export LC_NUMERIC=C  # bash writes its clock with the locale's decimal mark
 
 runs=${1:-7}
 core=${2:-2}
@@ -17,11 +18,13 @@ trap 'rm -rf "$out"' EXIT
 command -v ffmpeg >/dev/null || "$here/scripts/install-deps.sh" ffmpeg
 
 # Wall time of one run of the command, in seconds.
+# The clock is bash's own, read without starting a process: a `date` on each side would add
+# its own start and exit (about 2 ms a run) to both commands' times.
 seconds() {
     local start end
-    start=$(date +%s.%N)
+    start=$EPOCHREALTIME
     "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
+    end=$EPOCHREALTIME
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }'
 }
 

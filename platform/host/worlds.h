@@ -54,7 +54,7 @@ public:
 private:
     // Pixel memory is zero when made, so making an image costs no clearing pass of its own: a
     // large block is mapped whole from the system, in large pages from its first byte to its
-    // last where the system has them (see PixelBlock in worlds.cpp), a small one comes from
+    // last where the system has them (MapLargePageBlock in worlds.cpp), a small one comes from
     // calloc. `mapped` is the size of a mapped block, 0 for calloc's.
     struct FreePixels {
         std::size_t mapped = 0;

@@ -134,9 +134,17 @@ TEST_F(JobsCommand, RawVideoEndsInBandsThatJoinIntoTheFramesOfOneProcess) {
         "--quality high --param oversample_method=2 --param oversample_factor=3 "
         "--param edge_highlight=1",
         "--param set_choice=5 --param overlay=1",
+        // A layer whose alpha varies, which the workers of the bands fill row by row.
+        "--quality high --param edge_highlight=1 --layer LAYER",
     };
+    ASSERT_EQ(
+        Zelvane("render --size 20x14 --param transparency=1 -o " + In("layer.png") + " >/dev/null"),
+        0);
     for (const char* depth : {"8", "16"}) {
-        for (const char* p : passes) {
+        for (std::string p : passes) {
+            if (const std::size_t at = p.find("LAYER"); at != std::string::npos) {
+                p.replace(at, 5, In("layer.png"));
+            }
             const std::string args = sequence + "--depth " + depth + " " + p;
             SCOPED_TRACE(args);
             ASSERT_EQ(Zelvane(args + " --jobs 1 >" + In("one.rgba")), 0);
