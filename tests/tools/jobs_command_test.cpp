@@ -156,6 +156,26 @@ TEST_F(JobsCommand, RawVideoEndsInBandsThatJoinIntoTheFramesOfOneProcess) {
     }
 }
 
+// Where the system gives no memory to share (here a file-size limit below what the frame slots
+// need, which the memory file is held to), the frames and their bands come through the pipes.
+TEST_F(JobsCommand, RawVideoWithoutSharedMemoryComesThroughThePipes) {
+    const std::string sequence =
+        "animate --size 48x37 --quiet --frames 5 --raw-video --param overlay=1 "
+        "--key 0:mandel_magnification=1 --key 4:mandel_magnification=7 ";
+    for (const char* depth : {"8", "16"}) {
+        const std::string args = sequence + "--depth " + depth;
+        SCOPED_TRACE(args);
+        ASSERT_EQ(Zelvane(args + " --jobs 1 >" + In("one.rgba")), 0);
+        // 6 slots of 7 or 14 KB against a limit of 8 KB; the limit holds for the command only.
+        ASSERT_EQ(Shell("(ulimit -f 8; exec " + Tool() + " " + args +
+                        " --jobs 3 2>/dev/null) | cat >" + In("pipes.rgba")),
+                  0);
+        const std::vector<unsigned char> one = ReadFile(dir_ / "one.rgba");
+        EXPECT_EQ(one.size(), 5u * 48 * 37 * 4 * (depth[0] == '8' ? 1 : 2));
+        EXPECT_TRUE(one == ReadFile(dir_ / "pipes.rgba"));
+    }
+}
+
 // Raw video waits for its frames in order: here frame 0 costs some thousand times any other
 // (oversampling 16 x 16 at escape limit 5000, against 2 x 2 at 30), and the reader takes
 // nothing for the first second. The command keeps 2 frames per worker waiting at most; were
@@ -291,8 +311,8 @@ TEST_F(JobsCommand, AKilledWorkerEndsRawVideoAfterWholeFramesInOrder) {
         " animate --size 160x120 --quiet --frames 2000 --param mandel_x=-0.743643887 "
         "--param mandel_y=0.131825904 --param mandel_escape_limit=20000 "
         "--key 0:mandel_magnification=8 --key 1999:mandel_magnification=14 --raw-video";
-    const std::string command = "exec " + Tool() + sequence + " --jobs 3 >" + In("video.rgba") +
-                                " 2>" + In("stderr.txt");
+    const std::string command =
+        "exec " + Tool() + sequence + " --jobs 3 >" + In("video.rgba") + " 2>" + In("stderr.txt");
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
