@@ -265,6 +265,31 @@ bool IsWholePng(const std::vector<unsigned char>& bytes) {
            std::memcmp(bytes.data() + bytes.size() - sizeof kEnd, kEnd, sizeof kEnd) == 0;
 }
 
+// Starts `sh -c command` (which execs the command) into pid and returns the command's workers
+// once there are three of them and `started` says output has begun; if that takes over a
+// minute, ends the command and returns fewer.
+template <typename Started>
+std::vector<pid_t> StartWithThreeWorkers(const std::string& command, pid_t& pid,
+                                         Started started) {
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid = -1;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        return {};
+    }
+    std::vector<pid_t> workers;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        workers = ChildrenOf(pid);
+        if (workers.size() == 3 && started()) return workers;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Not started in time: end it here rather than leave it running after the test fails.
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return workers.size() == 3 ? std::vector<pid_t>{} : workers;
+}
+
 TEST_F(JobsCommand, AKilledWorkerEndsTheCommandAndStopsTheOthers) {
     fs::create_directories(dir_ / "frames");
     // Long enough to be killed in the middle: a slow zoom into the boundary.
@@ -274,16 +299,9 @@ TEST_F(JobsCommand, AKilledWorkerEndsTheCommandAndStopsTheOthers) {
         "--param mandel_y=0.131825904 --param mandel_escape_limit=20000 "
         "--key 0:mandel_magnification=8 --key 1999:mandel_magnification=14 -o " +
         In("frames/f_%04d.png") + " >/dev/null 2>" + In("stderr.txt");
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    std::vector<pid_t> workers;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        workers = ChildrenOf(pid);
-        if (workers.size() == 3 && !fs::is_empty(dir_ / "frames")) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::vector<pid_t> workers =
+        StartWithThreeWorkers(command, pid, [&] { return !fs::is_empty(dir_ / "frames"); });
     ASSERT_EQ(workers.size(), 3u);
     ASSERT_EQ(kill(workers[1], SIGKILL), 0);
     int status = 0;
@@ -313,17 +331,11 @@ TEST_F(JobsCommand, AKilledWorkerEndsRawVideoAfterWholeFramesInOrder) {
         "--key 0:mandel_magnification=8 --key 1999:mandel_magnification=14 --raw-video";
     const std::string command =
         "exec " + Tool() + sequence + " --jobs 3 >" + In("video.rgba") + " 2>" + In("stderr.txt");
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    std::vector<pid_t> workers;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::error_code ec;
-    while (std::chrono::steady_clock::now() < deadline) {
-        workers = ChildrenOf(pid);
-        if (workers.size() == 3 && fs::file_size(dir_ / "video.rgba", ec) > 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::vector<pid_t> workers = StartWithThreeWorkers(command, pid, [&] {
+        std::error_code ec;
+        return fs::file_size(dir_ / "video.rgba", ec) > 0 && !ec;
+    });
     ASSERT_EQ(workers.size(), 3u);
     ASSERT_EQ(kill(workers[2], SIGKILL), 0);
     int status = 0;
@@ -359,16 +371,9 @@ TEST_F(JobsCommand, TheCommandEndedLeavesNoWorkerAndNoPartialFile) {
         " animate --size 800x600 --depth 16 --quiet --frames 2000 --jobs 3 "
         "--key 0:mandel_magnification=0 --key 1999:mandel_magnification=4 -o " +
         In("frames/f_%04d.png") + " >/dev/null 2>/dev/null";
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    std::vector<pid_t> workers;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        workers = ChildrenOf(pid);
-        if (workers.size() == 3 && !fs::is_empty(dir_ / "frames")) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::vector<pid_t> workers =
+        StartWithThreeWorkers(command, pid, [&] { return !fs::is_empty(dir_ / "frames"); });
     ASSERT_EQ(workers.size(), 3u);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     int status = 0;
@@ -376,7 +381,7 @@ TEST_F(JobsCommand, TheCommandEndedLeavesNoWorkerAndNoPartialFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     // The workers are not our children: wait for them to end.
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const auto alive = [&] {
         for (const pid_t worker : workers) {
             if (Running(worker)) return true;
