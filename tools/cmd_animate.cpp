@@ -206,8 +206,8 @@ bool WriteRaw(std::int64_t frame, const unsigned char* bytes, std::size_t size,
               std::string* error) {
     errno = 0;
     if (std::fwrite(bytes, 1, size, stdout) == size && std::fflush(stdout) == 0) return true;
-    *error = "cannot write frame " + std::to_string(frame) + " to standard output: " +
-             (errno != 0 ? std::strerror(errno) : "a short write");
+    *error = "cannot write frame " + std::to_string(frame) +
+             " to standard output: " + (errno != 0 ? std::strerror(errno) : "a short write");
     return false;
 }
 
@@ -305,13 +305,13 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         std::vector<WorkResult> parts;
     };
     std::map<std::int64_t, Arriving> waiting;
-    std::map<std::int64_t, double> running;          // share of a frame done, by job
-    std::set<std::int32_t> free_slots;               // worker w's own: kRawWindow x w on
+    std::map<std::int64_t, double> running;  // share of a frame done, by job
+    std::set<std::int32_t> free_slots;       // worker w's own: kRawWindow x w on
     for (std::int32_t slot = 0; slot < window; ++slot) free_slots.insert(slot);
     std::map<std::int64_t, std::int32_t> slot_of;  // raw frames out or waiting, by number
     std::int64_t next_out = 0;
-    std::int64_t done = 0;      // frames
-    double done_share = 0;      // frames, with the bands of frames not yet whole
+    std::int64_t done = 0;  // frames
+    double done_share = 0;  // frames, with the bands of frames not yet whole
     const auto show = [&] {
         double share = done_share;
         for (const auto& [job, part] : running) share += part;
@@ -325,8 +325,8 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         const std::int32_t band = band_of(job);
         WorkRequest r;
         r.settings = seq.frame_values(seq.first + f);
-        r.form = seq.raw ? ResultForm::RawVideo
-                         : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
+        r.form =
+            seq.raw ? ResultForm::RawVideo : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
         if (!seq.raw) r.path = seq.pattern.Name(seq.first + f);
         if (band >= 0) SetBand(&r, band_top(band), band_top(band + 1), frame.height);
         if (!seq.raw) return r;
@@ -339,8 +339,9 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         }
         if (const auto slot = slot_of.find(f); slot != slot_of.end()) {
             r.slot = slot->second;
-            r.slot_offset = band < 0 ? 0 : static_cast<std::int64_t>(band_top(band)) *
-                                               static_cast<std::int64_t>(row_bytes);
+            r.slot_offset = band < 0 ? 0
+                                     : static_cast<std::int64_t>(band_top(band)) *
+                                           static_cast<std::int64_t>(row_bytes);
         }
         return r;
     };
@@ -376,9 +377,10 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
             return true;
         }
         const std::int32_t band = band_of(job);
-        const std::size_t rows = static_cast<std::size_t>(
-            band < 0 ? frame.height : band_top(band + 1) - band_top(band));
-        const std::size_t size = result.shared != nullptr ? result.shared_size : result.bytes.size();
+        const std::size_t rows =
+            static_cast<std::size_t>(band < 0 ? frame.height : band_top(band + 1) - band_top(band));
+        const std::size_t size =
+            result.shared != nullptr ? result.shared_size : result.bytes.size();
         if (size != rows * row_bytes) {
             *why = cb.describe(job) + ": a worker sent a frame of another size";
             return false;

@@ -36,8 +36,8 @@ constexpr int kKeptHeapBytes = 512 << 20;
 
 struct Worker {
     pid_t pid = -1;
-    int to = -1;            // requests
-    int from = -1;          // replies, non-blocking
+    int to = -1;                        // requests
+    int from = -1;                      // replies, non-blocking
     int their_in = -1, their_out = -1;  // the worker's ends, until it starts
     std::int64_t job = -1;              // the job it is rendering, or -1 when idle
     // Where the job's result may lie in the shared memory, as its request said.
@@ -153,10 +153,10 @@ public:
             static_cast<std::uint64_t>(r->slot_offset) >= slot_bytes_) {
             return;
         }
-        r->shared_offset = static_cast<std::int64_t>(static_cast<std::size_t>(r->slot) * slot_bytes_) +
-                           r->slot_offset;
-        r->shared_capacity =
-            static_cast<std::int64_t>(slot_bytes_) - r->slot_offset;
+        r->shared_offset =
+            static_cast<std::int64_t>(static_cast<std::size_t>(r->slot) * slot_bytes_) +
+            r->slot_offset;
+        r->shared_capacity = static_cast<std::int64_t>(slot_bytes_) - r->slot_offset;
     }
 
     const unsigned char* At(std::int64_t offset) const {

@@ -156,6 +156,26 @@ TEST_F(JobsCommand, RawVideoEndsInBandsThatJoinIntoTheFramesOfOneProcess) {
     }
 }
 
+// Where the system gives no memory to share (here a file-size limit below what the frame slots
+// need, which the memory file is held to), the frames and their bands come through the pipes.
+TEST_F(JobsCommand, RawVideoWithoutSharedMemoryComesThroughThePipes) {
+    const std::string sequence =
+        "animate --size 48x37 --quiet --frames 5 --raw-video --param overlay=1 "
+        "--key 0:mandel_magnification=1 --key 4:mandel_magnification=7 ";
+    for (const char* depth : {"8", "16"}) {
+        const std::string args = sequence + "--depth " + depth;
+        SCOPED_TRACE(args);
+        ASSERT_EQ(Zelvane(args + " --jobs 1 >" + In("one.rgba")), 0);
+        // 6 slots of 7 or 14 KB against a limit of 8 KB; the limit holds for the command only.
+        ASSERT_EQ(Shell("(ulimit -f 8; exec " + Tool() + " " + args +
+                        " --jobs 3 2>/dev/null) | cat >" + In("pipes.rgba")),
+                  0);
+        const std::vector<unsigned char> one = ReadFile(dir_ / "one.rgba");
+        EXPECT_EQ(one.size(), 5u * 48 * 37 * 4 * (depth[0] == '8' ? 1 : 2));
+        EXPECT_TRUE(one == ReadFile(dir_ / "pipes.rgba"));
+    }
+}
+
 // Raw video waits for its frames in order: here frame 0 costs some thousand times any other
 // (oversampling 16 x 16 at escape limit 5000, against 2 x 2 at 30), and the reader takes
 // nothing for the first second. The command keeps 2 frames per worker waiting at most; were
@@ -245,6 +265,31 @@ bool IsWholePng(const std::vector<unsigned char>& bytes) {
            std::memcmp(bytes.data() + bytes.size() - sizeof kEnd, kEnd, sizeof kEnd) == 0;
 }
 
+// Starts `sh -c command` (which execs the command) into pid and returns the command's workers
+// once there are three of them and `started` says output has begun; if that takes over a
+// minute, ends the command and returns fewer.
+template <typename Started>
+std::vector<pid_t> StartWithThreeWorkers(const std::string& command, pid_t& pid,
+                                         Started started) {
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid = -1;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        return {};
+    }
+    std::vector<pid_t> workers;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        workers = ChildrenOf(pid);
+        if (workers.size() == 3 && started()) return workers;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Not started in time: end it here rather than leave it running after the test fails.
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return workers.size() == 3 ? std::vector<pid_t>{} : workers;
+}
+
 TEST_F(JobsCommand, AKilledWorkerEndsTheCommandAndStopsTheOthers) {
     fs::create_directories(dir_ / "frames");
     // Long enough to be killed in the middle: a slow zoom into the boundary.
@@ -254,16 +299,9 @@ TEST_F(JobsCommand, AKilledWorkerEndsTheCommandAndStopsTheOthers) {
         "--param mandel_y=0.131825904 --param mandel_escape_limit=20000 "
         "--key 0:mandel_magnification=8 --key 1999:mandel_magnification=14 -o " +
         In("frames/f_%04d.png") + " >/dev/null 2>" + In("stderr.txt");
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    std::vector<pid_t> workers;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        workers = ChildrenOf(pid);
-        if (workers.size() == 3 && !fs::is_empty(dir_ / "frames")) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::vector<pid_t> workers =
+        StartWithThreeWorkers(command, pid, [&] { return !fs::is_empty(dir_ / "frames"); });
     ASSERT_EQ(workers.size(), 3u);
     ASSERT_EQ(kill(workers[1], SIGKILL), 0);
     int status = 0;
@@ -291,19 +329,13 @@ TEST_F(JobsCommand, AKilledWorkerEndsRawVideoAfterWholeFramesInOrder) {
         " animate --size 160x120 --quiet --frames 2000 --param mandel_x=-0.743643887 "
         "--param mandel_y=0.131825904 --param mandel_escape_limit=20000 "
         "--key 0:mandel_magnification=8 --key 1999:mandel_magnification=14 --raw-video";
-    const std::string command = "exec " + Tool() + sequence + " --jobs 3 >" + In("video.rgba") +
-                                " 2>" + In("stderr.txt");
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    const std::string command =
+        "exec " + Tool() + sequence + " --jobs 3 >" + In("video.rgba") + " 2>" + In("stderr.txt");
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    std::vector<pid_t> workers;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::error_code ec;
-    while (std::chrono::steady_clock::now() < deadline) {
-        workers = ChildrenOf(pid);
-        if (workers.size() == 3 && fs::file_size(dir_ / "video.rgba", ec) > 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::vector<pid_t> workers = StartWithThreeWorkers(command, pid, [&] {
+        std::error_code ec;
+        return fs::file_size(dir_ / "video.rgba", ec) > 0 && !ec;
+    });
     ASSERT_EQ(workers.size(), 3u);
     ASSERT_EQ(kill(workers[2], SIGKILL), 0);
     int status = 0;
@@ -339,16 +371,9 @@ TEST_F(JobsCommand, TheCommandEndedLeavesNoWorkerAndNoPartialFile) {
         " animate --size 800x600 --depth 16 --quiet --frames 2000 --jobs 3 "
         "--key 0:mandel_magnification=0 --key 1999:mandel_magnification=4 -o " +
         In("frames/f_%04d.png") + " >/dev/null 2>/dev/null";
-    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    std::vector<pid_t> workers;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        workers = ChildrenOf(pid);
-        if (workers.size() == 3 && !fs::is_empty(dir_ / "frames")) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::vector<pid_t> workers =
+        StartWithThreeWorkers(command, pid, [&] { return !fs::is_empty(dir_ / "frames"); });
     ASSERT_EQ(workers.size(), 3u);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     int status = 0;
@@ -356,7 +381,7 @@ TEST_F(JobsCommand, TheCommandEndedLeavesNoWorkerAndNoPartialFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     // The workers are not our children: wait for them to end.
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const auto alive = [&] {
         for (const pid_t worker : workers) {
             if (Running(worker)) return true;

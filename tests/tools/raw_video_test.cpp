@@ -34,8 +34,8 @@ TEST(RawVideo, EightBitPixelsMoveAlphaLast) {
     struct Case {
         const char* name;
         std::int32_t width, height;
-    } cases[] = {{"3 x 2: two at a time and one", 3, 2}, {"6 x 1", 6, 1}, {"1 x 6", 1, 6},
-                 {"2 x 3", 2, 3}};
+    } cases[] = {
+        {"3 x 2: two at a time and one", 3, 2}, {"6 x 1", 6, 1}, {"1 x 6", 1, 6}, {"2 x 3", 2, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ImageRows rows = Rows(kArgb8, c.width, c.height, false);
