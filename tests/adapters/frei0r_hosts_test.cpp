@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,14 +54,18 @@ std::string HostEnvironment() {
 // plug-in that never gives melt a frame still fails, and what the frames hold is checked as
 // before.
 int Melt(const std::string& args, const fs::path& output, const std::string& env = "") {
+    constexpr int kAttempts = 3;
     int status = -1;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         fs::remove(output);
         status = Shell(HostEnvironment() + env + "timeout -k 10 120 melt " + args);
         std::error_code ec;
         const bool wrote = fs::file_size(output, ec) > 0 && !ec;
         const bool hung = status == 124 || status == 137;
         if (!hung && !(status == 0 && !wrote)) break;
+        std::printf("melt %s%s\n",
+                    hung ? "did not end within 120 s" : "ended with status 0 but wrote nothing",
+                    attempt < kAttempts ? "; running it again" : "");
     }
     return status;
 }
