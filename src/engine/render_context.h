@@ -75,10 +75,15 @@ struct RenderContext {
     PaletteTerms palette_terms;
 };
 
+// The inputs of a sample evaluated under OverlayPass value `overlay`.
+inline const SampleInputs& InputsOf(const RenderContext& ctx, std::uint8_t overlay) {
+    return ctx.sample_inputs[overlay != 0 ? 1 : 0];
+}
+
 // The inputs of a sample evaluated now: the one read, per callback, of what differs between the
 // passes of one view.
 inline const SampleInputs& CurrentInputs(const RenderContext& ctx) {
-    return ctx.sample_inputs[OverlayPass != 0 ? 1 : 0];
+    return InputsOf(ctx, OverlayPass);
 }
 
 // Makes *ctx; always returns Err::None. Host values outside their parameter's range are brought

@@ -18,7 +18,11 @@ using BatchKey = const SampleInputs*;
 // The plain pass: counts of columns first to first + count - 1 of one row.
 struct RowBatch {
     static constexpr std::int32_t kCapacity = 64;
-    BatchKey key = nullptr;
+    static constexpr std::int32_t kNothingKept = -1;
+    // The OverlayPass value the counts were made under, which picked their sample inputs (see
+    // InputsOf): the callback compares the value it reads with it as it is, without finding
+    // the inputs first. kNothingKept: nothing kept.
+    std::int32_t overlay = kNothingKept;
     std::int32_t row = 0;
     std::int32_t first = 0;  // column of counts[0]
     std::int32_t count = 0;

@@ -51,10 +51,11 @@ PlaneAxis Columns(const RenderContext& ctx) {
 
 // Counts of row y from column x on, for `inputs`: just this pixel when the calls do not walk
 // along the row, else as many as the buffer holds, up to the layer's right edge.
-void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::int32_t y) {
+void FillRow(PassCache& pass, std::uint8_t overlay, std::int32_t x, std::int32_t y) {
     const RenderContext& ctx = pass.view;
+    const SampleInputs& inputs = InputsOf(ctx, overlay);
     RowBatch& b = pass.row_batch;
-    const bool walking = b.key == &inputs && b.row == y && b.first + b.count == x;
+    const bool walking = b.overlay == overlay && b.row == y && b.first + b.count == x;
     std::int32_t n = 1;
     if (walking && ctx.limit_x > x) {
         const std::int64_t room = static_cast<std::int64_t>(ctx.limit_x) - x;
@@ -75,7 +76,7 @@ void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::i
     PlaneCoordinates(Columns(ctx), count, s.cr);
     BatchStarts(inputs, count, s.At(0));
     Count(ctx, s, count, b.counts.data());
-    b.key = &inputs;
+    b.overlay = overlay;
     b.row = y;
     b.first = x;
     b.count = n;
@@ -84,16 +85,17 @@ void FillRow(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::i
 
 }  // namespace
 
-Err batch::EvaluateUnkept(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
-                          std::int32_t y, void* pixel) {
+Err batch::EvaluateUnkept(PassCache& pass, std::uint8_t overlay, std::int32_t x, std::int32_t y,
+                          void* pixel) {
     const RenderContext& ctx = pass.view;
+    const SampleInputs& inputs = InputsOf(ctx, overlay);
     if (!Batchable(ctx)) {
         const PlanePoint p = PixelToPlane(ctx, x, y, 0.0, 0.0);
         return EvaluatePointFor(ctx, inputs, p.re, p.im, pixel, ctx.orbit,
                                 (ctx.layer_world->flags & kWorldFlagDeep) != 0);
     }
     if (!ClearSampleColour(ctx, pixel)) return Err::None;
-    FillRow(pass, inputs, x, y);
+    FillRow(pass, overlay, x, y);
     return palette_rules::ApplyTo(ctx, {&pass.palette_memo, nullptr, inputs.palette},
                                   pass.row_batch.counts[0], pixel);
 }
@@ -167,9 +169,11 @@ void FillSubSamples(PassCache& pass, const SampleInputs& inputs, std::int32_t x,
 
 Err EvaluatePixel(PassCache& pass, std::int32_t x, std::int32_t y, void* pixel) {
     if ((pass.view.layer_world->flags & kWorldFlagDeep) != 0) {
-        return EvaluatePixelAs<Depth16>(pass, x, y, static_cast<Pixel16*>(pixel));
+        Pixel16* px = static_cast<Pixel16*>(pixel);
+        return EvaluatePixelAs<Depth16>(pass, x, y, px, px);
     }
-    return EvaluatePixelAs<Depth8>(pass, x, y, static_cast<Pixel8*>(pixel));
+    Pixel8* px = static_cast<Pixel8*>(pixel);
+    return EvaluatePixelAs<Depth8>(pass, x, y, px, px);
 }
 
 const std::uint32_t* SubSampleCounts(PassCache& pass, const SampleInputs& inputs, std::int32_t x,

@@ -16,14 +16,14 @@ namespace zv {
 
 // PixelToPlane(view, x, y, 0, 0) and EvaluatePoint with that point, for the pass's view. The
 // counts of the next pixels of row y may be made now and kept in the pass's row batch; a later
-// call takes a kept count only for the same row and column and the same sample inputs (the
-// view's, chosen by OverlayPass), which are what the counts were made from.
+// call takes a kept count only for the same row and column and the same OverlayPass value,
+// which picks the sample inputs (the view's) that the counts were made from.
 Err EvaluatePixel(PassCache& pass, std::int32_t x, std::int32_t y, void* pixel);
 
 namespace batch {
 
-// Everything of EvaluatePixel but the use of a kept count.
-Err EvaluateUnkept(PassCache& pass, const SampleInputs& inputs, std::int32_t x, std::int32_t y,
+// Everything of EvaluatePixel but the use of a kept count, under OverlayPass value `overlay`.
+Err EvaluateUnkept(PassCache& pass, std::uint8_t overlay, std::int32_t x, std::int32_t y,
                    void* pixel);
 
 // Column x lies in [first, first + count), without overflow for any of them.
@@ -34,19 +34,26 @@ inline bool Holds(std::int32_t first, std::int32_t count, std::int32_t x) {
 
 }  // namespace batch
 
-// EvaluatePixel for a pixel of depth D, the layer's: a pass's callback knows its depth, and a
-// kept count is coloured here without a call.
+// EvaluatePixel of the source pixel `in` into `out` (the same pixel or another), for pixels of
+// depth D, the layer's: a pass's callback knows its depth, and a kept count is coloured here
+// without a call.
 template <typename D>
-Err EvaluatePixelAs(PassCache& pass, std::int32_t x, std::int32_t y, typename D::Pixel* pixel) {
-    // The one read of what may differ between passes: it picks the inputs, which key the batch.
-    const SampleInputs& inputs = CurrentInputs(pass.view);
+Err EvaluatePixelAs(PassCache& pass, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
+                    typename D::Pixel* out) {
+    using Pixel = typename D::Pixel;
+    // The one read of what may differ between passes: it picks the inputs, and keys the batch.
+    const std::uint8_t overlay = OverlayPass;
     const RowBatch& b = pass.row_batch;
-    if (!(b.key == &inputs && b.row == y && batch::Holds(b.first, b.count, x))) {
-        return batch::EvaluateUnkept(pass, inputs, x, y, pixel);
+    if (!(b.overlay == overlay && b.row == y && batch::Holds(b.first, b.count, x))) {
+        *out = *in;
+        return batch::EvaluateUnkept(pass, overlay, x, y, out);
     }
-    if (!ClearColour<typename D::Pixel>(pixel)) return Err::None;
+    // What EvaluatePoint's palette starts from: the source's alpha, red, green and blue cleared.
+    const auto alpha = in->alpha;
+    *out = Pixel{alpha, 0, 0, 0};
+    if (alpha == 0) return Err::None;
     return palette_rules::Apply<D>(pass.view, {&pass.palette_memo, nullptr, b.palette},
-                                   b.counts[static_cast<std::uint32_t>(x - b.first)], pixel);
+                                   b.counts[static_cast<std::uint32_t>(x - b.first)], out);
 }
 
 // The positions of the N x N - 1 sub-samples of pixel (x, y), N = ctx.oversample_factor: row

@@ -22,8 +22,7 @@ PixelPass& PassOf(void* refcon) { return *static_cast<PixelPass*>(refcon); }
 template <typename D>
 ErrCode Plain(void* refcon, std::int32_t x, std::int32_t y, const typename D::Pixel* in,
               typename D::Pixel* out) {
-    *out = *in;
-    return ToHost(EvaluatePixelAs<D>(PassOf(refcon).cache, x, y, out));
+    return ToHost(EvaluatePixelAs<D>(PassOf(refcon).cache, x, y, in, out));
 }
 
 // A pixel's bytes are its four channels and nothing else, so pixels compare as one word.
