@@ -488,7 +488,8 @@ double RunUntilShown(const std::string& command, const fs::path& file,
 }
 
 // The bar shows only on a terminal (`script` gives the command one), once a run has taken half
-// a second. These runs take seconds to minutes (in a sanitizer build): each is stopped once the
+// a second. These runs take seconds to minutes (in a sanitizer build), and several seconds on
+// the fastest machine (800x600 took under half a second on a quiet one): each is stopped once the
 // bar has been drawn, however long that took on a busy machine; the same command without a
 // terminal is then run that long and a second more, and says nothing.
 TEST_F(JobsCommand, ProgressOnATerminalOnly) {
@@ -504,7 +505,7 @@ TEST_F(JobsCommand, ProgressOnATerminalOnly) {
              In("f_%04d.argb"),
          " of 2000, ", " fps, "},
         {Tool() +
-             " render --size 800x600 --jobs 2 --quality high --param oversample_method=2 "
+             " render --size 1600x1200 --jobs 2 --quality high --param oversample_method=2 "
              "--param oversample_factor=16 -o " +
              In("r.argb"),
          "band ", " of 6, "},
