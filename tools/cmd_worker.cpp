@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #if defined(__linux__)
@@ -113,11 +112,6 @@ bool Serve(RenderSession& session, const WorkRequest& request, SharedResults& sh
     switch (request.form) {
         case ResultForm::ArgbRows:
             *bytes = CopyImage(output, request.result_top, request.result_bottom).bytes;
-            if (unsigned char* place = shared.Place(request, bytes->size())) {
-                std::memcpy(place, bytes->data(), bytes->size());
-                result.shared_size = bytes->size();
-                bytes->clear();
-            }
             break;
         case ResultForm::ArgbFile:
             if (!WriteArgb(request.path, RowsOf(output), error)) return false;

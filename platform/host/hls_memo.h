@@ -88,9 +88,9 @@ private:
     }
 
     // Out of line, the store included, so that the look-up of the last triple saves no
-    // registers for it and its caller may end in a jump. The conversion comes first: by its end the triple has reached the cache
-    // and may be copied whole. The last entry is written from the values, not read back from
-    // the slot just filled, for the same reason.
+    // registers for it and its caller may end in a jump. The conversion comes first: by its
+    // end the triple has reached the cache and may be copied whole. The last entry is written
+    // from the values, not read back from the slot just filled, for the same reason.
     template <typename Pixel>
     [[gnu::noinline]] static void Probe(Table<Pixel>& table, Entry<Pixel>& last,
                                         const HlsColor& hls, Pixel* pixel) {
