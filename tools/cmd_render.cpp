@@ -207,9 +207,10 @@ const std::vector<OptionRow> kRenderOptions = [] {
 
 const std::string kRenderDetails = std::string(kRenderHelpDetails) + R"(
 --jobs N splits the frame into bands of rows, rendered by N worker processes, each with its own
-module load, and joins them; the file is the same, byte for byte, as with --jobs 1. Each band
-also renders one row beyond each of its edges, which the passes that compare neighbouring
-pixels read. Worth it for large or slow frames (high quality, Brute Force, high escape limits).
+module load, and writes the file as the bands come in, while the rest renders; the file is the
+same, byte for byte, as with --jobs 1. Each band also renders one row beyond each of its edges,
+which the passes that compare neighbouring pixels read. Worth it for large or slow frames (high
+quality, Brute Force, high escape limits).
 )";
 
 }  // namespace
