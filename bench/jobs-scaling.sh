@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Worker processes, measured as a user runs them: the frame rate of the README's 250-frame
+# Worker processes, measured as a user runs them: the machine's own ceiling (one core's speed
+# while every core is busy, against one core alone); the frame rate of the README's 250-frame
 # 1280x720 zoom (escape limit 300, raw video to /dev/null) at --jobs 1, 2, 4, 8 and every core;
 # that zoom with every core against FFmpeg's Mandelbrot source making the same zoom with its
 # threads; the same zoom as independent single-process commands side by side (what the machine
 # gives when every core is busy); and a 3840x2160 Brute Force 8 frame at --jobs 1 and every
-# core. Each figure is the median of RUNS runs and comes with the load (uptime) before it.
+# core, to .argb and to PNG. Each figure is the median of RUNS runs (the counts compared run in
+# turn) and comes with the load (uptime) before it.
 # Usage: bench/jobs-scaling.sh [runs]   (build first: make build; BUILD=dir for another build)
 set -euo pipefail
 
@@ -47,16 +49,56 @@ zoom() {
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $cores cores, $runs runs each, $(uname -m)"
 echo
-echo "animate: the README's 250-frame 1280x720 zoom, --raw-video >/dev/null"
-printf '%-6s %9s %9s %9s %9s %9s   %s\n' jobs seconds fps speedup "/ jobs" "cpu s" "load before"
-base=""
-for jobs in 1 2 4 8 "$cores"; do
-    [ "$jobs" -le "$cores" ] || continue
+# The machine's ceiling: the speed of one core while every core is busy, against one core
+# alone. The same small render (its images fit in a core's own cache, so the cores share
+# nothing of ours) alone, then once on every core at once; the ratio of their user seconds.
+# Where the host under a virtual machine lets a lone core run faster, speedup / jobs at every
+# core cannot pass this ratio, however well the workers are fed.
+ceiling_frame() {
+    "$zelvane" render --quiet --size 320x180 --param mandel_x=-0.743643887 \
+        --param mandel_y=0.131825904 --param mandel_magnification=12 \
+        --param mandel_escape_limit=20000 --quality high --param oversample_method=2 \
+        --param oversample_factor=5 -o "$out/ceiling$1.argb"
+}
+user_seconds() {
+    local TIMEFORMAT='%U'
+    { time ceiling_frame "$1" >/dev/null 2>&1; } 2>&1
+}
+echo "the machine: user seconds of one small render alone, and on each of $cores cores at once"
+printf '%-6s %9s %9s %9s   %s\n' run alone "at once" ratio "load before"
+ratios=()
+for ((i = 1; i <= runs; i++)); do
     l=$(load)
-    read -r s cpu < <(timed zoom --jobs "$jobs")
-    [ -n "$base" ] || base=$s
-    awk -v j="$jobs" -v s="$s" -v b="$base" -v c="$cpu" -v l="$l" \
-        'BEGIN { printf "%-6s %9.2f %9.1f %9.2f %9.2f %9.2f   %s\n", j, s, 250 / s, b / s, b / s / j, c, l }'
+    alone=$(user_seconds 0)
+    for ((k = 0; k < cores; k++)); do user_seconds "$k" >"$out/ceiling$k.user" & done
+    wait
+    all=$(cat "$out"/ceiling*.user | awk '{ s += $1 } END { printf "%.3f", s / NR }')
+    ratio=$(awk -v a="$alone" -v b="$all" 'BEGIN { printf "%.2f", a / b }')
+    ratios+=("$ratio")
+    printf '%-6s %9.3f %9.3f %9.2f   %s\n' "$i" "$alone" "$all" "$ratio" "$l"
+done
+echo "ceiling of speedup / jobs at $cores jobs: $(printf '%s\n' "${ratios[@]}" | median) (median)"
+echo
+# The job counts in turn, RUNS rounds of them, so that a machine whose speed drifts over the
+# minutes weighs on every count alike; medians per count.
+echo "animate: the README's 250-frame 1280x720 zoom, --raw-video >/dev/null (load before: $(load))"
+printf '%-6s %9s %9s %9s %9s %9s\n' jobs seconds fps speedup "/ jobs" "cpu s"
+counts=()
+for jobs in 1 2 4 8 "$cores"; do [ "$jobs" -le "$cores" ] && counts+=("$jobs"); done
+declare -A walls cpus
+for ((i = 1; i <= runs; i++)); do
+    for jobs in "${counts[@]}"; do
+        r=$(seconds zoom --jobs "$jobs")
+        walls[$jobs]+="${r% *} "
+        cpus[$jobs]+="${r#* } "
+    done
+done
+base=$(printf '%s\n' ${walls[1]} | median)
+for jobs in "${counts[@]}"; do
+    s=$(printf '%s\n' ${walls[$jobs]} | median)
+    cpu=$(printf '%s\n' ${cpus[$jobs]} | median)
+    awk -v j="$jobs" -v s="$s" -v b="$base" -v c="$cpu" \
+        'BEGIN { printf "%-6s %9.2f %9.1f %9.2f %9.2f %9.2f\n", j, s, 250 / s, b / s, b / s / j, c }'
 done
 zoom_all=$s
 
@@ -95,14 +137,24 @@ awk -v f="$f" -v fc="$fcpu" -v z="$zoom_all" -v c="$cores" -v l="$l" 'BEGIN {
     printf "the zoom: zelvane --jobs %d %.2f s, ffmpeg mandelbrot %.2f s (%.2f cpu s), ffmpeg / zelvane = %.2f   (load before: %s)\n", c, z, f, fc, f / z, l }'
 
 echo
-echo "render: 3840x2160, high quality, Brute Force 8, -o frame.argb"
 frame() {
     "$zelvane" render --quiet --size 3840x2160 --quality high --param oversample_method=2 \
-        --param oversample_factor=8 -o "$out/frame.argb" "$@"
+        --param oversample_factor=8 "$@"
 }
-l=$(load)
-read -r r1 c1 < <(timed frame --jobs 1)
-l2=$(load)
-read -r rn cn < <(timed frame --jobs "$cores")
-awk -v a="$r1" -v ca="$c1" -v b="$rn" -v cb="$cn" -v c="$cores" -v l="$l" -v l2="$l2" 'BEGIN {
-    printf "--jobs 1 %.2f s, %.2f cpu s (load before: %s)\n--jobs %d %.2f s, %.2f cpu s (load before: %s)\nspeedup %.2f, / jobs %.2f\n", a, ca, l, c, b, cb, l2, a / b, a / b / c }'
+# --jobs 1 and every core in turn, as above; to the raw file, then to a PNG (which the command
+# compresses as the bands come in).
+for ext in argb png; do
+    echo "render: 3840x2160, high quality, Brute Force 8, -o frame.$ext"
+    l=$(load)
+    w1=() wn=() u1=() un=()
+    for ((i = 1; i <= runs; i++)); do
+        r=$(seconds frame -o "$out/frame.$ext" --jobs 1)
+        w1+=("${r% *}") u1+=("${r#* }")
+        r=$(seconds frame -o "$out/frame.$ext" --jobs "$cores")
+        wn+=("${r% *}") un+=("${r#* }")
+    done
+    r1=$(printf '%s\n' "${w1[@]}" | median) c1=$(printf '%s\n' "${u1[@]}" | median)
+    rn=$(printf '%s\n' "${wn[@]}" | median) cn=$(printf '%s\n' "${un[@]}" | median)
+    awk -v a="$r1" -v ca="$c1" -v b="$rn" -v cb="$cn" -v c="$cores" -v l="$l" 'BEGIN {
+        printf "--jobs 1 %.2f s, %.2f cpu s\n--jobs %d %.2f s, %.2f cpu s (load before: %s)\nspeedup %.2f, / jobs %.2f\n", a, ca, c, b, cb, l, a / b, a / b / c }'
+done
