@@ -177,8 +177,6 @@ ArgbImage CopyImage(const World& world, std::int32_t top, std::int32_t bottom) {
     image.height = bottom - top;
     image.deep = sim::IsDeepWorld(world);
     const std::size_t row = static_cast<std::size_t>(world.width) * (image.deep ? 8 : 4);
-    image.bytes.reserve(row * static_cast<std::size_t>(image.height));
-    sim::PreferLargePages(image.bytes.data(), image.bytes.capacity());
     image.bytes.resize(row * static_cast<std::size_t>(image.height));
     CopyRows(world, top, bottom, image.bytes.data());
     return image;

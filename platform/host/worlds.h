@@ -25,11 +25,6 @@ inline bool IsDeepWorld(const World& world) { return (world.flags & kWorldFlagDe
 inline std::int32_t PixelBytes(const World& world) { return IsDeepWorld(world) ? 8 : 4; }
 inline bool WorldMade(const World& world) { return world.data != nullptr; }
 
-// Asks for the whole 2 MiB pages inside a large block of memory not touched yet, where the
-// system offers them: an image is touched whole, and in 4 KiB pages that is a page fault every
-// 1024 pixels. Advice only; where it is not taken, nothing changes but the time.
-void PreferLargePages(void* block, std::size_t bytes);
-
 // How new images lay out their rows; tests vary it to prove that nobody assumes a layout.
 struct WorldLayout {
     std::int32_t row_padding = 0;  // extra bytes at the end of every row
@@ -52,13 +47,9 @@ public:
     std::int64_t Made() const { return made_; }
 
 private:
-    // Pixel memory is zero when made, so making an image costs no clearing pass of its own: a
-    // large block is mapped whole from the system, in large pages from its first byte to its
-    // last where the system has them (MapLargePageBlock in worlds.cpp), a small one comes from
-    // calloc. `mapped` is the size of a mapped block, 0 for calloc's.
+    // Pixel memory comes zero from calloc, so making an image costs no clearing pass of its own.
     struct FreePixels {
-        std::size_t mapped = 0;
-        void operator()(unsigned char* p) const;
+        void operator()(unsigned char* p) const { std::free(p); }
     };
 
     WorldLayout layout_;

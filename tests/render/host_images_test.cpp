@@ -47,9 +47,9 @@ TEST(Worlds, NewImagesAreClearedAndDisposedOf) {
     }
 }
 
-// Images of a large page (2 MiB) and more come from a block of their own, rounded up to whole
-// large pages: every byte of every row is zero at first, belongs to its image alone, and can be
-// written, in every layout, at the sizes around the rounding.
+// Images of megabytes, which the allocator takes from the system and may hand out again after
+// a dispose: every byte of every row is zero at first, belongs to its image alone, and can be
+// written, in every layout.
 TEST(Worlds, LargeImagesAreClearedAndSeparateInEveryLayout) {
     struct Size {
         std::int32_t width;
