@@ -33,9 +33,24 @@ int Failure(const std::string& error) {
     return kExitModule;
 }
 
-// Bands per worker: more bands than workers even out rows of unequal cost (the inside of the set
-// costs the full escape limit), each at the price of 2 x kBandMargin rows rendered twice.
-constexpr std::int32_t kBandsPerJob = 3;
+// The first row of each band, and the frame's height after the last. Rows cost unequally (the
+// inside of the set costs the full escape limit), and a band goes to whichever worker is free:
+// bands of a third of a worker's share even out most of it, and towards the end each band is
+// the rows left shared by the workers, so that the last bands are small and the workers end
+// close together. Every band costs 2 x kBandMargin rows rendered twice, so none is smaller than
+// a sixteenth of a worker's share.
+std::vector<std::int32_t> BandTops(std::int32_t height, int jobs) {
+    const std::int32_t most = std::max<std::int32_t>(1, (height + 3 * jobs - 1) / (3 * jobs));
+    const std::int32_t least = std::max<std::int32_t>(1, height / (16 * jobs));
+    std::vector<std::int32_t> tops = {0};
+    for (std::int32_t top = 0; top < height;) {
+        const std::int32_t left = height - top;
+        const std::int32_t shared = std::clamp((left + jobs - 1) / jobs, least, most);
+        top += std::min(left, shared);
+        tops.push_back(top);
+    }
+    return tops;
+}
 
 void WarnLeftovers(const RenderSession& session) {
     if (const std::string left = session.Leftovers(); !left.empty()) {
@@ -55,10 +70,9 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
     QueuedRowWriter writer(file_writer);
     if (!writer.Start(error)) return false;
     const std::int32_t height = shape.height;
-    const std::int32_t bands = std::min<std::int32_t>(height, jobs * kBandsPerJob);
-    const auto top_of = [&](std::int64_t band) {
-        return static_cast<std::int32_t>(band * height / bands);
-    };
+    const std::vector<std::int32_t> tops = BandTops(height, jobs);
+    const auto bands = static_cast<std::int32_t>(tops.size() - 1);
+    const auto top_of = [&](std::int64_t band) { return tops[static_cast<std::size_t>(band)]; };
     const std::size_t row_bytes = static_cast<std::size_t>(shape.width) * (shape.deep ? 8 : 4);
     std::map<std::int64_t, double> running;
     // Bands done, below a band not yet done.

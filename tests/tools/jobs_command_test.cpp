@@ -526,7 +526,7 @@ TEST_F(JobsCommand, ProgressOnATerminalOnly) {
              " render --size 1600x1200 --jobs 2 --quality high --param oversample_method=2 "
              "--param oversample_factor=16 -o " +
              In("r.argb"),
-         "band ", " of 6, "},
+         "band ", " of "},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.command);
