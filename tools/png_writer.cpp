@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "options.h"
+#include "png_compression.h"
 
 namespace zv::tools {
 namespace {
@@ -68,6 +69,12 @@ bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what, bo
         png_set_compression_level(png, 1);
         png_set_compression_strategy(png, Z_RLE);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    } else {
+        // The settings of the zlib encoder too (see png_compression.h), and its chunk size.
+        png_set_compression_level(png, kPngFileCompression.level);
+        png_set_compression_strategy(png, kPngFileCompression.strategy);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_buffer_size(png, kPngFileCompression.idat_bytes);
     }
     png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width),
                  static_cast<png_uint_32>(rows.height), rows.deep ? 16 : 8,
