@@ -1,7 +1,7 @@
 // How PNG files are compressed, by both encoders: libpng's in builds that have it, zlib's in the
-// others. One place, so that every build writes files of one size (the same bytes for images
-// of more than 16 KiB of samples; below that libpng narrows zlib's window). Why these values:
-// docs/png-output.md.
+// others. One place, so that every build writes the same files (byte for byte once the rows
+// with their filter bytes pass 16 KiB; below that libpng narrows zlib's window). Why these
+// values: docs/png-output.md.
 #pragma once
 
 #include <zlib.h>

@@ -200,7 +200,8 @@ TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
 }
 
 // Both builds write the same files: the same settings, rows and chunk size give the same
-// bytes. Only above 16 KiB of samples, as libpng narrows zlib's window for smaller images.
+// bytes. Only for rows of more than 16 KiB with their filter bytes (63 x 63 pixels at 8 bits
+// is less), as libpng narrows zlib's window to smaller data.
 TEST(PngZlibEncoderTest, WritesTheBytesOfLibpngsEncoder) {
     struct Row {
         const char* what;
