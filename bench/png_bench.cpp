@@ -38,13 +38,13 @@ using tools::ArgbImage;
 using tools::ImageRows;
 
 // The README's zoom: 250 frames of 1280 x 720 towards a point of the seahorse valley.
-const std::vector<std::string> kZoom = {
-    "animate",         "--quiet",        "--size",
-    "1280x720",        "--frames",       "250",
-    "--param",         "mandel_x=-0.743643887",
-    "--param",         "mandel_y=0.131825904",
-    "--key",           "0:mandel_magnification=0",
-    "--key",           "249:mandel_magnification=16"};
+const std::vector<std::string> kZoom = {"animate",  "--quiet",
+                                        "--size",   "1280x720",
+                                        "--frames", "250",
+                                        "--param",  "mandel_x=-0.743643887",
+                                        "--param",  "mandel_y=0.131825904",
+                                        "--key",    "0:mandel_magnification=0",
+                                        "--key",    "249:mandel_magnification=16"};
 
 struct FrameSpec {
     const char* name;
@@ -65,18 +65,28 @@ const std::vector<FrameSpec>& Specs() {
     static const std::vector<FrameSpec> specs = {
         {"default_1920x1080", 1920, 1080, false, {"render", "--quiet"}, -1},
         {"default_16bit", 1920, 1080, true, {"render", "--quiet", "--depth", "16"}, -1},
-        {"transparent_inside", 1920, 1080, false,
-         {"render", "--quiet", "--param", "transparency=1"}, -1},
+        {"transparent_inside",
+         1920,
+         1080,
+         false,
+         {"render", "--quiet", "--param", "transparency=1"},
+         -1},
         {"zoom_frame0", 1280, 720, false, Zoom(0), 0},
         {"zoom_frame125", 1280, 720, false, Zoom(125), 125},
         {"zoom_frame200", 1280, 720, false, Zoom(200), 200},
         {"zoom_frame249", 1280, 720, false, Zoom(249), 249},
         // Oversampling smooths the bands into gradients, where row filters pay.
-        {"brute8_16bit_1920x1080", 1920, 1080, true,
+        {"brute8_16bit_1920x1080",
+         1920,
+         1080,
+         true,
          {"render", "--quiet", "--depth", "16", "--quality", "high", "--param",
           "oversample_method=2", "--param", "oversample_factor=8"},
          -1},
-        {"brute8_3840x2160", 3840, 2160, false,
+        {"brute8_3840x2160",
+         3840,
+         2160,
+         false,
          {"render", "--quiet", "--size", "3840x2160", "--quality", "high", "--param",
           "oversample_method=2", "--param", "oversample_factor=8"},
          -1},
@@ -178,8 +188,7 @@ bool EncodeWith(const Setting& s, const ImageRows& rows, std::vector<unsigned ch
 }
 
 // libpng's own defaults, the size every other is measured against.
-const Setting kLibpngDefault{"libpng_default", Z_DEFAULT_COMPRESSION, Z_FILTERED,
-                             PNG_ALL_FILTERS};
+const Setting kLibpngDefault{"libpng_default", Z_DEFAULT_COMPRESSION, Z_FILTERED, PNG_ALL_FILTERS};
 
 std::map<std::string, std::size_t>& BaselineSizes() {
     static std::map<std::string, std::size_t> sizes;
@@ -272,10 +281,10 @@ std::vector<Setting> Settings() {
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const char* keep = std::getenv("ZELVANE_PNG_BENCH_FRAMES");
-    const fs::path dir = keep != nullptr && *keep != '\0'
-                             ? fs::path(keep)
-                             : fs::temp_directory_path() /
-                                   ("zelvane-png-bench-" + std::to_string(getpid()));
+    const fs::path dir =
+        keep != nullptr && *keep != '\0'
+            ? fs::path(keep)
+            : fs::temp_directory_path() / ("zelvane-png-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     for (const zv::FrameSpec& spec : zv::Specs()) {
         zv::tools::ArgbImage image;
@@ -298,8 +307,8 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
         }
         for (const zv::Setting& s : zv::Settings()) {
-            benchmark::RegisterBenchmark(("Png/" + s.name + "/" + frame).c_str(),
-                                         zv::EncodeSetting, s, frame)
+            benchmark::RegisterBenchmark(("Png/" + s.name + "/" + frame).c_str(), zv::EncodeSetting,
+                                         s, frame)
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -10,12 +10,12 @@
 
 namespace zv::tools {
 
+// Every row is stored unfiltered (PNG filter type 0): the palettes' bands repeat whole pixels,
+// which zlib's matches find in the samples as they are and which the differences of the other
+// filters break into shorter matches.
 struct PngCompression {
-    int level;     // zlib's compression level
-    int strategy;  // zlib's strategy
-    // Every row is stored unfiltered (PNG filter type 0): the palettes' bands repeat whole
-    // pixels, which zlib's matches find in the samples as they are, and which the differences
-    // of the other filters break into shorter matches.
+    int level;               // zlib's compression level
+    int strategy;            // zlib's strategy
     std::size_t idat_bytes;  // compressed bytes per IDAT chunk
 };
 
