@@ -2,12 +2,16 @@
 // blue; one byte each for 8-bit images, two bytes little-endian for 16-bit; no header.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "image_buffer.h"
+#include "row_writer.h"
 
 namespace zv::tools {
 
+// The .argb file of an image of that shape into an open OutputFile, its rows given in parts.
+std::unique_ptr<RowWriter> StartArgb(OutputFile* file, const ImageShape& shape);
 // Writes the rows where they lie into an open OutputFile, and leaves the commit to the caller.
 // False with a one-line reason.
 bool WriteArgbTo(OutputFile* file, const ImageRows& rows, std::string* error);

@@ -7,14 +7,17 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "argb_writer.h"
 #include "open_session.h"
 #include "param_reference.h"
+#include "output_file.h"
 #include "png_writer.h"
 #include "progress_bar.h"
+#include "queued_row_writer.h"
 #include "render_options.h"
 #include "render_session.h"
 #include "subcommand.h"
@@ -43,34 +46,58 @@ void WarnLeftovers(const RenderSession& session) {
 // The frame in bands of rows, each rendered by a worker whose images have the whole frame's
 // size and geometry: the host asks it for the band and the rows around it (the output's
 // extent), so every pixel maps to the same point and sees the same neighbours as in one render
-// of the whole frame. The bands' own rows are joined into *image.
-bool RenderInBands(int jobs, const Options& options, const RenderOptions& o, std::int32_t width,
-                   std::int32_t height, ProgressBar& bar, ArgbImage* image, std::size_t* passes,
-                   std::string* error) {
+// of the whole frame. The workers put the bands' own rows into memory shared with this process
+// (or send them through their pipes), and each row goes to the file's writer as soon as every
+// row above it is in: the file is written while the rest of the frame renders.
+bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
+                   const ImageShape& shape, ProgressBar& bar, RowWriter* file_writer,
+                   std::size_t* passes, std::string* error) {
+    QueuedRowWriter writer(file_writer);
+    if (!writer.Start(error)) return false;
+    const std::int32_t height = shape.height;
     const std::int32_t bands = std::min<std::int32_t>(height, jobs * kBandsPerJob);
     const auto top_of = [&](std::int64_t band) {
         return static_cast<std::int32_t>(band * height / bands);
     };
-    image->width = width;
-    image->height = height;
-    image->deep = o.deep;
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * (o.deep ? 8 : 4);
-    image->bytes.assign(row_bytes * static_cast<std::size_t>(height), 0);
+    const std::size_t row_bytes = static_cast<std::size_t>(shape.width) * (shape.deep ? 8 : 4);
     std::map<std::int64_t, double> running;
+    // Bands done, below a band not yet done.
+    std::map<std::int64_t, std::shared_ptr<const WorkResult>> waiting;
     std::int64_t done = 0;
+    std::int64_t written = 0;  // bands handed to the writer, from the top
     const auto show = [&] {
         double share = static_cast<double>(done);
         for (const auto& [band, part] : running) share += part;
         bar.Update(share / bands, "band " + std::to_string(done) + " of " +
                                       std::to_string(bands));
     };
+    const auto write_ready = [&](std::string* why) {
+        for (auto it = waiting.begin(); it != waiting.end() && it->first == written;
+             it = waiting.erase(it), ++written) {
+            const WorkResult& result = *it->second;
+            ImageRows rows;
+            rows.width = shape.width;
+            rows.height = top_of(written + 1) - top_of(written);
+            rows.deep = shape.deep;
+            rows.top = result.shared != nullptr ? result.shared : result.bytes.data();
+            rows.stride = static_cast<std::ptrdiff_t>(row_bytes);
+            if (!writer.Append(rows, it->second, why)) return false;
+        }
+        return true;
+    };
     PoolCallbacks cb;
+    // One slot the size of the frame: each band's rows go where they lie in the frame.
+    cb.slots = 1;
+    cb.slot_bytes = row_bytes * static_cast<std::size_t>(height);
     cb.request = [&](std::int64_t band, int) {
         running[band] = 0;
         WorkRequest r;
         r.settings = o.params;
         r.form = ResultForm::ArgbRows;
         SetBand(&r, top_of(band), top_of(band + 1), height);
+        r.slot = 0;
+        r.slot_offset = static_cast<std::int64_t>(static_cast<std::size_t>(top_of(band)) *
+                                                  row_bytes);
         return r;
     };
     cb.progress = [&](std::int64_t band, std::int32_t rows, std::int32_t total) {
@@ -82,22 +109,22 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o, std
                std::to_string(top_of(band + 1) - 1);
     };
     cb.done = [&](std::int64_t band, WorkResult&& result, std::string* why) {
-        const std::size_t offset = static_cast<std::size_t>(top_of(band)) * row_bytes;
         const std::size_t size =
             static_cast<std::size_t>(top_of(band + 1) - top_of(band)) * row_bytes;
-        if (result.width != width || result.height != height || result.bytes.size() != size) {
+        const std::size_t got = result.shared != nullptr ? result.shared_size : result.bytes.size();
+        if (result.width != shape.width || result.height != height || got != size) {
             *why = cb.describe(band) + ": a worker sent rows of another size";
             return false;
         }
-        std::copy(result.bytes.begin(), result.bytes.end(),
-                  image->bytes.begin() + static_cast<std::ptrdiff_t>(offset));
         *passes = static_cast<std::size_t>(result.passes);
         running.erase(band);
         ++done;
         show();
-        return true;
+        waiting.emplace(band, std::make_shared<const WorkResult>(std::move(result)));
+        return write_ready(why);
     };
-    return RunOnWorkers(std::min(jobs, bands), SessionArgs(options), bands, cb, error);
+    return RunOnWorkers(std::min(jobs, bands), SessionArgs(options), bands, cb, error) &&
+           writer.Drain(error);
 }
 
 int RunRender(const Subcommand& self, const Options& options) {
@@ -122,19 +149,22 @@ int RunRender(const Subcommand& self, const Options& options) {
         const std::int32_t height = session.Output().height;
         if (!session.Close(&error)) return Failure(error);
         WarnLeftovers(session);
+        const ImageShape shape{width, height, o.deep};
+        OutputFile file;
+        if (!file.Open(o.output, &error)) return Failure(error);
+        const std::unique_ptr<RowWriter> writer =
+            o.argb ? StartArgb(&file, shape) : StartPng(&file, shape, &error);
+        if (writer == nullptr) return Failure(error);
         ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
-        ArgbImage frame;
         std::size_t passes = 0;
         const bool rendered =
-            RenderInBands(jobs, options, o, width, height, bar, &frame, &passes, &error);
+            RenderInBands(jobs, options, o, shape, bar, writer.get(), &passes, &error);
         bar.Finish();
         if (!rendered) return Failure(error);
-        const bool written = o.argb ? WriteArgb(o.output, frame, &error)
-                                    : WritePng(o.output, frame, &error);
-        if (!written) return Failure(error);
+        if (!writer->Finish(&error) || !file.Commit(&error)) return Failure(error);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%dx%d, %zu pass%s, %.2f s\n", frame.width, frame.height, passes,
+        std::printf("%dx%d, %zu pass%s, %.2f s\n", width, height, passes,
                     passes == 1 ? "" : "es", seconds);
         return 0;
     }
@@ -177,9 +207,10 @@ const std::vector<OptionRow> kRenderOptions = [] {
 
 const std::string kRenderDetails = std::string(kRenderHelpDetails) + R"(
 --jobs N splits the frame into bands of rows, rendered by N worker processes, each with its own
-module load, and joins them; the file is the same, byte for byte, as with --jobs 1. Each band
-also renders one row beyond each of its edges, which the passes that compare neighbouring
-pixels read. Worth it for large or slow frames (high quality, Brute Force, high escape limits).
+module load, and writes the file as the bands come in, while the rest renders; the file is the
+same, byte for byte, as with --jobs 1. Each band also renders one row beyond each of its edges,
+which the passes that compare neighbouring pixels read. Worth it for large or slow frames (high
+quality, Brute Force, high escape limits).
 )";
 
 }  // namespace

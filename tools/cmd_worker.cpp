@@ -81,6 +81,22 @@ int Fail(const std::string& error) {
     return 1;
 }
 
+// The rows [*top, *bottom) of an image `height` rows high that a request wants back: its band,
+// or every row. False with a reason for a band outside the image.
+bool ResultRows(const WorkRequest& request, std::int32_t height, std::int32_t* top,
+                std::int32_t* bottom, std::string* error) {
+    *top = 0;
+    *bottom = height;
+    if (request.result_top < 0) return true;
+    if (request.result_top >= request.result_bottom || request.result_bottom > height) {
+        *error = "a band of rows outside the frame";
+        return false;
+    }
+    *top = request.result_top;
+    *bottom = request.result_bottom;
+    return true;
+}
+
 // bytes: the result's memory, kept from one request to the next.
 bool Serve(RenderSession& session, const WorkRequest& request, SharedResults& shared,
            std::vector<unsigned char>* bytes, std::string* error) {
@@ -110,9 +126,21 @@ bool Serve(RenderSession& session, const WorkRequest& request, SharedResults& sh
     result.passes = static_cast<std::int64_t>(session.PassCount());
     bytes->clear();
     switch (request.form) {
-        case ResultForm::ArgbRows:
-            *bytes = CopyImage(output, request.result_top, request.result_bottom).bytes;
+        case ResultForm::ArgbRows: {
+            std::int32_t top = 0, bottom = 0;
+            if (!ResultRows(request, output.height, &top, &bottom, error)) return false;
+            // Straight into the shared memory where there is room: the command writes its file
+            // from there, and the rows cross no pipe.
+            const std::size_t size =
+                static_cast<std::size_t>(bottom - top) * RowsOf(output).RowBytes();
+            if (unsigned char* place = shared.Place(request, size)) {
+                CopyRows(output, top, bottom, place);
+                result.shared_size = size;
+            } else {
+                *bytes = CopyImage(output, top, bottom).bytes;
+            }
             break;
+        }
         case ResultForm::ArgbFile:
             if (!WriteArgb(request.path, RowsOf(output), error)) return false;
             break;
@@ -120,15 +148,10 @@ bool Serve(RenderSession& session, const WorkRequest& request, SharedResults& sh
             // Straight into the shared memory where there is room: the command writes it out
             // from there, and the frame crosses no pipe.
             ImageRows rows = RowsOf(output);
-            if (request.result_top >= 0) {  // a band of the frame
-                if (request.result_top >= request.result_bottom ||
-                    request.result_bottom > rows.height) {
-                    *error = "a band of rows outside the frame";
-                    return false;
-                }
-                rows.top = rows.Row(request.result_top);
-                rows.height = request.result_bottom - request.result_top;
-            }
+            std::int32_t top = 0, bottom = 0;
+            if (!ResultRows(request, rows.height, &top, &bottom, error)) return false;
+            rows.top = rows.Row(top);
+            rows.height = bottom - top;
             const std::size_t size = RawVideoBytes(rows);
             if (unsigned char* place = shared.Place(request, size)) {
                 RawVideoFrame(rows, place);

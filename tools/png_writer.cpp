@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "options.h"
@@ -42,55 +44,125 @@ void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
+// A PNG stream into the sink, its rows given in parts. libpng reports its errors by a longjmp
+// back into the call that met them; each call sets its own jump point and makes no C++ object
+// between it and the calls into libpng, so that a jump skips no destructor. After a failure
+// the encoder is gone and every later call fails; what was written is unfinished.
+class LibpngRows final : public RowWriter {
+public:
+    LibpngRows(const Sink& sink, std::string what) : sink_(sink), what_(std::move(what)) {}
+    ~LibpngRows() override { Drop(); }
+
+    bool Start(const ImageShape& shape, bool fast, std::string* error) {
+        shape_ = shape;
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        info_ = png_ != nullptr ? png_create_info_struct(png_) : nullptr;
+        if (info_ == nullptr) {
+            Drop();
+            *error = "cannot start the PNG encoder";
+            return false;
+        }
+        row_.resize(static_cast<std::size_t>(shape.width) * (shape.deep ? 8 : 4));
+        Begin(error);
+        if (setjmp(png_jmpbuf(png_)) != 0) return Fail(error);
+        png_set_write_fn(png_, &sink_, WriteBytes, NoFlush);
+        if (fast) {
+            // One filter, zlib's fastest level and run-length matches: the same pixels in a
+            // larger file made in less time, for a frame that goes to a browser on this machine.
+            png_set_compression_level(png_, 1);
+            png_set_compression_strategy(png_, Z_RLE);
+            png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        } else {
+            // The settings of the zlib encoder too (see png_compression.h), and its chunk size.
+            png_set_compression_level(png_, kPngFileCompression.level);
+            png_set_compression_strategy(png_, kPngFileCompression.strategy);
+            png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+            png_set_compression_buffer_size(png_, kPngFileCompression.idat_bytes);
+        }
+        png_set_IHDR(png_, info_, static_cast<png_uint_32>(shape.width),
+                     static_cast<png_uint_32>(shape.height), shape.deep ? 16 : 8,
+                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png_, info_);
+        return true;
+    }
+
+    bool Append(const ImageRows& rows, std::string* error) override {
+        if (png_ == nullptr) return Refuse(error);
+        if (const std::string why = CheckRows(shape_, rows, &appended_); !why.empty()) {
+            Drop();
+            *error = why;
+            return false;
+        }
+        Begin(error);
+        if (setjmp(png_jmpbuf(png_)) != 0) return Fail(error);
+        for (std::int32_t y = 0; y < rows.height; ++y) {
+            PngSamples(rows, y, row_.data());
+            png_write_row(png_, row_.data());
+        }
+        return true;
+    }
+
+    bool Finish(std::string* error) override {
+        if (png_ == nullptr) return Refuse(error);
+        if (appended_ != shape_.height) {
+            Drop();
+            *error = "the image ended before its last row";
+            return false;
+        }
+        Begin(error);
+        if (setjmp(png_jmpbuf(png_)) != 0) return Fail(error);
+        png_write_end(png_, nullptr);
+        Drop();
+        return true;
+    }
+
+private:
+    // The sink reports into the caller's *error; empty until something fails.
+    void Begin(std::string* error) {
+        sink_.error = error;
+        error->clear();
+    }
+    bool Fail(std::string* error) {
+        Drop();
+        if (error->empty()) *error = "PNG encoding of " + what_ + " failed";
+        return false;
+    }
+    static bool Refuse(std::string* error) {
+        *error = "the PNG stream was given up after an earlier failure";
+        return false;
+    }
+    void Drop() {
+        if (png_ != nullptr) png_destroy_write_struct(&png_, info_ != nullptr ? &info_ : nullptr);
+        png_ = nullptr;
+        info_ = nullptr;
+    }
+
+    Sink sink_;
+    std::string what_;
+    ImageShape shape_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    std::vector<unsigned char> row_;  // one row of samples, built for each row in turn
+    std::int32_t appended_ = 0;
+};
+
 // The whole PNG stream into the sink. False with a reason; what was written is then unfinished.
 bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what, bool fast) {
-    std::string* const error = sink.error;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        *error = "cannot start the PNG encoder";
-        return false;
-    }
-    // Everything the jump may return to is made before the jump point, so that no C++ object
-    // is made or changed between it and a longjmp; each row is built into one buffer.
-    std::vector<unsigned char> row(rows.RowBytes());
-    error->clear();
-
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        if (error->empty()) *error = "PNG encoding of " + what + " failed";
-        return false;
-    }
-    png_set_write_fn(png, const_cast<Sink*>(&sink), WriteBytes, NoFlush);
-    if (fast) {
-        // One filter, zlib's fastest level and run-length matches: the same pixels in a larger
-        // file made in less time, for a frame that goes to a browser on this machine.
-        png_set_compression_level(png, 1);
-        png_set_compression_strategy(png, Z_RLE);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    } else {
-        // The settings of the zlib encoder too (see png_compression.h), and its chunk size.
-        png_set_compression_level(png, kPngFileCompression.level);
-        png_set_compression_strategy(png, kPngFileCompression.strategy);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-        png_set_compression_buffer_size(png, kPngFileCompression.idat_bytes);
-    }
-    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width),
-                 static_cast<png_uint_32>(rows.height), rows.deep ? 16 : 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (std::int32_t y = 0; y < rows.height; ++y) {
-        PngSamples(rows, y, row.data());
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    LibpngRows png(sink, what);
+    return png.Start(ImageShape{rows.width, rows.height, rows.deep}, fast, sink.error) &&
+           png.Append(rows, sink.error) && png.Finish(sink.error);
 }
 
 }  // namespace
+
+std::unique_ptr<RowWriter> StartPng(OutputFile* file, const ImageShape& shape,
+                                    std::string* error) {
+    auto png = std::make_unique<LibpngRows>(Sink{file, nullptr, error},
+                                            Quoted(file->TemporaryPath()));
+    if (!png->Start(shape, false, error)) return nullptr;
+    return png;
+}
 
 bool WritePngTo(OutputFile* file, const ImageRows& rows, std::string* error) {
     // On failure the caller's OutputFile removes its temporary file.

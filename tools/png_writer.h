@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "image_buffer.h"
+#include "row_writer.h"
 
 namespace zv::tools {
 
@@ -41,6 +43,10 @@ inline void PngSamples(const ImageRows& rows, std::int32_t y, unsigned char* sam
     }
 }
 
+// The PNG file of an image of that shape into an open OutputFile, its rows given in parts;
+// null with a one-line reason.
+std::unique_ptr<RowWriter> StartPng(OutputFile* file, const ImageShape& shape,
+                                    std::string* error);
 // Encodes the rows where they lie straight into an open OutputFile, one row of PNG samples at a
 // time, and leaves the commit to the caller. False with a one-line reason.
 bool WritePngTo(OutputFile* file, const ImageRows& rows, std::string* error);

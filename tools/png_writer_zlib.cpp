@@ -4,11 +4,23 @@
 #include "png_zlib_encoder.h"
 
 namespace zv::tools {
+namespace {
+
+PngByteSink IntoFile(OutputFile* file) {
+    return [file](const unsigned char* data, std::size_t size, std::string* why) {
+        return file->Write(data, size, why);
+    };
+}
+
+}  // namespace
+
+std::unique_ptr<RowWriter> StartPng(OutputFile* file, const ImageShape& shape,
+                                    std::string* error) {
+    return StartPngWithZlib(shape, IntoFile(file), error);
+}
 
 bool WritePngTo(OutputFile* file, const ImageRows& rows, std::string* error) {
-    const PngByteSink write = [file](const unsigned char* data, std::size_t size,
-                                     std::string* why) { return file->Write(data, size, why); };
-    return EncodePngWithZlib(rows, write, error);
+    return EncodePngWithZlib(rows, IntoFile(file), error);
 }
 
 }  // namespace zv::tools

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "image_buffer.h"
+#include "row_writer.h"
 
 namespace zv::tools {
 
@@ -17,6 +19,9 @@ using PngByteSink =
 
 // Encodes the rows where they lie, one row at a time, handing the file's bytes to `write` in
 // order. False with a one-line reason in *error (the sink's own when it refused).
+// The same stream with the rows given in parts (row_writer.h); null with a one-line reason.
+std::unique_ptr<RowWriter> StartPngWithZlib(const ImageShape& shape, PngByteSink write,
+                                            std::string* error);
 bool EncodePngWithZlib(const ImageRows& rows, const PngByteSink& write, std::string* error);
 
 }  // namespace zv::tools

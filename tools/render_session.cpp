@@ -179,23 +179,31 @@ ArgbImage CopyImage(const World& world, std::int32_t top, std::int32_t bottom) {
     const std::size_t row = static_cast<std::size_t>(world.width) * (image.deep ? 8 : 4);
     image.bytes.reserve(row * static_cast<std::size_t>(image.height));
     sim::PreferLargePages(image.bytes.data(), image.bytes.capacity());
-    for (std::int32_t y = top; y < bottom; ++y) {
+    image.bytes.resize(row * static_cast<std::size_t>(image.height));
+    CopyRows(world, top, bottom, image.bytes.data());
+    return image;
+}
+
+void CopyRows(const World& world, std::int32_t top, std::int32_t bottom, unsigned char* out) {
+    const bool deep = sim::IsDeepWorld(world);
+    const std::size_t row = static_cast<std::size_t>(world.width) * (deep ? 8 : 4);
+    for (std::int32_t y = top; y < bottom; ++y, out += row) {
         // Pixels are alpha, red, green, blue, as the file is; 16-bit channels are stored in the
         // machine's byte order, so they are copied as they are only where that is little-endian.
         const auto* p = reinterpret_cast<const unsigned char*>(sim::PixelOf<Pixel8>(world, 0, y));
-        if (!image.deep || std::endian::native == std::endian::little) {
-            image.bytes.insert(image.bytes.end(), p, p + row);
+        if (!deep || std::endian::native == std::endian::little) {
+            std::memcpy(out, p, row);
             continue;
         }
         const Pixel16* q = sim::PixelOf<Pixel16>(world, 0, y);
+        unsigned char* o = out;
         for (std::int32_t x = 0; x < world.width; ++x, ++q) {
             for (const std::uint16_t v : {q->alpha, q->red, q->green, q->blue}) {
-                image.bytes.push_back(static_cast<unsigned char>(v & 0xFF));
-                image.bytes.push_back(static_cast<unsigned char>(v >> 8));
+                *o++ = static_cast<unsigned char>(v & 0xFF);
+                *o++ = static_cast<unsigned char>(v >> 8);
             }
         }
     }
-    return image;
 }
 
 ImageRows RowsOf(const World& world) {

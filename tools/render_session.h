@@ -125,6 +125,9 @@ private:
 // only (the result's height is then bottom - top).
 ArgbImage CopyImage(const World& world);
 ArgbImage CopyImage(const World& world, std::int32_t top, std::int32_t bottom);
+// The rows [top, bottom) of such an image as a .argb file holds them, into `out`, which holds
+// (bottom - top) x width x 4 channels of 1 or 2 bytes.
+void CopyRows(const World& world, std::int32_t top, std::int32_t bottom, unsigned char* out);
 // The rows of an image of the simulated host where they lie, valid while the image is.
 ImageRows RowsOf(const World& world);
 

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,12 @@ inline void SetBand(WorkRequest* r, std::int32_t top, std::int32_t bottom, std::
 struct WorkResult {
     std::vector<unsigned char> bytes;
     // When the worker put the bytes into the job's slot instead: where they lie in this process
-    // (valid until the pool returns or the slot's next job starts) and how many; bytes is then
-    // empty.
+    // and how many; bytes is then empty. They stay there until a later job is given the same
+    // place, and mapped while shared_keep (or a copy of it) lives, after the pool has returned
+    // too.
     const unsigned char* shared = nullptr;
     std::size_t shared_size = 0;
+    std::shared_ptr<const void> shared_keep;
     std::int32_t width = 0, height = 0;  // of the whole image
     std::int64_t passes = 0;             // pixel passes of the render
 };

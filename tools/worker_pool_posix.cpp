@@ -193,7 +193,7 @@ public:
         words_.insert(words_.end(), args.begin(), args.end());
         for (std::string& w : words_) argv_.push_back(w.data());
         argv_.push_back(nullptr);
-        (void)shared_.Make(cb_.slots, cb_.slot_bytes);
+        (void)shared_->Make(cb_.slots, cb_.slot_bytes);
         workers_.resize(static_cast<std::size_t>(count));
         return true;
     }
@@ -256,7 +256,7 @@ private:
             if (w.job >= 0 || (cb.ready && !cb.ready(*next))) continue;
             std::string why;
             WorkRequest request = cb.request(*next, static_cast<int>(i));
-            shared_.Place(&request);
+            shared_->Place(&request);
             w.shared_offset = request.shared_offset;
             w.shared_capacity = request.shared_capacity;
             if (!wire::Send(w.to, wire::Type::Request, wire::EncodeRequest(request), &why)) {
@@ -306,7 +306,7 @@ private:
                 }
             }
             if (dup2(w->their_in, kRequestFd) < 0 || dup2(w->their_out, kReplyFd) < 0 ||
-                (shared_.Fd() >= 0 && dup2(shared_.Fd(), kSharedFd) < 0)) {
+                (shared_->Fd() >= 0 && dup2(shared_->Fd(), kSharedFd) < 0)) {
                 _exit(kCannotExecute);
             }
             const int null = open("/dev/null", O_RDONLY);
@@ -394,7 +394,8 @@ private:
                 result.shared_size > static_cast<std::uint64_t>(w.shared_capacity)) {
                 return Lost(index, cb, "sent a malformed reply", error);
             }
-            result.shared = shared_.At(w.shared_offset);
+            result.shared = shared_->At(w.shared_offset);
+            result.shared_keep = shared_;
         }
         w.job = -1;
         ++*finished;
@@ -429,7 +430,8 @@ private:
     std::string self_;  // this program, and the words that start it as a worker
     std::vector<std::string> words_;
     std::vector<char*> argv_;
-    SharedMemory shared_;  // outlives the workers: Stop runs first
+    // Outlives the workers (Stop runs first), and every result that points into it.
+    std::shared_ptr<SharedMemory> shared_ = std::make_shared<SharedMemory>();
     std::vector<Worker> workers_;
 };
 

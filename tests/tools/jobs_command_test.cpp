@@ -176,6 +176,24 @@ TEST_F(JobsCommand, RawVideoWithoutSharedMemoryComesThroughThePipes) {
     }
 }
 
+// The same for the bands of one frame: their rows come through the pipes into the file, which
+// is written while the workers render.
+TEST_F(JobsCommand, RenderBandsWithoutSharedMemoryComeThroughThePipes) {
+    for (const char* depth : {"8", "16"}) {
+        const std::string args = std::string("render --size 200x150 --quiet --quality high ") +
+                                 "--param overlay=1 --depth " + depth;
+        SCOPED_TRACE(args);
+        ASSERT_EQ(Zelvane(args + " -o " + In("one.png") + " >/dev/null"), 0);
+        const std::vector<unsigned char> one = ReadFile(dir_ / "one.png");
+        // A limit of 50 KiB: below the frame's 117 or 234 KiB of shared memory, above its PNG.
+        ASSERT_LT(one.size(), 50u * 1024);
+        ASSERT_EQ(Shell("ulimit -f 100; exec " + Tool() + " " + args + " --jobs 3 -o " +
+                        In("pipes.png") + " >/dev/null"),
+                  0);
+        EXPECT_TRUE(one == ReadFile(dir_ / "pipes.png"));
+    }
+}
+
 // Raw video waits for its frames in order: here frame 0 costs some thousand times any other
 // (oversampling 16 x 16 at escape limit 5000, against 2 x 2 at 30), and the reader takes
 // nothing for the first second. The command keeps 2 frames per worker waiting at most; were
