@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "options.h"
+#include "png_compression.h"
 
 namespace zv::tools {
 namespace {
@@ -71,6 +72,12 @@ public:
             png_set_compression_level(png_, 1);
             png_set_compression_strategy(png_, Z_RLE);
             png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        } else {
+            // The settings of the zlib encoder too (see png_compression.h), and its chunk size.
+            png_set_compression_level(png_, kPngFileCompression.level);
+            png_set_compression_strategy(png_, kPngFileCompression.strategy);
+            png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+            png_set_compression_buffer_size(png_, kPngFileCompression.idat_bytes);
         }
         png_set_IHDR(png_, info_, static_cast<png_uint_32>(shape.width),
                      static_cast<png_uint_32>(shape.height), shape.deep ? 16 : 8,

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "png_compression.h"
 #include "png_writer.h"
 
 namespace zv::tools {
@@ -19,7 +20,7 @@ namespace {
 constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Compressed bytes per IDAT chunk: any size up to 2^31 - 1 is valid; this one keeps the buffer
 // small.
-constexpr std::size_t kChunkData = 1 << 16;
+constexpr std::size_t kChunkData = kPngFileCompression.idat_bytes;
 constexpr unsigned char kFilterNone = 0;
 
 void SetBe32(unsigned char* out, std::uint32_t v) {
@@ -51,7 +52,9 @@ void PngRow(const ImageRows& rows, std::int32_t y, unsigned char* out) {
 class IdatStream {
 public:
     IdatStream() : chunk_(kChunkData) {
-        ok_ = deflateInit(&stream_, Z_DEFAULT_COMPRESSION) == Z_OK;
+        // The widest window and memory level 8, deflateInit's defaults and libpng's.
+        ok_ = deflateInit2(&stream_, kPngFileCompression.level, Z_DEFLATED, MAX_WBITS, 8,
+                           kPngFileCompression.strategy) == Z_OK;
     }
     ~IdatStream() {
         if (ok_) deflateEnd(&stream_);

@@ -199,6 +199,46 @@ TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
     }
 }
 
+// Both builds write the same files: the same settings, rows and chunk size give the same
+// bytes. Only for rows of more than 16 KiB with their filter bytes (63 x 63 pixels at 8 bits
+// is less), as libpng narrows zlib's window to smaller data.
+TEST(PngZlibEncoderTest, WritesTheBytesOfLibpngsEncoder) {
+    struct Row {
+        const char* what;
+        std::int32_t width, height;
+        bool deep;
+        bool noise;
+    } rows[] = {
+        {"bands 640 x 360, 8 bits", 640, 360, false, false},
+        {"bands 257 x 131, 16 bits", 257, 131, true, false},
+        {"noise 301 x 217, 8 bits: several IDAT chunks", 301, 217, false, true},
+        {"noise 9000 x 3, 16 bits: rows longer than a chunk", 9000, 3, true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ArgbImage image = MakeImage(r.width, r.height, r.deep);
+        std::uint32_t state = 99;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(r.width) * r.height; ++i) {
+            // Bands of one colour a few pixels wide, as a palette makes them, or noise.
+            const std::size_t x = i % static_cast<std::size_t>(r.width);
+            const std::size_t y = i / static_cast<std::size_t>(r.width);
+            for (int c = 0; c < 4; ++c) {
+                state = state * 1103515245u + 12345u;
+                const std::uint16_t band = static_cast<std::uint16_t>(
+                    ((x + y) / 5 * 37 + static_cast<std::size_t>(c) * 91) % 256);
+                const std::uint16_t v = r.noise ? static_cast<std::uint16_t>(state >> 16) : band;
+                image.Set(i, c, r.deep ? static_cast<std::uint16_t>(v % 32769) : v & 0xFF);
+            }
+        }
+        std::vector<unsigned char> ours, theirs;
+        std::string error;
+        ASSERT_TRUE(EncodeWithZlib(image, &ours, &error)) << error;
+        ASSERT_TRUE(EncodeWithLibpng(image, &theirs, &error)) << error;
+        EXPECT_TRUE(ours == theirs) << ours.size() << " bytes against libpng's " << theirs.size();
+        ASSERT_TRUE(Decode(ours).ok);
+    }
+}
+
 // That the files above decode proves their CRCs only if the decoder checks them: a flipped bit
 // in each chunk's CRC must make it refuse the file.
 TEST(PngZlibEncoderTest, DecoderChecksEveryChunksCrc) {
