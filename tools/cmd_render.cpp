@@ -52,6 +52,22 @@ std::vector<std::int32_t> BandTops(std::int32_t height, int jobs) {
     return tops;
 }
 
+// Whether the passes of a render with the session's parameters compare pixels with their
+// neighbours: Edge Detect at high quality, Edge Highlight and the overlay outline do, in a
+// temporary image the size of the output, so a band needs the rows beyond its edges. The
+// plain pass and Brute Force read each pixel's own samples only. True when a parameter cannot
+// be found, which costs only the margin.
+bool PassesReadNeighbours(RenderSession& session, bool high) {
+    const std::uint16_t method = ParamIndexOf("oversample_method");
+    const std::uint16_t highlight = ParamIndexOf("edge_highlight");
+    const std::uint16_t overlay = ParamIndexOf("overlay");
+    if (method == 0 || highlight == 0 || overlay == 0) return true;
+    constexpr std::int32_t kEdgeDetect = 1;
+    return session.Param(highlight).u.checkbox.value != 0 ||
+           session.Param(overlay).u.checkbox.value != 0 ||
+           (high && session.Param(method).u.popup.value == kEdgeDetect);
+}
+
 void WarnLeftovers(const RenderSession& session) {
     if (const std::string left = session.Leftovers(); !left.empty()) {
         std::fprintf(stderr, "zelvane render: warning: the module left %s\n", left.c_str());
@@ -59,14 +75,14 @@ void WarnLeftovers(const RenderSession& session) {
 }
 
 // The frame in bands of rows, each rendered by a worker whose images have the whole frame's
-// size and geometry: the host asks it for the band and the rows around it (the output's
-// extent), so every pixel maps to the same point and sees the same neighbours as in one render
-// of the whole frame. The workers put the bands' own rows into memory shared with this process
+// size and geometry: the host asks it for the band and `margin` rows around it where the passes
+// compare neighbouring pixels (the output's extent), so every pixel maps to the same point and
+// sees the same neighbours as in one render of the whole frame. The workers put the bands' own rows into memory shared with this process
 // (or send them through their pipes), and each row goes to the file's writer as soon as every
 // row above it is in: the file is written while the rest of the frame renders.
 bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
-                   const ImageShape& shape, ProgressBar& bar, RowWriter* file_writer,
-                   std::size_t* passes, std::string* error) {
+                   const ImageShape& shape, std::int32_t margin, ProgressBar& bar,
+                   RowWriter* file_writer, std::size_t* passes, std::string* error) {
     QueuedRowWriter writer(file_writer);
     if (!writer.Start(error)) return false;
     const std::int32_t height = shape.height;
@@ -108,7 +124,7 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
         WorkRequest r;
         r.settings = o.params;
         r.form = ResultForm::ArgbRows;
-        SetBand(&r, top_of(band), top_of(band + 1), height);
+        SetBand(&r, top_of(band), top_of(band + 1), height, margin);
         r.slot = 0;
         r.slot_offset = static_cast<std::int64_t>(static_cast<std::size_t>(top_of(band)) *
                                                   row_bytes);
@@ -161,6 +177,7 @@ int RunRender(const Subcommand& self, const Options& options) {
         // The workers load the module themselves; this one only checked the command.
         const std::int32_t width = session.Output().width;
         const std::int32_t height = session.Output().height;
+        const std::int32_t margin = PassesReadNeighbours(session, o.high_quality) ? kBandMargin : 0;
         if (!session.Close(&error)) return Failure(error);
         WarnLeftovers(session);
         const ImageShape shape{width, height, o.deep};
@@ -172,7 +189,7 @@ int RunRender(const Subcommand& self, const Options& options) {
         ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
         std::size_t passes = 0;
         const bool rendered =
-            RenderInBands(jobs, options, o, shape, bar, writer.get(), &passes, &error);
+            RenderInBands(jobs, options, o, shape, margin, bar, writer.get(), &passes, &error);
         bar.Finish();
         if (!rendered) return Failure(error);
         if (!writer->Finish(&error) || !file.Commit(&error)) return Failure(error);
@@ -222,9 +239,9 @@ const std::vector<OptionRow> kRenderOptions = [] {
 const std::string kRenderDetails = std::string(kRenderHelpDetails) + R"(
 --jobs N splits the frame into bands of rows, rendered by N worker processes, each with its own
 module load, and writes the file as the bands come in, while the rest renders; the file is the
-same, byte for byte, as with --jobs 1. Each band also renders one row beyond each of its edges,
-which the passes that compare neighbouring pixels read. Worth it for large or slow frames (high
-quality, Brute Force, high escape limits).
+same, byte for byte, as with --jobs 1. Where a pass compares neighbouring pixels (Edge Detect,
+Edge Highlight, the overlay), each band also renders one row beyond each of its edges. Worth it
+for large or slow frames (high quality, Brute Force, high escape limits).
 )";
 
 }  // namespace

@@ -55,12 +55,13 @@ struct WorkRequest {
 inline constexpr std::int32_t kBandMargin = 1;
 
 // Makes r the band of rows [top, bottom) of an image `height` rows high: those rows are the
-// result, rendered with kBandMargin rows beyond each edge where the image has them.
-inline void SetBand(WorkRequest* r, std::int32_t top, std::int32_t bottom, std::int32_t height) {
+// result, rendered with `margin` rows beyond each edge where the image has them.
+inline void SetBand(WorkRequest* r, std::int32_t top, std::int32_t bottom, std::int32_t height,
+                    std::int32_t margin = kBandMargin) {
     r->result_top = top;
     r->result_bottom = bottom;
-    r->render_top = top - kBandMargin > 0 ? top - kBandMargin : 0;
-    r->render_bottom = bottom + kBandMargin < height ? bottom + kBandMargin : height;
+    r->render_top = top - margin > 0 ? top - margin : 0;
+    r->render_bottom = bottom + margin < height ? bottom + margin : height;
 }
 
 struct WorkResult {
