@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Worker processes, measured as a user runs them: the machine's own ceiling (one core's speed
-# while every core is busy, against one core alone); the frame rate of the README's 250-frame
+# Worker processes, measured as a user runs them: the frame rate of the README's 250-frame
 # 1280x720 zoom (escape limit 300, raw video to /dev/null) at --jobs 1, 2, 4, 8 and every core;
 # that zoom with every core against FFmpeg's Mandelbrot source making the same zoom with its
 # threads; the same zoom as independent single-process commands side by side (what the machine
@@ -49,36 +48,6 @@ zoom() {
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $cores cores, $runs runs each, $(uname -m)"
 echo
-# The machine's ceiling: the speed of one core while every core is busy, against one core
-# alone. The same small render (its images fit in a core's own cache, so the cores share
-# nothing of ours) alone, then once on every core at once; the ratio of their user seconds.
-# Where the host under a virtual machine lets a lone core run faster, speedup / jobs at every
-# core cannot pass this ratio, however well the workers are fed.
-ceiling_frame() {
-    "$zelvane" render --quiet --size 320x180 --param mandel_x=-0.743643887 \
-        --param mandel_y=0.131825904 --param mandel_magnification=12 \
-        --param mandel_escape_limit=20000 --quality high --param oversample_method=2 \
-        --param oversample_factor=5 -o "$out/ceiling$1.argb"
-}
-user_seconds() {
-    local TIMEFORMAT='%U'
-    { time ceiling_frame "$1" >/dev/null 2>&1; } 2>&1
-}
-echo "the machine: user seconds of one small render alone, and on each of $cores cores at once"
-printf '%-6s %9s %9s %9s   %s\n' run alone "at once" ratio "load before"
-ratios=()
-for ((i = 1; i <= runs; i++)); do
-    l=$(load)
-    alone=$(user_seconds 0)
-    for ((k = 0; k < cores; k++)); do user_seconds "$k" >"$out/ceiling$k.user" & done
-    wait
-    all=$(cat "$out"/ceiling*.user | awk '{ s += $1 } END { printf "%.3f", s / NR }')
-    ratio=$(awk -v a="$alone" -v b="$all" 'BEGIN { printf "%.2f", a / b }')
-    ratios+=("$ratio")
-    printf '%-6s %9.3f %9.3f %9.2f   %s\n' "$i" "$alone" "$all" "$ratio" "$l"
-done
-echo "ceiling of speedup / jobs at $cores jobs: $(printf '%s\n' "${ratios[@]}" | median) (median)"
-echo
 # The job counts in turn, RUNS rounds of them, so that a machine whose speed drifts over the
 # minutes weighs on every count alike; medians per count.
 echo "animate: the README's 250-frame 1280x720 zoom, --raw-video >/dev/null (load before: $(load))"
@@ -94,6 +63,7 @@ for ((i = 1; i <= runs; i++)); do
     done
 done
 base=$(printf '%s\n' ${walls[1]} | median)
+base_cpu=$(printf '%s\n' ${cpus[1]} | median)
 for jobs in "${counts[@]}"; do
     s=$(printf '%s\n' ${walls[$jobs]} | median)
     cpu=$(printf '%s\n' ${cpus[$jobs]} | median)
@@ -106,9 +76,11 @@ echo
 # The same work without workers: N independent --jobs 1 commands side by side, each over its
 # share of the frames (--frame-range), to /dev/null. What their CPU seconds grow by from one
 # command alone is the machine (cores that run slower when all of them are busy), not --jobs;
-# the wall time is that of the slowest share (the deep frames cost more).
+# the wall time is that of the slowest share (the deep frames cost more). The CPU seconds of one
+# command over theirs is the ceiling: the most speedup / jobs that N processes doing this work
+# can reach on this machine now, whatever feeds them.
 echo "the zoom as N independent --jobs 1 commands side by side, one frame range each"
-printf '%-6s %9s %9s   %s\n' N seconds "cpu s" "load before"
+printf '%-6s %9s %9s %9s   %s\n' N seconds "cpu s" ceiling "load before"
 side_by_side() {
     local n=$1 k first last
     for ((k = 0; k < n; k++)); do
@@ -122,7 +94,8 @@ for n in 8 "$cores"; do
     [ "$n" -le "$cores" ] || continue
     l=$(load)
     read -r s cpu < <(timed side_by_side "$n")
-    printf '%-6s %9.2f %9.2f   %s\n' "$n" "$s" "$cpu" "$l"
+    awk -v n="$n" -v s="$s" -v c="$cpu" -v b="$base_cpu" -v l="$l" \
+        'BEGIN { printf "%-6s %9.2f %9.2f %9.2f   %s\n", n, s, c, b / c, l }'
 done
 
 echo

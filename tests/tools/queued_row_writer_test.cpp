@@ -35,14 +35,14 @@ private:
 
 // A band of one row of one pixel whose bytes live in memory of their own, as a worker's
 // result through a pipe does: freed by the writer's thread once written.
-void Queue(QueuedRowWriter& queued, unsigned char first, bool* ok, std::string* error) {
-    auto bytes = std::make_shared<std::vector<unsigned char>>(4, first);
+bool Queue(QueuedRowWriter& queued, int first, std::string* error) {
+    auto bytes = std::make_shared<std::vector<unsigned char>>(4, static_cast<unsigned char>(first));
     ImageRows rows;
     rows.width = 1;
     rows.height = 1;
     rows.top = bytes->data();
     rows.stride = 4;
-    *ok = queued.Append(rows, std::move(bytes), error);
+    return queued.Append(rows, std::move(bytes), error);
 }
 
 TEST(QueuedRowWriter, BandsArriveInOrder) {
@@ -50,11 +50,7 @@ TEST(QueuedRowWriter, BandsArriveInOrder) {
     QueuedRowWriter queued(&writer);
     std::string error;
     ASSERT_TRUE(queued.Start(&error)) << error;
-    for (int i = 0; i < 200; ++i) {
-        bool ok = false;
-        Queue(queued, static_cast<unsigned char>(i), &ok, &error);
-        ASSERT_TRUE(ok) << error;
-    }
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(Queue(queued, i, &error)) << error;
     ASSERT_TRUE(queued.Drain(&error)) << error;
     ASSERT_EQ(writer.seen.size(), 200u);
     for (int i = 0; i < 200; ++i) EXPECT_EQ(writer.seen[static_cast<std::size_t>(i)], i);
@@ -69,9 +65,7 @@ TEST(QueuedRowWriter, TheWritersFailureComesBack) {
     // Drain tells it too.
     bool refused = false;
     for (int i = 0; i < 200 && !refused; ++i) {
-        bool ok = false;
-        Queue(queued, static_cast<unsigned char>(i), &ok, &error);
-        refused = !ok;
+        refused = !Queue(queued, i, &error);
         if (refused) {
             EXPECT_EQ(error, "cannot write: No space left on device");
         }
@@ -88,11 +82,7 @@ TEST(QueuedRowWriter, EndedWithoutDrainingWritesNoMore) {
         QueuedRowWriter queued(&writer);
         std::string error;
         ASSERT_TRUE(queued.Start(&error)) << error;
-        for (int i = 0; i < 50; ++i) {
-            bool ok = false;
-            Queue(queued, static_cast<unsigned char>(i), &ok, &error);
-            ASSERT_TRUE(ok) << error;
-        }
+        for (int i = 0; i < 50; ++i) ASSERT_TRUE(Queue(queued, i, &error)) << error;
     }  // a failed render: the thread is stopped and joined, the rest dropped
     const std::vector<unsigned char> seen = writer.seen;
     ASSERT_LE(seen.size(), 50u);
