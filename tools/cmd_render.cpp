@@ -13,8 +13,8 @@
 
 #include "argb_writer.h"
 #include "open_session.h"
-#include "param_reference.h"
 #include "output_file.h"
+#include "param_reference.h"
 #include "png_writer.h"
 #include "progress_bar.h"
 #include "queued_row_writer.h"
@@ -37,8 +37,8 @@ int Failure(const std::string& error) {
 // inside of the set costs the full escape limit), and a band goes to whichever worker is free:
 // bands of a third of a worker's share even out most of it, and towards the end each band is
 // the rows left shared by the workers, so that the last bands are small and the workers end
-// close together. Every band costs 2 x kBandMargin rows rendered twice, so none is smaller than
-// a sixteenth of a worker's share.
+// close together. Where the passes compare neighbouring pixels every band costs 2 x
+// kBandMargin rows rendered twice, so none is smaller than a sixteenth of a worker's share.
 std::vector<std::int32_t> BandTops(std::int32_t height, int jobs) {
     const std::int32_t most = std::max<std::int32_t>(1, (height + 3 * jobs - 1) / (3 * jobs));
     const std::int32_t least = std::max<std::int32_t>(1, height / (16 * jobs));
@@ -77,9 +77,10 @@ void WarnLeftovers(const RenderSession& session) {
 // The frame in bands of rows, each rendered by a worker whose images have the whole frame's
 // size and geometry: the host asks it for the band and `margin` rows around it where the passes
 // compare neighbouring pixels (the output's extent), so every pixel maps to the same point and
-// sees the same neighbours as in one render of the whole frame. The workers put the bands' own rows into memory shared with this process
-// (or send them through their pipes), and each row goes to the file's writer as soon as every
-// row above it is in: the file is written while the rest of the frame renders.
+// sees the same neighbours as in one render of the whole frame. The workers put the bands' own
+// rows into memory shared with this process (or send them through their pipes), and each row
+// goes to the file's writer as soon as every row above it is in: the file is written while the
+// rest of the frame renders.
 bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
                    const ImageShape& shape, std::int32_t margin, ProgressBar& bar,
                    RowWriter* file_writer, std::size_t* passes, std::string* error) {
@@ -98,8 +99,7 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
     const auto show = [&] {
         double share = static_cast<double>(done);
         for (const auto& [band, part] : running) share += part;
-        bar.Update(share / bands, "band " + std::to_string(done) + " of " +
-                                      std::to_string(bands));
+        bar.Update(share / bands, "band " + std::to_string(done) + " of " + std::to_string(bands));
     };
     const auto write_ready = [&](std::string* why) {
         for (auto it = waiting.begin(); it != waiting.end() && it->first == written;
@@ -126,8 +126,8 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
         r.form = ResultForm::ArgbRows;
         SetBand(&r, top_of(band), top_of(band + 1), height, margin);
         r.slot = 0;
-        r.slot_offset = static_cast<std::int64_t>(static_cast<std::size_t>(top_of(band)) *
-                                                  row_bytes);
+        r.slot_offset =
+            static_cast<std::int64_t>(static_cast<std::size_t>(top_of(band)) * row_bytes);
         return r;
     };
     cb.progress = [&](std::int64_t band, std::int32_t rows, std::int32_t total) {
@@ -195,8 +195,8 @@ int RunRender(const Subcommand& self, const Options& options) {
         if (!writer->Finish(&error) || !file.Commit(&error)) return Failure(error);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%dx%d, %zu pass%s, %.2f s\n", width, height, passes,
-                    passes == 1 ? "" : "es", seconds);
+        std::printf("%dx%d, %zu pass%s, %.2f s\n", width, height, passes, passes == 1 ? "" : "es",
+                    seconds);
         return 0;
     }
 
@@ -211,9 +211,8 @@ int RunRender(const Subcommand& self, const Options& options) {
     // module's teardown went well, so a module error writes no file.
     const ImageRows frame = RowsOf(session.Output());
     OutputFile file;
-    const bool written = file.Open(o.output, &error) &&
-                         (o.argb ? WriteArgbTo(&file, frame, &error)
-                                 : WritePngTo(&file, frame, &error));
+    const bool written = file.Open(o.output, &error) && (o.argb ? WriteArgbTo(&file, frame, &error)
+                                                                : WritePngTo(&file, frame, &error));
     const std::size_t passes = session.PassCount();
     std::string teardown;
     const bool closed = session.Close(&teardown);

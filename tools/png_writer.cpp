@@ -156,10 +156,9 @@ bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what, bo
 
 }  // namespace
 
-std::unique_ptr<RowWriter> StartPng(OutputFile* file, const ImageShape& shape,
-                                    std::string* error) {
-    auto png = std::make_unique<LibpngRows>(Sink{file, nullptr, error},
-                                            Quoted(file->TemporaryPath()));
+std::unique_ptr<RowWriter> StartPng(OutputFile* file, const ImageShape& shape, std::string* error) {
+    auto png =
+        std::make_unique<LibpngRows>(Sink{file, nullptr, error}, Quoted(file->TemporaryPath()));
     if (!png->Start(shape, false, error)) return nullptr;
     return png;
 }

@@ -14,8 +14,7 @@ PngByteSink IntoFile(OutputFile* file) {
 
 }  // namespace
 
-std::unique_ptr<RowWriter> StartPng(OutputFile* file, const ImageShape& shape,
-                                    std::string* error) {
+std::unique_ptr<RowWriter> StartPng(OutputFile* file, const ImageShape& shape, std::string* error) {
     return StartPngWithZlib(shape, IntoFile(file), error);
 }
 

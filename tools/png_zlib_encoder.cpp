@@ -107,7 +107,8 @@ public:
         // Each row goes to zlib in one piece, so its length must fit zlib's 32-bit counts.
         const std::size_t row_bytes =
             1 + static_cast<std::size_t>(shape_.width) * (shape_.deep ? 8 : 4);
-        if (row_bytes > 0xFFFFFFFFu) return Fail("the image is too wide for the PNG encoder", error);
+        if (row_bytes > 0xFFFFFFFFu)
+            return Fail("the image is too wide for the PNG encoder", error);
         if (!idat_.Ok()) return Fail("cannot start the PNG encoder", error);
         std::array<unsigned char, 13> header{};
         SetBe32(header.data(), static_cast<std::uint32_t>(shape_.width));

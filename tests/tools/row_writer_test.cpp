@@ -2,11 +2,6 @@
 // workers render: the same bytes as the file written whole, for .argb and PNG, 8 and 16 bits,
 // any cut into bands; and rows that are not the image's next rows refused.
 #include "row_writer.h"
-#include "support/fresh_dir.h"
-
-#include "argb_writer.h"
-#include "output_file.h"
-#include "png_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +10,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "argb_writer.h"
+#include "output_file.h"
+#include "png_writer.h"
+#include "support/fresh_dir.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ ImageRows Band(const ArgbImage& image, std::int32_t top, std::int32_t bottom) {
 
 std::unique_ptr<RowWriter> Start(bool png, OutputFile* file, const ImageShape& shape) {
     std::string error;
-    auto writer = png ? zv::tools::StartPng(file, shape, &error) : zv::tools::StartArgb(file, shape);
+    auto writer =
+        png ? zv::tools::StartPng(file, shape, &error) : zv::tools::StartArgb(file, shape);
     EXPECT_NE(writer, nullptr) << error;
     return writer;
 }
@@ -107,7 +108,8 @@ TEST_F(RowWriterTest, RowsThatAreNotTheNextOnesAreRefused) {
         std::vector<ImageRows> appended;
         const char* message;  // of the call that fails: the last Append, or Finish
     } cases[] = {
-        {"too many rows", {Band(image, 0, 8), Band(image, 0, 4)},
+        {"too many rows",
+         {Band(image, 0, 8), Band(image, 0, 4)},
          "rows that are not the image's next rows"},
         {"another width", {zv::tools::RowsOf(narrow)}, "rows that are not the image's next rows"},
         {"another depth", {Band(deep, 0, 2)}, "rows that are not the image's next rows"},
