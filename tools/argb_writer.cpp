@@ -8,37 +8,14 @@ namespace {
 
 class ArgbRows final : public RowWriter {
 public:
-    ArgbRows(OutputFile* file, const ImageShape& shape) : file_(file), shape_(shape) {
-        const std::size_t row = static_cast<std::size_t>(shape.width) * (shape.deep ? 8 : 4);
-        file_->Reserve(row * static_cast<std::size_t>(shape.height));
-    }
-
-    bool Append(const ImageRows& rows, std::string* error) override {
-        if (failed_) return Refuse(error);
-        if (const std::string why = CheckRows(shape_, rows, &appended_); !why.empty()) {
-            failed_ = true;
-            *error = why;
-            return false;
-        }
-        failed_ = !Write(rows, error);
-        return !failed_;
-    }
-
-    bool Finish(std::string* error) override {
-        if (failed_) return Refuse(error);
-        if (appended_ == shape_.height) return true;
-        failed_ = true;
-        *error = "the image ended before its last row";
-        return false;
+    ArgbRows(OutputFile* file, const ImageShape& shape) : RowWriter(shape), file_(file) {
+        file_->Reserve(shape.RowBytes() * static_cast<std::size_t>(shape.height));
     }
 
 private:
-    bool Refuse(std::string* error) const {
-        *error = "the file was given up after an earlier failure";
-        return false;
-    }
+    bool End(std::string*) override { return true; }
 
-    bool Write(const ImageRows& rows, std::string* error) {
+    bool Put(const ImageRows& rows, std::string* error) override {
         const std::size_t bytes = rows.RowBytes();
         // Rows whose 16-bit channels lie in the other byte order go through one row of swapping.
         const bool swap = rows.deep && !rows.little_endian;
@@ -62,9 +39,6 @@ private:
     }
 
     OutputFile* file_;
-    ImageShape shape_;
-    std::int32_t appended_ = 0;
-    bool failed_ = false;
     std::vector<unsigned char> swapped_;
 };
 

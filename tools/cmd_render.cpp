@@ -90,7 +90,7 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
     const std::vector<std::int32_t> tops = BandTops(height, jobs);
     const auto bands = static_cast<std::int32_t>(tops.size() - 1);
     const auto top_of = [&](std::int64_t band) { return tops[static_cast<std::size_t>(band)]; };
-    const std::size_t row_bytes = static_cast<std::size_t>(shape.width) * (shape.deep ? 8 : 4);
+    const std::size_t row_bytes = shape.RowBytes();
     std::map<std::int64_t, double> running;
     // Bands done, below a band not yet done.
     std::map<std::int64_t, std::shared_ptr<const WorkResult>> waiting;

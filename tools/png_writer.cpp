@@ -46,25 +46,29 @@ void NoFlush(png_structp) {}
 
 // A PNG stream into the sink, its rows given in parts. libpng reports its errors by a longjmp
 // back into the call that met them; each call sets its own jump point and makes no C++ object
-// between it and the calls into libpng, so that a jump skips no destructor. After a failure
-// the encoder is gone and every later call fails; what was written is unfinished.
+// between it and the calls into libpng, so that a jump skips no destructor. Given up, the
+// encoder is gone; what was written is unfinished.
 class LibpngRows final : public RowWriter {
 public:
-    LibpngRows(const Sink& sink, std::string what) : sink_(sink), what_(std::move(what)) {}
-    ~LibpngRows() override { Drop(); }
+    LibpngRows(const Sink& sink, std::string what, const ImageShape& shape)
+        : RowWriter(shape), sink_(sink), what_(std::move(what)) {}
+    ~LibpngRows() override { GiveUp(); }
 
-    bool Start(const ImageShape& shape, bool fast, std::string* error) {
-        shape_ = shape;
+    bool Start(bool fast, std::string* error) {
+        const ImageShape& shape = Shape();
         png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         info_ = png_ != nullptr ? png_create_info_struct(png_) : nullptr;
         if (info_ == nullptr) {
-            Drop();
+            GiveUp();
             *error = "cannot start the PNG encoder";
             return false;
         }
-        row_.resize(static_cast<std::size_t>(shape.width) * (shape.deep ? 8 : 4));
+        row_.resize(shape.RowBytes());
         Begin(error);
-        if (setjmp(png_jmpbuf(png_)) != 0) return Fail(error);
+        if (setjmp(png_jmpbuf(png_)) != 0) {
+            GiveUp();
+            return Failed(error);
+        }
         png_set_write_fn(png_, &sink_, WriteBytes, NoFlush);
         if (fast) {
             // One filter, zlib's fastest level and run-length matches: the same pixels in a
@@ -87,15 +91,10 @@ public:
         return true;
     }
 
-    bool Append(const ImageRows& rows, std::string* error) override {
-        if (png_ == nullptr) return Refuse(error);
-        if (const std::string why = CheckRows(shape_, rows, &appended_); !why.empty()) {
-            Drop();
-            *error = why;
-            return false;
-        }
+private:
+    bool Put(const ImageRows& rows, std::string* error) override {
         Begin(error);
-        if (setjmp(png_jmpbuf(png_)) != 0) return Fail(error);
+        if (setjmp(png_jmpbuf(png_)) != 0) return Failed(error);
         for (std::int32_t y = 0; y < rows.height; ++y) {
             PngSamples(rows, y, row_.data());
             png_write_row(png_, row_.data());
@@ -103,63 +102,49 @@ public:
         return true;
     }
 
-    bool Finish(std::string* error) override {
-        if (png_ == nullptr) return Refuse(error);
-        if (appended_ != shape_.height) {
-            Drop();
-            *error = "the image ended before its last row";
-            return false;
-        }
+    bool End(std::string* error) override {
         Begin(error);
-        if (setjmp(png_jmpbuf(png_)) != 0) return Fail(error);
+        if (setjmp(png_jmpbuf(png_)) != 0) return Failed(error);
         png_write_end(png_, nullptr);
-        Drop();
+        GiveUp();  // finished: the encoder's memory goes
         return true;
     }
 
-private:
-    // The sink reports into the caller's *error; empty until something fails.
-    void Begin(std::string* error) {
-        sink_.error = error;
-        error->clear();
-    }
-    bool Fail(std::string* error) {
-        Drop();
-        if (error->empty()) *error = "PNG encoding of " + what_ + " failed";
-        return false;
-    }
-    static bool Refuse(std::string* error) {
-        *error = "the PNG stream was given up after an earlier failure";
-        return false;
-    }
-    void Drop() {
+    void GiveUp() override {
         if (png_ != nullptr) png_destroy_write_struct(&png_, info_ != nullptr ? &info_ : nullptr);
         png_ = nullptr;
         info_ = nullptr;
     }
 
+    // The sink reports into the caller's *error; empty until something fails.
+    void Begin(std::string* error) {
+        sink_.error = error;
+        error->clear();
+    }
+    bool Failed(std::string* error) const {
+        if (error->empty()) *error = "PNG encoding of " + what_ + " failed";
+        return false;
+    }
+
     Sink sink_;
     std::string what_;
-    ImageShape shape_;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
     std::vector<unsigned char> row_;  // one row of samples, built for each row in turn
-    std::int32_t appended_ = 0;
 };
 
 // The whole PNG stream into the sink. False with a reason; what was written is then unfinished.
 bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what, bool fast) {
-    LibpngRows png(sink, what);
-    return png.Start(ImageShape{rows.width, rows.height, rows.deep}, fast, sink.error) &&
-           png.Append(rows, sink.error) && png.Finish(sink.error);
+    LibpngRows png(sink, what, ImageShape{rows.width, rows.height, rows.deep});
+    return png.Start(fast, sink.error) && png.Append(rows, sink.error) && png.Finish(sink.error);
 }
 
 }  // namespace
 
 std::unique_ptr<RowWriter> StartPng(OutputFile* file, const ImageShape& shape, std::string* error) {
-    auto png =
-        std::make_unique<LibpngRows>(Sink{file, nullptr, error}, Quoted(file->TemporaryPath()));
-    if (!png->Start(shape, false, error)) return nullptr;
+    auto png = std::make_unique<LibpngRows>(Sink{file, nullptr, error},
+                                            Quoted(file->TemporaryPath()), shape);
+    if (!png->Start(false, error)) return nullptr;
     return png;
 }
 

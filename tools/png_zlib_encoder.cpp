@@ -98,36 +98,39 @@ private:
 class ZlibPngRows final : public RowWriter {
 public:
     ZlibPngRows(const ImageShape& shape, PngByteSink write)
-        : shape_(shape), write_(std::move(write)) {}
+        : RowWriter(shape), write_(std::move(write)) {}
 
+    // The signature and the header. False with a one-line reason.
     bool Start(std::string* error) {
-        if (shape_.width <= 0 || shape_.height <= 0) {
-            return Fail("a PNG image needs a width and a height of at least 1", error);
+        const ImageShape& shape = Shape();
+        if (shape.width <= 0 || shape.height <= 0) {
+            *error = "a PNG image needs a width and a height of at least 1";
+            return false;
         }
         // Each row goes to zlib in one piece, so its length must fit zlib's 32-bit counts.
-        const std::size_t row_bytes =
-            1 + static_cast<std::size_t>(shape_.width) * (shape_.deep ? 8 : 4);
-        if (row_bytes > 0xFFFFFFFFu)
-            return Fail("the image is too wide for the PNG encoder", error);
-        if (!idat_.Ok()) return Fail("cannot start the PNG encoder", error);
+        const std::size_t row_bytes = 1 + shape.RowBytes();
+        if (row_bytes > 0xFFFFFFFFu) {
+            *error = "the image is too wide for the PNG encoder";
+            return false;
+        }
+        if (!idat_.Ok()) {
+            *error = "cannot start the PNG encoder";
+            return false;
+        }
         std::array<unsigned char, 13> header{};
-        SetBe32(header.data(), static_cast<std::uint32_t>(shape_.width));
-        SetBe32(header.data() + 4, static_cast<std::uint32_t>(shape_.height));
-        header[8] = shape_.deep ? 16 : 8;  // bits per sample
-        header[9] = 6;                     // colour type: RGB with alpha
+        SetBe32(header.data(), static_cast<std::uint32_t>(shape.width));
+        SetBe32(header.data() + 4, static_cast<std::uint32_t>(shape.height));
+        header[8] = shape.deep ? 16 : 8;  // bits per sample
+        header[9] = 6;                    // colour type: RGB with alpha
         // Bytes 10 to 12, compression, filter method and interlace, stay 0: the only compression
         // and filter methods, and no interlace.
-        failed_ = !write_(kSignature.data(), kSignature.size(), error) ||
-                  !PutChunk(write_, "IHDR", header.data(), header.size(), error);
         row_.resize(row_bytes);
-        return !failed_;
+        return write_(kSignature.data(), kSignature.size(), error) &&
+               PutChunk(write_, "IHDR", header.data(), header.size(), error);
     }
 
-    bool Append(const ImageRows& rows, std::string* error) override {
-        if (failed_) return Refuse(error);
-        if (const std::string why = CheckRows(shape_, rows, &appended_); !why.empty()) {
-            return Fail(why, error);
-        }
+private:
+    bool Put(const ImageRows& rows, std::string* error) override {
         bool zlib_failed = false;
         for (std::int32_t y = 0; y < rows.height; ++y) {
             PngRow(rows, y, row_.data());
@@ -138,40 +141,23 @@ public:
         return true;
     }
 
-    bool Finish(std::string* error) override {
-        if (failed_) return Refuse(error);
-        if (appended_ != shape_.height) return Fail("the image ended before its last row", error);
+    bool End(std::string* error) override {
         bool zlib_failed = false;
         if (!idat_.Feed(nullptr, 0, Z_FINISH, write_, &zlib_failed, error)) {
             return Failed(zlib_failed, error);
         }
-        failed_ = !PutChunk(write_, "IEND", nullptr, 0, error);
-        return !failed_;
+        return PutChunk(write_, "IEND", nullptr, 0, error);
     }
 
-private:
-    bool Fail(const std::string& why, std::string* error) {
-        failed_ = true;
-        *error = why;
-        return false;
-    }
     // zlib's own failure, or the sink's with its reason already in *error.
-    bool Failed(bool zlib_failed, std::string* error) {
-        failed_ = true;
+    static bool Failed(bool zlib_failed, std::string* error) {
         if (zlib_failed) *error = "PNG compression failed";
         return false;
     }
-    static bool Refuse(std::string* error) {
-        *error = "the PNG stream was given up after an earlier failure";
-        return false;
-    }
 
-    ImageShape shape_;
     PngByteSink write_;
     IdatStream idat_;
     std::vector<unsigned char> row_;  // the filter byte and one row of samples
-    std::int32_t appended_ = 0;
-    bool failed_ = false;
 };
 
 }  // namespace

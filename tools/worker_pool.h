@@ -39,8 +39,8 @@ struct WorkRequest {
     // result; -1 for the whole image.
     std::int32_t render_top = -1, render_bottom = -1;
     std::int32_t result_top = -1, result_bottom = -1;
-    // RawVideo: the slot of the shared result memory (PoolCallbacks::slots) to put the bytes
-    // in, from slot_offset bytes into it on; -1 to send them through the pipe.
+    // RawVideo and ArgbRows: the slot of the shared result memory (PoolCallbacks::slots) to put
+    // the bytes in, from slot_offset bytes into it on; -1 to send them through the pipe.
     std::int32_t slot = -1;
     std::int64_t slot_offset = 0;
     // Filled in by the pool: where in the shared memory the bytes go and how many fit there;

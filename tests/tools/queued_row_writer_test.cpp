@@ -14,11 +14,15 @@ namespace {
 using zv::tools::ImageRows;
 using zv::tools::QueuedRowWriter;
 
-// Records the first byte of every band it is given; fails at band `fail_at` (-1: never).
+// Records the first byte of every band it is given, bands of one row of an image 200 rows
+// high; fails at band `fail_at` (-1: never).
 class RecordingWriter final : public zv::tools::RowWriter {
 public:
-    explicit RecordingWriter(int fail_at) : fail_at_(fail_at) {}
-    bool Append(const ImageRows& rows, std::string* error) override {
+    explicit RecordingWriter(int fail_at) : RowWriter({1, 200, false}), fail_at_(fail_at) {}
+    std::vector<unsigned char> seen;
+
+private:
+    bool Put(const ImageRows& rows, std::string* error) override {
         if (static_cast<int>(seen.size()) == fail_at_) {
             *error = "cannot write: No space left on device";
             return false;
@@ -26,10 +30,8 @@ public:
         seen.push_back(*rows.top);
         return true;
     }
-    bool Finish(std::string*) override { return true; }
-    std::vector<unsigned char> seen;
+    bool End(std::string*) override { return true; }
 
-private:
     int fail_at_;
 };
 
