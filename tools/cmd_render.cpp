@@ -33,41 +33,6 @@ int Failure(const std::string& error) {
     return kExitModule;
 }
 
-// The first row of each band, and the frame's height after the last. Rows cost unequally (the
-// inside of the set costs the full escape limit), and a band goes to whichever worker is free:
-// bands of a third of a worker's share even out most of it, and towards the end each band is
-// the rows left shared by the workers, so that the last bands are small and the workers end
-// close together. Where the passes compare neighbouring pixels every band costs 2 x
-// kBandMargin rows rendered twice, so none is smaller than a sixteenth of a worker's share.
-std::vector<std::int32_t> BandTops(std::int32_t height, int jobs) {
-    const std::int32_t most = std::max<std::int32_t>(1, (height + 3 * jobs - 1) / (3 * jobs));
-    const std::int32_t least = std::max<std::int32_t>(1, height / (16 * jobs));
-    std::vector<std::int32_t> tops = {0};
-    for (std::int32_t top = 0; top < height;) {
-        const std::int32_t left = height - top;
-        const std::int32_t shared = std::clamp((left + jobs - 1) / jobs, least, most);
-        top += std::min(left, shared);
-        tops.push_back(top);
-    }
-    return tops;
-}
-
-// Whether the passes of a render with the session's parameters compare pixels with their
-// neighbours: Edge Detect at high quality, Edge Highlight and the overlay outline do, in a
-// temporary image the size of the output, so a band needs the rows beyond its edges. The
-// plain pass and Brute Force read each pixel's own samples only. True when a parameter cannot
-// be found, which costs only the margin.
-bool PassesReadNeighbours(RenderSession& session, bool high) {
-    const std::uint16_t method = ParamIndexOf("oversample_method");
-    const std::uint16_t highlight = ParamIndexOf("edge_highlight");
-    const std::uint16_t overlay = ParamIndexOf("overlay");
-    if (method == 0 || highlight == 0 || overlay == 0) return true;
-    constexpr std::int32_t kEdgeDetect = 1;
-    return session.Param(highlight).u.checkbox.value != 0 ||
-           session.Param(overlay).u.checkbox.value != 0 ||
-           (high && session.Param(method).u.popup.value == kEdgeDetect);
-}
-
 void WarnLeftovers(const RenderSession& session) {
     if (const std::string left = session.Leftovers(); !left.empty()) {
         std::fprintf(stderr, "zelvane render: warning: the module left %s\n", left.c_str());
@@ -177,7 +142,8 @@ int RunRender(const Subcommand& self, const Options& options) {
         // The workers load the module themselves; this one only checked the command.
         const std::int32_t width = session.Output().width;
         const std::int32_t height = session.Output().height;
-        const std::int32_t margin = PassesReadNeighbours(session, o.high_quality) ? kBandMargin : 0;
+        const std::int32_t margin =
+            PassesReadNeighbours(session.Values(), o.high_quality) ? kBandMargin : 0;
         if (!session.Close(&error)) return Failure(error);
         WarnLeftovers(session);
         const ImageShape shape{width, height, o.deep};

@@ -18,6 +18,7 @@
 #include "render_session.h"
 #include "subcommand.h"
 #include "view_server.h"
+#include "worker_pool.h"
 
 namespace zv::tools {
 namespace {
@@ -40,6 +41,9 @@ const std::vector<OptionRow>& ViewOptionRows() {
                      "port on 127.0.0.1 to listen on; 0 picks a free one (default 0)"});
         s.push_back({"save-dir", OptionKind::Text, "DIR",
                      "directory that \"Save PNG\" writes into (default: the current one)"});
+        s.push_back({"jobs", OptionKind::Integer, "N",
+                     "render each frame in bands on N worker processes (default: the cores this "
+                     "process may use; 1: in this process)"});
         return s;
     }();
     return specs;
@@ -63,6 +67,8 @@ int RunView(const Subcommand& self, const Options& options) {
         return UsageError(self, "--save-dir " + settings.save_dir + " is not a directory");
     }
     settings.render_options = RenderOptionsText(o, options.Text(kModuleOption.name, ""));
+    if (!ReadJobs(options, UsableCores(), &settings.jobs, &error)) return UsageError(self, error);
+    settings.worker_args = SessionArgs(options);
 
     // The signals that end the view are taken by sigwait below, in this thread only: every
     // thread made from here on inherits the mask.
@@ -85,6 +91,8 @@ int RunView(const Subcommand& self, const Options& options) {
     {
         ViewServer server(session, o, settings);
         if (!server.Bind(static_cast<int>(port), &error)) return Failure(error);
+        // From this thread, which outlives the workers: a worker ends with its starter.
+        if (!server.StartWorkers(&error)) return Failure(error);
         std::printf("http://127.0.0.1:%d/\n", server.Port());
         std::fflush(stdout);
         std::fprintf(stderr, "zelvane view: open the address above; Ctrl-C ends the view\n");
@@ -114,6 +122,11 @@ in docs/view.md. Module, parameter and instance setup run once at start; every f
 command and every mouse or key action an event command, one command at a time. Ctrl-C or
 SIGTERM releases the instance, tears the module down and exits with status 0.
 Every option of 'zelvane render' but -o and --quiet applies; see 'zelvane render --help'.
+--jobs N renders every frame in bands of rows on N worker processes, started once for the
+view's life, each with its own module load; the frames are the same, byte for byte, as with
+--jobs 1, which renders them in this process. The default is the number of cores this process
+may run on. A frame whose values changed while it was made is dropped when a newer one is
+asked for.
 )";
 
 }  // namespace

@@ -105,6 +105,18 @@ bool Serve(RenderSession& session, const WorkRequest& request, SharedResults& sh
         *error = "--param " + *error;
         return false;
     }
+    if (!session.SetValues(request.values, error)) return false;
+    // A job of another geometry than the command's (the view's drafts) makes the images anew;
+    // the next job of the command's own makes them back.
+    const bool geometry = request.downsample.num != 0;
+    if (geometry && (request.downsample.num < 0 || request.downsample.den == 0)) {
+        *error = "a downsample factor of no frame";
+        return false;
+    }
+    if (!(geometry ? session.SetFrameGeometry(request.downsample, request.deep, error)
+                   : session.ResetFrameGeometry(error))) {
+        return false;
+    }
     session.SetRows(request.render_top, request.render_bottom);
     auto last = std::chrono::steady_clock::now();
     session.SetProgressListener([&](std::int32_t done, std::int32_t total) {

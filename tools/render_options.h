@@ -18,6 +18,14 @@ struct ParamSetting {
     std::string value;
 };
 
+// A parameter's value exactly as the host holds it: a popup's or checkbox's number, an angle's
+// 16.16 value, a slider's double, as their bits. Values that events wrote pass as they are,
+// even those that --param would refuse (a magnification past the slider's range).
+struct ParamBits {
+    std::uint16_t index = 0;  // 1 to the parameter count
+    std::uint64_t bits = 0;
+};
+
 struct RenderOptions {
     std::int32_t width = 1920;  // full-resolution layer size
     std::int32_t height = 1080;

@@ -130,6 +130,65 @@ bool RenderSession::SetParams(const std::vector<ParamSetting>& settings, std::st
     return true;
 }
 
+bool BitsOf(std::uint16_t index, const ParamDef& p, ParamBits* bits) {
+    *bits = ParamBits{index, 0};
+    switch (p.kind) {
+        case ParamKind::Popup:
+            bits->bits = static_cast<std::uint32_t>(p.u.popup.value);
+            return true;
+        case ParamKind::Checkbox:
+            bits->bits = static_cast<std::uint32_t>(p.u.checkbox.value);
+            return true;
+        case ParamKind::Angle:
+            bits->bits = static_cast<std::uint32_t>(p.u.angle.value);
+            return true;
+        case ParamKind::FloatSlider:
+            bits->bits = std::bit_cast<std::uint64_t>(p.u.slider.value);
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<ParamBits> RenderSession::Values() {
+    std::vector<ParamBits> values;
+    for (std::uint16_t i = 1; i <= ParamCount(); ++i) {
+        ParamBits v;
+        if (BitsOf(i, host_.Param(i), &v)) values.push_back(v);
+    }
+    return values;
+}
+
+bool RenderSession::SetValues(const std::vector<ParamBits>& values, std::string* error) {
+    for (const ParamBits& v : values) {
+        if (v.index == 0 || v.index > ParamCount()) {
+            *error = "no parameter " + std::to_string(v.index);
+            return false;
+        }
+    }
+    for (const ParamBits& v : values) {
+        ParamDef& p = host_.Param(v.index);
+        const auto word = static_cast<std::uint32_t>(v.bits);
+        switch (p.kind) {
+            case ParamKind::Popup:
+                p.u.popup.value = static_cast<std::int32_t>(word);
+                break;
+            case ParamKind::Checkbox:
+                p.u.checkbox.value = static_cast<decltype(p.u.checkbox.value)>(word);
+                break;
+            case ParamKind::Angle:
+                p.u.angle.value = static_cast<Fixed>(word);
+                break;
+            case ParamKind::FloatSlider:
+                p.u.slider.value = std::bit_cast<double>(v.bits);
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
 void RenderSession::SetHighQuality(bool high) { host_.In().quality = high ? kQualityHigh : 0; }
 
 void RenderSession::SetRows(std::int32_t top, std::int32_t bottom) {

@@ -51,6 +51,10 @@ public:
     // NAME=VALUE settings by the rules of `zelvane render --param`. False with a reason naming
     // the first setting refused; the settings before it stay applied.
     bool SetParams(const std::vector<ParamSetting>& settings, std::string* error);
+    // Every parameter's value exactly, in index order; and those values set again. False with
+    // a reason for an index that names no parameter (nothing is set then).
+    std::vector<ParamBits> Values();
+    bool SetValues(const std::vector<ParamBits>& values, std::string* error);
     // Entry i of the parameter list (0 is the layer), as parameter setup registered it.
     ParamDef& Param(std::uint16_t index) { return host_.Param(index); }
     // Parameter i (1 to ParamCount()) as parameter setup registered it, its default the value.
@@ -130,6 +134,10 @@ ArgbImage CopyImage(const World& world, std::int32_t top, std::int32_t bottom);
 void CopyRows(const World& world, std::int32_t top, std::int32_t bottom, unsigned char* out);
 // The rows of an image of the simulated host where they lie, valid while the image is.
 ImageRows RowsOf(const World& world);
+
+// The value of parameter `index`, p, exactly (see ParamBits); false for an entry that holds
+// no value (the layer, group markers).
+bool BitsOf(std::uint16_t index, const ParamDef& p, ParamBits* bits);
 
 // "what failed with code N (0xN): the module's message" for a module error, or empty when the
 // code is 0 and the module left no message.

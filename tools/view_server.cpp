@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "interact_script.h"
 #include "png_writer.h"
 #include "view_assets.h"
+#include "view_frames.h"
 
 namespace zv::tools {
 namespace {
@@ -32,6 +34,10 @@ namespace {
 using nlohmann::json;
 
 constexpr char kPlain[] = "text/plain; charset=utf-8";
+
+// The size the arrow tool's inset is made near, at a downsample factor 1/N of the layer.
+constexpr double kInsetWidth = 160;
+constexpr double kInsetHeight = 120;
 
 void Refuse(httplib::Response& res, int status, const std::string& message) {
     res.status = status;
@@ -210,10 +216,11 @@ struct ViewServer::Impl {
     const RenderOptions& o;
     ViewSettings settings;
     httplib::Server http;
-    std::string host;           // "127.0.0.1:PORT", the only Host header answered
-    std::string origin;         // "http://127.0.0.1:PORT", the only Origin accepted
-    std::mutex module;          // one command of the module at a time
-    std::uint64_t version = 0;  // counts the changes of parameter values
+    std::string host;                       // "127.0.0.1:PORT", the only Host header answered
+    std::string origin;                     // "http://127.0.0.1:PORT", the only Origin accepted
+    std::mutex module;                      // one command of the module at a time
+    std::atomic<std::uint64_t> version{0};  // counts the changes of parameter values
+    ViewFrames frames{session, module, version, o};
     int saves = 0;
 
     // httplib's stop() does nothing until its accept loop has begun, and the loop then serves
@@ -282,7 +289,7 @@ struct ViewServer::Impl {
                 {"depth", o.deep ? 16 : 8},
                 {"quality", o.high_quality ? "high" : "low"},
                 {"command", command},
-                {"version", version}};
+                {"version", version.load()}};
     }
 
     std::vector<double> Values() {
@@ -294,18 +301,21 @@ struct ViewServer::Impl {
         return v;
     }
 
-    // Renders the current values at this geometry into *frame. False with a reason.
-    bool RenderFrame(const Rational& downsample, bool deep, ArgbImage* frame, std::size_t* passes,
-                     double* ms, std::string* error) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!session.SetFrameGeometry(downsample, deep, error) || !session.Render(error)) {
-            return false;
+    // Renders the current values at this geometry, as the view's frame (which a newer frame
+    // drops) or as another picture; answers the request itself when no frame comes of it.
+    bool RenderFrame(FrameWish wish, Frame* frame, httplib::Response& res) {
+        std::string error;
+        switch (frames.Render(wish, frame, &error)) {
+            case FrameResult::Made:
+                return true;
+            case FrameResult::Superseded:
+                Refuse(res, 409, "superseded by a newer frame of other values");
+                return false;
+            case FrameResult::Failed:
+                break;
         }
-        *frame = session.CopyOutput();
-        *passes = session.PassCount();
-        *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count();
-        return true;
+        Refuse(res, 500, error);
+        return false;
     }
 
     void GetParams(httplib::Response& res) {
@@ -391,7 +401,7 @@ struct ViewServer::Impl {
                              {"paths", PathLines(window.stroked())},
                              {"errors", std::move(errors)},
                              {"want_drag", want_drag},
-                             {"version", version}};
+                             {"version", version.load()}};
         window.ClearStroked();
         res.set_content(answer.dump(-1, ' ', false, json::error_handler_t::replace),
                         "application/json");
@@ -435,34 +445,106 @@ struct ViewServer::Impl {
             return Refuse(res, 400, "format takes png or rgba, not '" + format + "'");
         }
         if (format == "rgba" && deep) return Refuse(res, 400, "format rgba has 8 bits a channel");
-        ArgbImage frame;
-        std::size_t passes = 0;
-        double ms = 0;
-        std::uint64_t shown = 0;
-        {
-            const std::lock_guard<std::mutex> lock(module);
-            std::string error;
-            if (!RenderFrame(ds, deep, &frame, &passes, &ms, &error)) {
-                return Refuse(res, 500, error);
-            }
-            shown = version;
+        FrameWish wish;
+        wish.downsample = ds;
+        wish.deep = deep;
+        Frame frame;
+        if (!RenderFrame(wish, &frame, res)) return;
+        SendImage(frame, format, res);
+    }
+
+    // The arrow tool's inset: the Julia set of c = RE,IM (see JuliaOf), about kInsetWidth x
+    // kInsetHeight pixels at a downsample factor of the layer, rendered as every frame is.
+    void GetJulia(const httplib::Request& req, httplib::Response& res) {
+        const std::string c = req.has_param("c") ? req.get_param_value("c") : "";
+        const auto comma = c.find(',');
+        double re = 0;
+        double im = 0;
+        if (comma == std::string::npos || !ParseFiniteNumber(c.substr(0, comma), &re) ||
+            !ParseFiniteNumber(c.substr(comma + 1), &im)) {
+            return Refuse(res, 400, "c takes RE,IM, two numbers, not '" + c + "'");
         }
+        const std::string format = req.has_param("format") ? req.get_param_value("format") : "png";
+        if (format != "png" && format != "rgba") {
+            return Refuse(res, 400, "format takes png or rgba, not '" + format + "'");
+        }
+        FrameWish wish;
+        const std::int32_t n = std::max<std::int32_t>(
+            1, static_cast<std::int32_t>(
+                   std::ceil(std::max(o.width / kInsetWidth, o.height / kInsetHeight))));
+        wish.downsample = Rational{1, static_cast<std::uint32_t>(n)};
+        wish.view = false;  // neither drops the view's frames nor is dropped by them
+        std::string error;
+        if (!JuliaOf(re, im, &wish.adjust, &error)) return Refuse(res, 500, error);
+        Frame frame;
+        if (!RenderFrame(wish, &frame, res)) return;
+        res.set_header("X-Zelvane-Julia", Exact(re) + "," + Exact(im));
+        SendImage(frame, format, res);
+    }
+
+    // The values of the Julia set of c = (re, im): the set choice Julia, c as the Mandelbrot
+    // group's centre (which gives every Julia set its constant), the Julia group's view as
+    // registered, which shows the whole set, and no overlay; every other value as it is.
+    bool JuliaOf(double re, double im, std::function<void(std::vector<ParamBits>*)>* adjust,
+                 std::string* error) {
+        std::vector<ParamBits> set;
+        const auto put = [&](const char* name, const ParamDef& def) {
+            const std::uint16_t index = ParamIndexOf(name);
+            ParamBits b{};
+            if (index == 0 || !BitsOf(index, def, &b)) return false;
+            set.push_back(b);
+            return true;
+        };
+        const auto registered = [&](const char* name) {
+            const std::uint16_t index = ParamIndexOf(name);
+            return index >= 1 && index <= session.ParamCount() ? session.Registered(index)
+                                                               : ParamDef{};
+        };
+        ParamDef choice = registered("set_choice");
+        ParamDef x = registered("mandel_x");
+        ParamDef y = registered("mandel_y");
+        ParamDef overlay = registered("overlay");
+        std::string why;
+        x.u.slider.value = re;
+        y.u.slider.value = im;
+        overlay.u.checkbox.value = 0;
+        if (choice.kind != ParamKind::Popup || !ApplyParamValue("julia", &choice, &why) ||
+            !put("set_choice", choice) || !put("mandel_x", x) || !put("mandel_y", y) ||
+            !put("overlay", overlay) || !put("julia_x", registered("julia_x")) ||
+            !put("julia_y", registered("julia_y")) ||
+            !put("julia_magnification", registered("julia_magnification"))) {
+            *error = "the module registered no Julia set choice or group";
+            return false;
+        }
+        *adjust = [set](std::vector<ParamBits>* values) {
+            for (ParamBits& v : *values) {
+                for (const ParamBits& s : set) {
+                    if (s.index == v.index) v.bits = s.bits;
+                }
+            }
+        };
+        return true;
+    }
+
+    // A frame as the answer: PNG or the raw RGBA the page draws, and the headers of its making.
+    static void SendImage(const Frame& frame, const std::string& format, httplib::Response& res) {
         const auto encoding = std::chrono::steady_clock::now();
+        const ArgbImage& image = frame.image;
         std::string body;
         if (format == "rgba") {
             // The page's own frames: what a canvas takes as it is, with nothing to encode or
             // decode on either side.
-            body.resize(frame.bytes.size());
+            body.resize(image.bytes.size());
             for (std::size_t i = 0; i + 3 < body.size(); i += 4) {
-                body[i] = static_cast<char>(frame.bytes[i + 1]);
-                body[i + 1] = static_cast<char>(frame.bytes[i + 2]);
-                body[i + 2] = static_cast<char>(frame.bytes[i + 3]);
-                body[i + 3] = static_cast<char>(frame.bytes[i]);
+                body[i] = static_cast<char>(image.bytes[i + 1]);
+                body[i + 1] = static_cast<char>(image.bytes[i + 2]);
+                body[i + 2] = static_cast<char>(image.bytes[i + 3]);
+                body[i + 3] = static_cast<char>(image.bytes[i]);
             }
         } else {
             std::vector<unsigned char> png;
             std::string error;
-            if (!EncodePng(RowsOf(frame), &png, &error, PngSpeed::Fast)) {
+            if (!EncodePng(RowsOf(image), &png, &error, PngSpeed::Fast)) {
                 return Refuse(res, 500, error);
             }
             body.assign(png.begin(), png.end());
@@ -471,14 +553,14 @@ struct ViewServer::Impl {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - encoding)
                 .count();
         res.set_header("X-Zelvane-Size",
-                       std::to_string(frame.width) + "x" + std::to_string(frame.height));
-        res.set_header("X-Zelvane-Passes", std::to_string(passes));
+                       std::to_string(image.width) + "x" + std::to_string(image.height));
+        res.set_header("X-Zelvane-Passes", std::to_string(frame.passes));
         char text[32];
-        std::snprintf(text, sizeof text, "%.1f", ms);
+        std::snprintf(text, sizeof text, "%.1f", frame.render_ms);
         res.set_header("X-Zelvane-Render-Ms", text);
         std::snprintf(text, sizeof text, "%.1f", encode_ms);
         res.set_header("X-Zelvane-Encode-Ms", text);
-        res.set_header("X-Zelvane-Version", std::to_string(shown));
+        res.set_header("X-Zelvane-Version", std::to_string(frame.version));
         res.set_content(std::move(body),
                         format == "rgba" ? "application/octet-stream" : "image/png");
     }
@@ -486,15 +568,15 @@ struct ViewServer::Impl {
     void PostSave(const httplib::Request& req, httplib::Response& res) {
         bool deep = false;
         if (!DepthOf(req, &deep, res)) return;
-        ArgbImage frame;
-        std::size_t passes = 0;
-        double ms = 0;
+        FrameWish wish;
+        wish.downsample = o.downsample;
+        wish.deep = deep;
+        wish.view = false;  // a save is never dropped
+        Frame frame;
+        if (!RenderFrame(wish, &frame, res)) return;
         std::string name;
         std::string error;
-        const std::lock_guard<std::mutex> lock(module);
-        if (!RenderFrame(o.downsample, deep, &frame, &passes, &ms, &error)) {
-            return Refuse(res, 500, error);
-        }
+        const std::lock_guard<std::mutex> lock(module);  // for the count of saves
         // The name is the server's: the time, then a count that skips names already there.
         char stamp[32];
         const std::time_t now = std::time(nullptr);
@@ -510,7 +592,7 @@ struct ViewServer::Impl {
             if (!std::filesystem::exists(path, ec) && !ec) break;
             if (ec) return Refuse(res, 500, "cannot look into " + settings.save_dir);
         }
-        if (!WritePng(path.string(), frame, &error)) return Refuse(res, 500, error);
+        if (!WritePng(path.string(), frame.image, &error)) return Refuse(res, 500, error);
         res.set_content(
             json{{"file", name}, {"dir", settings.save_dir}, {"depth", deep ? 16 : 8}}.dump(
                 -1, ' ', false, json::error_handler_t::replace),
@@ -565,6 +647,9 @@ struct ViewServer::Impl {
         http.Get("/api/frame", [this](const httplib::Request& req, httplib::Response& res) {
             GetFrame(req, res);
         });
+        http.Get("/api/julia", [this](const httplib::Request& req, httplib::Response& res) {
+            GetJulia(req, res);
+        });
         http.Post("/api/save", [this](const httplib::Request& req, httplib::Response& res) {
             PostSave(req, res);
         });
@@ -613,8 +698,22 @@ bool ViewServer::Serve() {
     return served;
 }
 
+bool ViewServer::StartWorkers(std::string* error) {
+    const ViewSettings& s = impl_->settings;
+    return impl_->frames.Start(s.jobs, s.worker_args, s.worker_program, error);
+}
+
+std::vector<int> ViewServer::WorkerPids() const { return impl_->frames.WorkerPids(); }
+
 void ViewServer::Stop() {
     if (impl_ == nullptr) return;
+    StopServing();
+    // No request is under way any more: the workers see their requests end and exit.
+    std::string error;
+    if (!impl_->frames.Stop(&error)) std::fprintf(stderr, "zelvane view: %s\n", error.c_str());
+}
+
+void ViewServer::StopServing() {
     const std::lock_guard<std::mutex> lock(impl_->serving);
     impl_->stop_asked = true;
     if (!impl_->serve_began || impl_->loop_stopped) return;  // a Serve to come returns at once

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render_options.h"
 #include "render_session.h"
@@ -19,6 +20,11 @@ struct ViewSettings {
     // The options of `zelvane render` that the frame's command line repeats (--size, --depth,
     // ...), already quoted for a shell, each with a leading space; empty for none.
     std::string render_options;
+    // Worker processes that render the frames in bands (1: none, the session renders them),
+    // started as `PROGRAM worker ARGS` (program empty: this program).
+    int jobs = 1;
+    std::vector<std::string> worker_args;
+    std::string worker_program;
 };
 
 // Largest request body, in bytes: an event script of some ten thousand lines.
@@ -37,10 +43,18 @@ public:
     int Port() const { return port_; }
     // Answers requests until Stop; returns false if it could not serve at all.
     bool Serve();
-    // Makes Serve return once the requests under way are answered; from any thread.
+    // Makes Serve return once the requests under way are answered, then ends the workers;
+    // from any thread.
     void Stop();
+    // Starts the settings' workers, from a thread that lives as long as the server (see
+    // WorkerCrew::Start); without it the session renders every frame. False with a reason.
+    bool StartWorkers(std::string* error);
+    // The workers' process ids; empty when there are none.
+    std::vector<int> WorkerPids() const;
 
 private:
+    void StopServing();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int port_ = 0;

@@ -33,6 +33,10 @@ enum class ResultForm : std::uint8_t {
 
 struct WorkRequest {
     std::vector<ParamSetting> settings;  // applied after every parameter is reset
+    std::vector<ParamBits> values;       // applied after the settings
+    // The frame geometry of this job; downsample.num 0 for the one the worker was started with.
+    Rational downsample{0, 1};
+    bool deep = false;
     ResultForm form = ResultForm::ArgbFile;
     std::string path;  // of the file to write
     // Rows of the output image that the host asks to render (its extent), and the rows of the
@@ -63,6 +67,14 @@ inline void SetBand(WorkRequest* r, std::int32_t top, std::int32_t bottom, std::
     r->render_top = top - margin > 0 ? top - margin : 0;
     r->render_bottom = bottom + margin < height ? bottom + margin : height;
 }
+
+// The first row of each band of an image `height` rows high cut for `jobs` workers, and the
+// height after the last.
+std::vector<std::int32_t> BandTops(std::int32_t height, int jobs);
+
+// Whether the passes of a render with these values (all of them, RenderSession::Values) compare
+// pixels with their neighbours, so that a band needs kBandMargin rows beyond its edges.
+bool PassesReadNeighbours(const std::vector<ParamBits>& values, bool high);
 
 struct WorkResult {
     std::vector<unsigned char> bytes;
@@ -96,6 +108,10 @@ struct PoolCallbacks {
     std::function<void(std::int64_t job, std::int32_t done, std::int32_t total)> progress;
     // "frame 12", "rows 0 to 99": how messages name job i.
     std::function<std::string(std::int64_t job)> describe;
+    // Whether the jobs of this run are not wanted any more (a newer run of WorkerCrew waits);
+    // may be null. Once it says so, no job more goes out, and the results of the jobs under
+    // way are taken when they come and dropped, never given to done.
+    std::function<bool()> dropped;
     // Job i was running on a worker that died or was stopped, which has ended by now; may be
     // null. What it wrote may be half done.
     std::function<void(std::int64_t job)> abandoned;
@@ -117,6 +133,39 @@ struct PoolCallbacks {
 // is then stopped and waited for before it returns.
 bool RunOnWorkers(int workers, const std::vector<std::string>& args, std::int64_t count,
                   const PoolCallbacks& callbacks, std::string* error);
+
+// Worker processes started once and given many runs of jobs, one run at a time (`zelvane view`
+// renders every frame on them): the module is loaded and set up once in each. Not thread-safe:
+// the caller runs one Run at a time.
+class WorkerCrew {
+public:
+    WorkerCrew();
+    WorkerCrew(const WorkerCrew&) = delete;
+    WorkerCrew& operator=(const WorkerCrew&) = delete;
+    ~WorkerCrew();
+
+    // Starts `workers` processes of `program` (empty: this program) as `zelvane worker ARGS`,
+    // with `slots` slots of `slot_bytes` bytes of shared result memory (see PoolCallbacks).
+    // Call it from a thread that lives as long as the crew: on Linux a worker ends with the
+    // thread that started it. False with the reason, and no worker left.
+    bool Start(int workers, const std::vector<std::string>& args, const std::string& program,
+               int slots, std::size_t slot_bytes, std::string* error);
+    // Runs jobs 0 to count - 1 as RunOnWorkers does (the slots and counts of `callbacks` aside:
+    // Start fixed them), and keeps the workers. True when every job is done, or when
+    // callbacks.dropped said to drop the rest and the jobs under way have come back. False
+    // with one line as RunOnWorkers gives it: the crew is then stopped, and every later run
+    // fails.
+    bool Run(std::int64_t count, const PoolCallbacks& callbacks, std::string* error);
+    // Ends the requests of every worker, so that each tears down and exits, and waits for them.
+    // False with the reason when one ended badly.
+    bool Stop(std::string* error = nullptr);
+    // The workers' process ids; empty when none runs.
+    std::vector<int> Pids() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 inline constexpr int kMaxJobs = 1024;
 

@@ -182,9 +182,11 @@ public:
     ~Pool() { Stop(); }
 
     // Everything the workers need before the first one starts; Run starts them.
-    bool Prepare(int count, const std::vector<std::string>& args, std::string* error) {
+    bool Prepare(int count, const std::vector<std::string>& args, const std::string& program,
+                 std::string* error) {
         std::error_code ec;
-        self_ = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        self_ = program.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec).string()
+                                : program;
         if (ec) {
             *error = "cannot find this program to start workers: " + ec.message();
             return false;
@@ -202,27 +204,42 @@ public:
     // soon as it has set up: a worker that waited for all the others to start would idle for
     // as long as that takes.
     bool Run(std::int64_t count, const PoolCallbacks& cb, std::string* error) {
-        for (Worker& w : workers_) {
-            if (!MakePipes(&w)) {
-                *error = std::string("cannot make a pipe for a worker: ") + std::strerror(errno);
-                return false;
-            }
-        }
+        if (!MakeAllPipes(error)) return false;
         std::int64_t next = 0;
-        std::int64_t finished = 0;
         if (!Dispatch(cb, count, &next, error) || !StartAll(error)) return false;
-        while (finished < count) {
-            if (!Dispatch(cb, count, &next, error)) return false;
-            bool busy = false;
-            for (const Worker& w : workers_) busy = busy || w.job >= 0;
-            if (!busy) {
-                *error =
-                    "no worker may start " + cb.describe(next);  // a ready() that never lets go
-                return false;
+        return Work(count, cb, &next, error) && Finish(error);
+    }
+
+    // Starts every worker with nothing to do yet, for runs of jobs to come (WorkerCrew).
+    bool Start(std::string* error) { return MakeAllPipes(error) && StartAll(error); }
+
+    // Runs jobs 0 to count - 1 on the started workers and keeps them.
+    bool RunStarted(std::int64_t count, const PoolCallbacks& cb, std::string* error) {
+        std::int64_t next = 0;
+        return Work(count, cb, &next, error);
+    }
+
+    // Every job is done: the workers see their requests end, tear down and exit.
+    bool Finish(std::string* error) {
+        for (Worker& w : workers_) CloseFd(&w.to);
+        bool ok = true;
+        for (std::size_t i = 0; i < workers_.size(); ++i) {
+            Worker& w = workers_[i];
+            Wait(&w);
+            CloseFd(&w.from);
+            if (ok && !(WIFEXITED(w.status) && WEXITSTATUS(w.status) == 0)) {
+                *error = Describe(static_cast<int>(i), w) + " " + HowItEnded(w.status) +
+                         " after its last job";
+                ok = false;
             }
-            if (!Poll(cb, &finished, error)) return false;
         }
-        return Finish(error);
+        return ok;
+    }
+
+    std::vector<int> Pids() const {
+        std::vector<int> pids;
+        for (const Worker& w : workers_) pids.push_back(w.pid);
+        return pids;
     }
 
     // Ends every worker that still runs and waits for all of them.
@@ -242,6 +259,36 @@ public:
     }
 
 private:
+    bool MakeAllPipes(std::string* error) {
+        for (Worker& w : workers_) {
+            if (!MakePipes(&w)) {
+                *error = std::string("cannot make a pipe for a worker: ") + std::strerror(errno);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Hands out jobs and takes their results until every job is done, or until cb.dropped
+    // says the rest is not wanted: then no job more goes out, and the results of those under
+    // way are taken when they come and never reach cb.done.
+    bool Work(std::int64_t count, const PoolCallbacks& cb, std::int64_t* next, std::string* error) {
+        std::int64_t finished = 0;
+        for (;;) {
+            const bool dropping = cb.dropped && cb.dropped();
+            if (!dropping && !Dispatch(cb, count, next, error)) return false;
+            bool busy = false;
+            for (const Worker& w : workers_) busy = busy || w.job >= 0;
+            if (!busy) {
+                if (dropping || finished == count) return true;
+                *error =
+                    "no worker may start " + cb.describe(*next);  // a ready() that never lets go
+                return false;
+            }
+            if (!Poll(cb, &finished, error)) return false;
+        }
+    }
+
     // The pipes of a worker; its ends stay open here until it starts.
     bool MakePipes(Worker* w) {
         return MakePipe(&w->their_in, &w->to) && MakePipe(&w->from, &w->their_out);
@@ -399,6 +446,7 @@ private:
         }
         w.job = -1;
         ++*finished;
+        if (cb.dropped && cb.dropped()) return true;  // a run nobody wants any more
         return cb.done(job, std::move(result), error);
     }
 
@@ -407,23 +455,6 @@ private:
         *error = Describe(index, w) + " " + what +
                  (w.job >= 0 ? " (rendering " + cb.describe(w.job) + ")" : "");
         return false;
-    }
-
-    // Every job is done: the workers see their requests end, tear down and exit.
-    bool Finish(std::string* error) {
-        for (Worker& w : workers_) CloseFd(&w.to);
-        bool ok = true;
-        for (std::size_t i = 0; i < workers_.size(); ++i) {
-            Worker& w = workers_[i];
-            Wait(&w);
-            CloseFd(&w.from);
-            if (ok && !(WIFEXITED(w.status) && WEXITSTATUS(w.status) == 0)) {
-                *error = Describe(static_cast<int>(i), w) + " " + HowItEnded(w.status) +
-                         " after its last job";
-                ok = false;
-            }
-        }
-        return ok;
     }
 
     const PoolCallbacks& cb_;
@@ -461,8 +492,59 @@ bool RunOnWorkers(int workers, const std::vector<std::string>& args, std::int64_
 #endif
     IgnorePipeSignal ignore_pipe;
     Pool pool(callbacks);
-    if (!pool.Prepare(workers, args, error)) return false;
+    if (!pool.Prepare(workers, args, "", error)) return false;
     return pool.Run(count, callbacks, error);
+}
+
+struct WorkerCrew::Impl {
+    PoolCallbacks shape;  // only the shared memory's slots
+    IgnorePipeSignal ignore_pipe;
+    Pool pool{shape};
+    bool started = false;
+    bool broken = false;
+};
+
+WorkerCrew::WorkerCrew() = default;
+
+WorkerCrew::~WorkerCrew() { Stop(); }
+
+bool WorkerCrew::Start(int workers, const std::vector<std::string>& args,
+                       const std::string& program, int slots, std::size_t slot_bytes,
+                       std::string* error) {
+    Stop();
+    impl_ = std::make_unique<Impl>();
+    impl_->shape.slots = slots;
+    impl_->shape.slot_bytes = slot_bytes;
+    impl_->started = impl_->pool.Prepare(workers, args, program, error) && impl_->pool.Start(error);
+    if (!impl_->started) impl_.reset();
+    return impl_ != nullptr;
+}
+
+bool WorkerCrew::Run(std::int64_t count, const PoolCallbacks& callbacks, std::string* error) {
+    if (impl_ == nullptr || impl_->broken) {
+        *error = "the workers have stopped";
+        return false;
+    }
+    if (impl_->pool.RunStarted(count, callbacks, error)) return true;
+    // A worker failed or died: the others may be in the middle of a job, which nothing would
+    // read any more.
+    impl_->broken = true;
+    impl_->pool.Stop();
+    return false;
+}
+
+std::vector<int> WorkerCrew::Pids() const {
+    return impl_ != nullptr ? impl_->pool.Pids() : std::vector<int>{};
+}
+
+bool WorkerCrew::Stop(std::string* error) {
+    if (impl_ == nullptr) return true;
+    std::string why;
+    const bool ended = impl_->broken || impl_->pool.Finish(&why);
+    impl_->pool.Stop();
+    impl_.reset();
+    if (!ended && error != nullptr) *error = why;
+    return ended;
 }
 
 }  // namespace zv::tools

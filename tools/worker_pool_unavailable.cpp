@@ -28,6 +28,25 @@ bool RunOnWorkers(int, const std::vector<std::string>&, std::int64_t, const Pool
     return false;
 }
 
+struct WorkerCrew::Impl {};
+WorkerCrew::WorkerCrew() = default;
+WorkerCrew::~WorkerCrew() = default;
+
+bool WorkerCrew::Start(int, const std::vector<std::string>&, const std::string&, int, std::size_t,
+                       std::string* error) {
+    *error = kWhy;
+    return false;
+}
+
+bool WorkerCrew::Run(std::int64_t, const PoolCallbacks&, std::string* error) {
+    *error = kWhy;
+    return false;
+}
+
+bool WorkerCrew::Stop(std::string*) { return true; }
+
+std::vector<int> WorkerCrew::Pids() const { return {}; }
+
 const Subcommand kWorkerCommand = {
     "worker", "", "", nullptr, 0, RunWorker, nullptr, nullptr, true,
 };

@@ -176,6 +176,14 @@ std::vector<unsigned char> EncodeRequest(const WorkRequest& r) {
         PutText(&out, s.name);
         PutText(&out, s.value);
     }
+    Put(&out, r.values.size(), 4);
+    for (const ParamBits& v : r.values) {
+        Put(&out, v.index, 2);
+        Put(&out, v.bits, 8);
+    }
+    Put(&out, static_cast<std::uint32_t>(r.downsample.num), 4);
+    Put(&out, r.downsample.den, 4);
+    Put(&out, r.deep ? 1 : 0, 1);
     return out;
 }
 
@@ -199,7 +207,19 @@ bool DecodeRequest(const std::vector<unsigned char>& payload, WorkRequest* r) {
         s.value = in.Text();
         r->settings.push_back(std::move(s));
     }
-    return in.AtEnd();
+    const std::uint64_t values = in.Get(4);
+    r->values.clear();
+    for (std::uint64_t i = 0; in.Ok() && i < values; ++i) {
+        ParamBits v;
+        v.index = static_cast<std::uint16_t>(in.Get(2));
+        v.bits = in.Get(8);
+        r->values.push_back(v);
+    }
+    r->downsample.num = in.Int32();
+    r->downsample.den = static_cast<std::uint32_t>(in.Get(4));
+    const std::uint64_t deep = in.Get(1);
+    r->deep = deep == 1;
+    return deep <= 1 && in.AtEnd();
 }
 
 constexpr std::size_t kDoneTrailer = 24;
