@@ -24,7 +24,10 @@
 #include "session/render_session.h"
 #include "cli/subcommand.h"
 #include "cli/worker_args.h"
+#include "jobs/band_plan.h"
+#include "jobs/in_order.h"
 #include "jobs/worker_pool.h"
+#include "session/pass_neighbours.h"
 
 namespace zv::tools {
 namespace {
@@ -297,31 +300,26 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
     const auto band_of = [&](std::int64_t job) {  // -1: the whole frame
         return job < whole ? -1 : static_cast<std::int32_t>((job - whole) % bands);
     };
-    const auto band_top = [&](std::int32_t band) {
-        return static_cast<std::int32_t>(static_cast<std::int64_t>(frame.height) * band / bands);
-    };
+    const auto band_top = [&](std::int32_t band) { return EvenBandTop(frame.height, band, bands); };
     // Raw frames by number in the run: the parts still to come, and those that came.
     struct Arriving {
         std::int32_t missing = 0;
         std::vector<WorkResult> parts;
     };
-    std::map<std::int64_t, Arriving> waiting;
-    std::map<std::int64_t, double> running;  // share of a frame done, by job
+    std::map<std::int64_t, Arriving> arriving;
+    InOrder<std::vector<WorkResult>> complete;  // raw frames whose every part came
+    WorkDone work;                              // in frames
     std::set<std::int32_t> free_slots;       // worker w's own: kRawWindow x w on
     for (std::int32_t slot = 0; slot < window; ++slot) free_slots.insert(slot);
     std::map<std::int64_t, std::int32_t> slot_of;  // raw frames out or waiting, by number
-    std::int64_t next_out = 0;
     std::int64_t done = 0;  // frames
-    double done_share = 0;  // frames, with the bands of frames not yet whole
     const auto show = [&] {
-        double share = done_share;
-        for (const auto& [job, part] : running) share += part;
-        bar.Update(share / seq.count, FramesDone(done, seq.count, bar.Seconds()));
+        bar.Update(work.Total() / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     };
     const auto part_share = [&](std::int64_t job) { return band_of(job) < 0 ? 1.0 : 1.0 / bands; };
     PoolCallbacks cb;
     cb.request = [&](std::int64_t job, int worker) {
-        running[job] = 0;
+        work.Start(job);
         const std::int64_t f = frame_of(job);
         const std::int32_t band = band_of(job);
         WorkRequest r;
@@ -329,7 +327,11 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         r.form =
             seq.raw ? ResultForm::RawVideo : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
         if (!seq.raw) r.path = seq.pattern.Name(seq.first + f);
-        if (band >= 0) SetBand(&r, band_top(band), band_top(band + 1), frame.height);
+        if (band >= 0) {
+            // The neighbours' rows whatever the passes: the bytes are the same either way.
+            SetBand(&r, BandWithMargin(band_top(band), band_top(band + 1), frame.height,
+                                       kNeighbourRows));
+        }
         if (!seq.raw) return r;
         if (band <= 0 && !free_slots.empty()) {  // never empty while the window holds
             const auto own = static_cast<std::int32_t>(kRawWindow * worker);
@@ -350,12 +352,12 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.first + frame_of(job)));
     };
     if (seq.raw) {
-        cb.ready = [&](std::int64_t job) { return frame_of(job) < next_out + window; };
+        cb.ready = [&](std::int64_t job) { return frame_of(job) < complete.Next() + window; };
         cb.slots = static_cast<int>(window);
         cb.slot_bytes = frame_bytes;
     }
     cb.progress = [&](std::int64_t job, std::int32_t rows, std::int32_t total) {
-        running[job] = (total > 0 ? static_cast<double>(rows) / total : 0) * part_share(job);
+        work.Report(job, (total > 0 ? static_cast<double>(rows) / total : 0) * part_share(job));
         show();
     };
     cb.describe = [&](std::int64_t job) {
@@ -368,8 +370,7 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         return text;
     };
     cb.done = [&](std::int64_t job, WorkResult&& result, std::string* why) {
-        running.erase(job);
-        done_share += part_share(job);
+        work.Finish(job, part_share(job));
         *width = result.width;
         *height = result.height;
         if (!seq.raw) {  // the worker wrote the file
@@ -386,33 +387,35 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
             *why = cb.describe(job) + ": a worker sent a frame of another size";
             return false;
         }
-        Arriving& arriving = waiting[frame_of(job)];
-        if (arriving.parts.empty()) {
-            arriving.parts.resize(band < 0 ? 1 : static_cast<std::size_t>(bands));
-            arriving.missing = static_cast<std::int32_t>(arriving.parts.size());
+        const std::int64_t f = frame_of(job);
+        Arriving& parts = arriving[f];
+        if (parts.parts.empty()) {
+            parts.parts.resize(band < 0 ? 1 : static_cast<std::size_t>(bands));
+            parts.missing = static_cast<std::int32_t>(parts.parts.size());
         }
-        arriving.parts[static_cast<std::size_t>(std::max(band, 0))] = std::move(result);
-        --arriving.missing;
-        for (auto it = waiting.find(next_out); it != waiting.end() && it->second.missing == 0;
-             it = waiting.find(next_out)) {
+        parts.parts[static_cast<std::size_t>(std::max(band, 0))] = std::move(result);
+        if (--parts.missing == 0) {
+            complete.Put(f, std::move(parts.parts));
+            arriving.erase(f);
+        }
+        const bool written = complete.Release([&](std::int64_t n, std::vector<WorkResult> frame) {
             // The parts in order: one run of the slot when they lie there, as they do.
-            for (const WorkResult& part : it->second.parts) {
-                const bool written =
+            for (const WorkResult& part : frame) {
+                const bool ok =
                     part.shared != nullptr
-                        ? WriteRaw(seq.first + next_out, part.shared, part.shared_size, why)
-                        : WriteRaw(seq.first + next_out, part.bytes.data(), part.bytes.size(), why);
-                if (!written) return false;
+                        ? WriteRaw(seq.first + n, part.shared, part.shared_size, why)
+                        : WriteRaw(seq.first + n, part.bytes.data(), part.bytes.size(), why);
+                if (!ok) return false;
             }
-            waiting.erase(it);
-            if (const auto slot = slot_of.find(next_out); slot != slot_of.end()) {
+            if (const auto slot = slot_of.find(n); slot != slot_of.end()) {
                 free_slots.insert(slot->second);
                 slot_of.erase(slot);
             }
-            ++next_out;
             ++done;
-        }
+            return true;
+        });
         show();
-        return true;
+        return written;
     };
     return RunOnWorkers(jobs, args, job_count, cb, error);
 }
