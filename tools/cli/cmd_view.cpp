@@ -91,7 +91,9 @@ int RunView(const Subcommand& self, const Options& options) {
     {
         ViewServer server(session, o, settings);
         if (!server.Bind(static_cast<int>(port), &error)) return Failure(error);
-        // From this thread, which outlives the workers: a worker ends with its starter.
+        // From this thread, which outlives the workers (a worker ends with its starter), before
+        // the address is out. They inherit the mask of the stop signals: a Ctrl-C to the
+        // terminal's process group ends the view, which ends its workers in order.
         if (!server.StartWorkers(&error)) return Failure(error);
         std::printf("http://127.0.0.1:%d/\n", server.Port());
         std::fflush(stdout);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <png.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,19 +106,26 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A view as `zelvane view --size 64x36` serves it, with its own simulated host.
+// A view as `zelvane view --size 64x36 --jobs JOBS [--quality high]` serves it, with its own
+// simulated host; its workers are zelvane's.
 class ViewRig {
 public:
-    explicit ViewRig(const std::string& save_dir = ".") {
+    explicit ViewRig(const std::string& save_dir = ".", int jobs = 1, bool high = false) {
         o_.width = 64;
         o_.height = 36;
+        o_.high_quality = high;
         std::string error;
         EXPECT_TRUE(session_.Open(ZELVANE_MODULE_PATH, o_, nullptr, &error)) << error;
         ViewSettings settings;
         settings.save_dir = save_dir;
         settings.render_options = RenderOptionsText(o_, "");
+        settings.jobs = jobs;
+        settings.worker_program = ZELVANE_TOOL_PATH;
+        settings.worker_args = {"--size=64x36", "--module=" + std::string(ZELVANE_MODULE_PATH)};
+        if (high) settings.worker_args.push_back("--quality=high");
         server_ = std::make_unique<ViewServer>(session_, o_, settings);
         EXPECT_TRUE(server_->Bind(0, &error)) << error;
+        EXPECT_TRUE(server_->StartWorkers(&error)) << error;
         serving_ = std::thread([this] { server_->Serve(); });
         client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
         client_->set_read_timeout(60, 0);
@@ -137,6 +145,7 @@ public:
 
     httplib::Client& Client() { return *client_; }
     int Port() const { return server_->Port(); }
+    std::vector<int> WorkerPids() const { return server_->WorkerPids(); }
     RenderSession& Session() { return session_; }
 
     json Events(const std::string& script, const std::string& query = "") {
@@ -533,6 +542,181 @@ TEST(ViewServer, AStopBeforeServingBeginsEndsIt) {
         EXPECT_TRUE(served.get());
     }
     EXPECT_TRUE(session.Close(&error)) << error;
+}
+
+// The body of a GET that must answer 200.
+std::string Body(httplib::Client& client, const std::string& path) {
+    const auto res = client.Get(path.c_str());
+    EXPECT_TRUE(res);
+    if (!res) return {};
+    EXPECT_EQ(res->status, 200) << path << ": " << res->body;
+    return res->body;
+}
+
+std::string RenderedPixels(const std::string& options, int bits = 8) {
+    const fs::path file =
+        fs::temp_directory_path() / ("zelvane_view_jobs_" + std::to_string(getpid()) + ".png");
+    RunLines("render --quiet " + options + " -o '" + file.string() + "'");
+    const Pixels p = DecodePng(ReadFile(file), bits);
+    fs::remove(file);
+    std::string bytes;
+    for (const std::uint16_t v : p.samples) {
+        if (bits == 16) bytes.push_back(static_cast<char>(v >> 8));
+        bytes.push_back(static_cast<char>(v & 0xFF));
+    }
+    return bytes;
+}
+
+// Frames in bands on workers are the frames of one process, byte for byte, for every
+// combination of the passes: those that compare neighbouring pixels (Edge Detect at high
+// quality, Edge Highlight, the overlay) need the rows beyond each band, which 64x36 cut for 4
+// workers (bands of 3 rows, of 1 row in a draft) shows at once when missing.
+TEST(ViewServer, FramesOnWorkersAreTheFramesOfOneProcess) {
+    struct Case {
+        const char* values;
+        bool high;
+    };
+    const Case cases[] = {
+        {R"({"edge_highlight": false, "overlay": false})", false},
+        {R"({"edge_highlight": true, "overlay": false})", false},
+        {R"({"edge_highlight": false, "overlay": true})", false},
+        {R"({"edge_highlight": true, "overlay": true, "palette": 5})", false},
+        {R"({"oversample_method": 1})", true},
+        {R"({"oversample_method": 1, "edge_highlight": true, "overlay": true})", true},
+        {R"({"oversample_method": 2, "oversample_factor": 3})", true},
+        {R"({"set_choice": 6, "mandel_x": -0.1226, "mandel_y": 0.7449, "overlay": true})", true},
+    };
+    const char* frames[] = {"/api/frame", "/api/frame?depth=16", "/api/frame?downsample=1/4",
+                            "/api/frame?format=rgba&downsample=1/3", "/api/frame?format=rgba"};
+    // One rig at a time: every rig's session is the process's current simulated host.
+    const auto frames_of = [&](int jobs, bool high) {
+        ViewRig rig(".", jobs, high);
+        EXPECT_EQ(rig.WorkerPids().size(), jobs > 1 ? static_cast<std::size_t>(jobs) : 0u);
+        std::vector<std::string> bodies;
+        for (const Case& c : cases) {
+            if (c.high != high) continue;
+            const auto res = rig.Client().Post("/api/params", c.values, "application/json");
+            EXPECT_TRUE(res && res->status == 200) << c.values;
+            // Values an event wrote, past the range --param takes, reach the workers as they
+            // are.
+            rig.Events("key 0x8000002E\nkey 43 mod=200\n");
+            for (const char* frame : frames) bodies.push_back(Body(rig.Client(), frame));
+        }
+        return bodies;
+    };
+    for (const bool high : {false, true}) {
+        SCOPED_TRACE(high ? "high quality" : "low quality");
+        const std::vector<std::string> one = frames_of(1, high);
+        const std::vector<std::string> four = frames_of(4, high);
+        ASSERT_EQ(one.size(), four.size());
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            EXPECT_TRUE(one[i] == four[i])
+                << "case " << i / std::size(frames) << ", " << frames[i % std::size(frames)];
+        }
+    }
+}
+
+// A draft is `zelvane render` at downsample 1/4, made on the workers as well.
+TEST(ViewServer, DraftsOnWorkersAreRendersAtAQuarter) {
+    ViewRig rig(".", 3);
+    const auto res = rig.Client().Post(
+        "/api/params",
+        R"({"palette": 3, "mandel_x": -0.75, "mandel_y": 0.1, "edge_highlight": true})",
+        "application/json");
+    ASSERT_TRUE(res && res->status == 200);
+    const std::string command = json::parse(res->body)["command"];
+    const std::string options = command.substr(std::strlen("zelvane render "));
+    EXPECT_EQ(Body(rig.Client(), "/api/frame?format=rgba&downsample=1/4"),
+              RenderedPixels(options + " --downsample 1/4"));
+    EXPECT_EQ(Body(rig.Client(), "/api/frame?format=rgba"), RenderedPixels(options));
+}
+
+// A frame whose values changed while it was being made is dropped when a newer frame is asked
+// for: the newer one comes with the new values, and no frame of the old values comes after it.
+TEST(ViewServer, AFrameOfOldValuesIsDroppedForANewerOne) {
+    ViewRig rig(".", 2, true);
+    // A slow frame, a second or more: every pixel sampled 256 times near the set's edge, to a
+    // high escape limit.
+    const auto slow = rig.Client().Post("/api/params",
+                                        R"({"oversample_method": 2, "oversample_factor": 16,
+                                            "mandel_x": -0.747, "mandel_y": 0.1,
+                                            "mandel_magnification": 14,
+                                            "mandel_escape_limit": 1000000})",
+                                        "application/json");
+    ASSERT_TRUE(slow && slow->status == 200);
+    const std::uint64_t old_version = json::parse(slow->body)["version"];
+    std::future<httplib::Result> first = std::async(std::launch::async, [&] {
+        httplib::Client client("127.0.0.1", rig.Port());
+        client.set_read_timeout(120, 0);
+        return client.Get("/api/frame");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const auto fast =
+        rig.Client().Post("/api/params", R"({"mandel_escape_limit": 30})", "application/json");
+    ASSERT_TRUE(fast && fast->status == 200);
+    const std::uint64_t new_version = json::parse(fast->body)["version"];
+    ASSERT_GT(new_version, old_version);
+    const auto newer = rig.Client().Get("/api/frame?format=rgba");
+    ASSERT_TRUE(newer);
+    ASSERT_EQ(newer->status, 200) << newer->body;
+    EXPECT_EQ(newer->get_header_value("X-Zelvane-Version"), std::to_string(new_version));
+    const httplib::Result old = first.get();
+    ASSERT_TRUE(old);
+    if (old->status == 200) {
+        // It began after the newer values were set (a machine slow enough to start it late).
+        EXPECT_EQ(old->get_header_value("X-Zelvane-Version"), std::to_string(new_version));
+    } else {
+        EXPECT_EQ(old->status, 409) << old->body;
+    }
+    const std::string command = json::parse(fast->body)["command"];
+    EXPECT_EQ(newer->body, RenderedPixels(command.substr(std::strlen("zelvane render "))));
+    // The workers are still there for the next frame.
+    EXPECT_EQ(Body(rig.Client(), "/api/frame?format=rgba"), newer->body);
+}
+
+// The arrow tool's inset is `zelvane render` of the Julia set of the point asked for: the
+// current palette and escape limits, the Julia group's registered view, no overlay.
+TEST(ViewServer, TheJuliaInsetIsTheRenderOfTheJuliaSetOfItsPoint) {
+    for (const int jobs : {1, 3}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        ViewRig rig(".", jobs);
+        const auto res = rig.Client().Post(
+            "/api/params",
+            R"({"palette": 2, "hue": 40, "overlay": true, "julia_x": 0.5, "julia_magnification": 3})",
+            "application/json");
+        ASSERT_TRUE(res && res->status == 200);
+        const auto inset = rig.Client().Get("/api/julia?c=-0.1226,0.7449&format=rgba");
+        ASSERT_TRUE(inset);
+        ASSERT_EQ(inset->status, 200) << inset->body;
+        EXPECT_EQ(inset->get_header_value("X-Zelvane-Julia"), "-0.1226,0.74490000000000001");
+        EXPECT_EQ(inset->get_header_value("X-Zelvane-Size"), "64x36");
+        EXPECT_EQ(inset->body, RenderedPixels("--size 64x36 --palette 2 --param hue=40 --set julia "
+                                              "--param mandel_x=-0.1226 --param mandel_y=0.7449"));
+        // The view's own values are as they were.
+        const json state = rig.State();
+        EXPECT_EQ(state["version"], json::parse(res->body)["version"]);
+        EXPECT_EQ(Body(rig.Client(), "/api/frame?format=rgba"),
+                  RenderedPixels("--size 64x36 --palette 2 --param hue=40 --param overlay=on "
+                                 "--param julia_x=0.5 --param julia_magnification=3"));
+        for (const char* bad : {"/api/julia", "/api/julia?c=1", "/api/julia?c=a,b",
+                                "/api/julia?c=1,nan", "/api/julia?c=0,0&format=jpeg"}) {
+            SCOPED_TRACE(bad);
+            const auto refused = rig.Client().Get(bad);
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->status, 400);
+        }
+    }
+}
+
+// The workers end with the view: none is left once it has stopped.
+TEST(ViewServer, WorkersEndWithTheView) {
+    ViewRig rig(".", 3);
+    const std::vector<int> pids = rig.WorkerPids();
+    ASSERT_EQ(pids.size(), 3u);
+    Body(rig.Client(), "/api/frame");
+    for (const int pid : pids) EXPECT_EQ(kill(pid, 0), 0) << pid;
+    EXPECT_EQ(rig.Shutdown(), "");
+    for (const int pid : pids) EXPECT_NE(kill(pid, 0), 0) << pid;  // reaped: no such process
 }
 
 }  // namespace
