@@ -388,3 +388,58 @@ test('a slider drag shows drafts, then the full frame; the command and Save PNG 
   assert.equal(png[24], 16);
   await v.stop();
 });
+
+test('a key shows a draft at 1/4 at once, then the full frame', async (t) => {
+  const v = await openView(t);
+  const frames = [];
+  v.page.on('request', (r) => {
+    if (r.url().includes('/api/frame')) frames.push(new URL(r.url()).search);
+  });
+  await v.page.focus('#window');
+  const before = await v.page.evaluate(() => window.zelvaneView.view.timing.draftsPainted.length);
+  await v.page.keyboard.press('+');
+  await v.idle();
+  assert.deepEqual(frames, ['?format=rgba&downsample=1/4', '?depth=8']);
+  const { drafts, draftAt, fullAt, shown } = await v.page.evaluate(() => {
+    const { timing, shown } = window.zelvaneView.view;
+    return { drafts: timing.draftsPainted.length, draftAt: timing.draftsPainted.at(-1),
+      fullAt: timing.fullPainted, shown: { draft: shown.draft, width: shown.width } };
+  });
+  // The draft was on screen before the full frame, which is what stays.
+  assert.equal(drafts, before + 1);
+  assert.ok(draftAt <= fullAt, `draft at ${draftAt}, full frame at ${fullAt}`);
+  assert.deepEqual(shown, { draft: false, width: SIZE.width });
+  assert.ok((await v.shownPixels()).equals(renderPixels('--param', 'mandel_magnification=2')));
+  await v.stop();
+});
+
+test('with the arrow tool an inset shows the Julia set of the point under the pointer', async (t) => {
+  const v = await openView(t);
+  const win = await v.window();
+  const at = { x: win.x + 90, y: win.y + 60 };
+  await v.page.mouse.move(win.left + at.x - 30, win.top + at.y);
+  await v.page.mouse.move(win.left + at.x, win.top + at.y, { steps: 3 });
+  await v.idle();
+  const inset = await v.page.evaluate(() => {
+    const canvas = document.getElementById('julia-inset');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return { hidden: canvas.hidden, width: canvas.width, height: canvas.height,
+      c: window.zelvaneView.inset.c, pixels: Array.from(data) };
+  });
+  assert.equal(inset.hidden, false);
+  // About 160 x 120: the layer at 1/2.
+  assert.deepEqual([inset.width, inset.height], [SIZE.width / 2, SIZE.height / 2]);
+  const [re, im] = inset.c.split(',').map(Number);
+  // The module's own Julia set of that point, as zelvane render makes it.
+  assert.ok(Buffer.from(inset.pixels).equals(renderPixels('--downsample', '1/2', '--set', 'julia',
+    '--param', `mandel_x=${re}`, '--param', `mandel_y=${im}`)));
+  // The point is the one under the pointer: a zoom-tool click there centres the view on it.
+  await v.page.keyboard.press('z');
+  assert.equal(await v.page.$eval('#julia-inset', (e) => e.hidden), true);
+  await v.page.mouse.click(win.left + at.x, win.top + at.y);
+  await v.idle();
+  const values = await v.values();
+  assert.ok(Math.abs(values.mandel_x - re) < 1e-12, `${values.mandel_x} against ${re}`);
+  assert.ok(Math.abs(values.mandel_y - im) < 1e-12, `${values.mandel_y} against ${im}`);
+  await v.stop();
+});

@@ -55,7 +55,11 @@ async function request(path, options) {
   view.busy++;
   try {
     const res = await fetch(path, options);
-    if (!res.ok) throw new Error((await res.text()).trim() || `status ${res.status}`);
+    if (!res.ok) {
+      const error = new Error((await res.text()).trim() || `status ${res.status}`);
+      error.status = res.status;
+      throw error;
+    }
     return res;
   } finally {
     view.busy--;
@@ -160,11 +164,19 @@ async function fetchFrame(draft) {
         ` render ${ms} ms, shown after ${Math.round(performance.now() - started)} ms`;
     }
   } catch (e) {
-    message(e.message);
+    // 409: the server dropped a frame of values that a newer frame shows; nothing is lost.
+    if (e.status !== 409) message(e.message);
   } finally {
     view.inFlight[kind] = false;
     startFrames();
   }
+}
+
+// After a click or a key: a draft at once, then the full frame. The draft goes out first and
+// is dropped if the full frame is shown before it.
+function wantDraftThenFull() {
+  if (!view.inFlight.draft) fetchFrame(true);
+  wantFrame(false);
 }
 
 // Drafts are a quarter of the frame's resolution, or the frame's own when that is smaller.
@@ -488,7 +500,7 @@ function pointerDown(e) {
   drag.active = true;
   drag.started = task(() => sendEvents([`click ${p.x} ${p.y} ${hex(drag.mods)}`]).then((answer) => {
     drag.wanted = answer.want_drag;
-    if (!drag.wanted) return finishInteraction(before);
+    if (!drag.wanted) return finishInteraction(before, answer.version !== view.shown?.version);
     $('window').classList.add('dragging');
     if (view.tool === TOOLS.arrow) $('window').classList.add('orbit');
     return undefined;
@@ -497,6 +509,7 @@ function pointerDown(e) {
 
 function pointerMove(e) {
   updateCursor(e);
+  juliaFollow(e);
   if (!drag.active) return;
   const p = windowPoint(e);
   if (drag.last && p.x === drag.last.x && p.y === drag.last.y) return;
@@ -563,10 +576,11 @@ async function endDrag(e) {
   await finishInteraction(drag.before);
 }
 
-// The end of an interaction: one frame at full resolution, the values and command anew, and an
-// undo step when the values changed.
-async function finishInteraction(before) {
-  wantFrame(false);
+// The end of an interaction: one frame at full resolution (after a draft, for a click or a key,
+// which showed none), the values and command anew, and an undo step when the values changed.
+async function finishInteraction(before, draftFirst = false) {
+  if (draftFirst) wantDraftThenFull();
+  else wantFrame(false);
   try {
     await view.events;
     await getState();
@@ -578,6 +592,7 @@ async function finishInteraction(before) {
 
 function setTool(tool) {
   view.tool = tool;
+  if (tool !== TOOLS.arrow) hideJulia();
   for (const b of document.querySelectorAll('[data-tool]')) {
     b.setAttribute('aria-pressed', String(Number(b.dataset.tool) === tool));
   }
@@ -614,8 +629,98 @@ function keyDown(e) {
   view.timing.ended = performance.now();
   const before = snapshot();
   task(() => sendEvents([`key 0x${code.toString(16)} ${hex(modifiers(e))}`])
-    .then(() => finishInteraction(before))
+    .then((answer) => finishInteraction(before, answer.version !== view.shown?.version))
     .catch((err) => message(err.message)));
+}
+
+// --- the Julia inset -------------------------------------------------------------------
+
+// With the arrow tool, a corner of the window shows the Julia set of the point under the
+// pointer, which the module renders like every frame (GET /api/julia): one request at a time,
+// only the latest point waiting, and no more than one every JULIA_EVERY ms, so that the
+// frames come first.
+const JULIA_EVERY = 60;
+const inset = { wanted: null, busy: false, hidden: true, c: null, shown: 0 };
+
+// The point of the plane under window position (x, y), by the view model (docs/view-model.md):
+// the Mandelbrot group's view, and for the Inverse set choices the c that the pixel iterates.
+// Null off the layer and where the view shows a Julia set already.
+function planePoint(x, y) {
+  const values = snapshot();
+  const choice = values.set_choice;
+  const { width: W, height: H } = view.state.size;
+  const u = (x - view.offset.x) / view.scale;
+  const v = (y - view.offset.y) / view.scale;
+  if (choice >= 5 || !(u >= 0 && v >= 0 && u < W && v < H)) return null;
+  const s = Math.exp(Math.log(1e-17) * ((values.mandel_magnification + 29) / 129)) * 10000;
+  let halfRe = H > W ? s : (W / H) * s;
+  const halfIm = H > W ? s * (H / W) : s;
+  const [aspectNum, aspectDen] = view.state.pixel_aspect.split('/').map(Number);
+  halfRe *= aspectNum / aspectDen;
+  const reMin = values.mandel_x - halfRe;
+  const imMin = values.mandel_y - halfIm;
+  let re = (u / W) * (values.mandel_x + halfRe - reMin) + reMin;
+  let im = (v / H) * (values.mandel_y + halfIm - imMin) + imMin;
+  if (choice === 2 || choice === 4) {
+    const d = re * re + im * im;
+    if (d !== 0) [re, im] = [re / d, -im / d];
+    re += values.offset_x;
+    im += values.offset_y;
+  }
+  return { re, im };
+}
+
+function juliaFollow(e) {
+  if (view.tool !== TOOLS.arrow || drag.active || !view.state) {
+    hideJulia();
+    return;
+  }
+  const r = $('frame').getBoundingClientRect();
+  const c = planePoint(e.clientX - r.left, e.clientY - r.top);
+  if (!c) {
+    hideJulia();
+    return;
+  }
+  inset.hidden = false;
+  inset.wanted = c;
+  if (!inset.busy) fetchJulia();
+}
+
+function hideJulia() {
+  inset.hidden = true;
+  inset.wanted = null;
+  $('julia-inset').hidden = true;
+}
+
+async function fetchJulia() {
+  inset.busy = true;
+  try {
+    while (inset.wanted) {
+      const c = inset.wanted;
+      inset.wanted = null;
+      const started = performance.now();
+      try {
+        const res = await request(`/api/julia?format=rgba&c=${c.re},${c.im}`);
+        const [w, h] = res.headers.get('X-Zelvane-Size').split('x').map(Number);
+        const pixels = new ImageData(new Uint8ClampedArray(await res.arrayBuffer()), w, h);
+        if (!inset.hidden) {
+          const canvas = $('julia-inset');
+          canvas.width = w;
+          canvas.height = h;
+          canvas.getContext('2d').putImageData(pixels, 0, 0);
+          canvas.hidden = false;
+          inset.c = res.headers.get('X-Zelvane-Julia');
+          inset.shown++;
+        }
+      } catch (err) {
+        message(err.message);
+      }
+      const wait = JULIA_EVERY - (performance.now() - started);
+      if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+    }
+  } finally {
+    inset.busy = false;
+  }
 }
 
 // --- toolbar ---------------------------------------------------------------------------
@@ -674,6 +779,7 @@ async function start() {
   win.addEventListener('pointermove', pointerMove);
   win.addEventListener('pointerup', pointerUp);
   win.addEventListener('pointercancel', pointerUp);
+  win.addEventListener('pointerleave', hideJulia);
   document.addEventListener('keydown', keyDown);
   document.addEventListener('keyup', updateCursor);
   new ResizeObserver(layout).observe(win);
@@ -691,9 +797,10 @@ async function start() {
 // For scripts and tests: what the page holds, and whether it has nothing left to do.
 window.zelvaneView = {
   view,
+  inset,
   idle: () => view.tasks === 0 && view.busy === 0 && !view.inFlight.draft && !view.inFlight.full &&
     !view.wanted.draft && !view.wanted.full && !drag.active &&
-    !drag.sending && !liveSending,
+    !drag.sending && !liveSending && !inset.busy,
 };
 
 start();
