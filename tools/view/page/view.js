@@ -36,7 +36,9 @@ const view = {
   events: Promise.resolve(),  // events are sent one request after another
   // When things happened (performance.now()), for bench/view-latency.mjs: the end of the last
   // interaction, the paint after the full frame that followed it, each draft's paint, the drags.
-  timing: { ended: 0, fullPainted: 0, draftsPainted: [], drags: 0 },
+  timing: { pressed: 0, ended: 0, fullPainted: 0, draftsPainted: [], drags: 0 },
+  // How full frames come: 'png', or 'rgba' as the drafts do (for bench/view-latency.mjs).
+  fullFormat: 'png',
 };
 
 // --- talking to the server -------------------------------------------------------------
@@ -132,10 +134,12 @@ async function fetchFrame(draft) {
     await view.events;  // the frame shows the values after every event sent before it
     // Drafts come as raw RGBA, with nothing to encode or decode; full frames as PNG, which is
     // a thirtieth of the bytes and comes sooner at 1920x1080.
-    const query = draft ? `?format=rgba&downsample=${draftFactor()}` : '?depth=8';
+    const raw = draft || view.fullFormat === 'rgba';
+    const query = draft ? `?format=rgba&downsample=${draftFactor()}`
+      : raw ? '?format=rgba' : '?depth=8';
     const res = await request('/api/frame' + query);
     let source;
-    if (draft) {
+    if (raw) {
       const [w, h] = res.headers.get('X-Zelvane-Size').split('x').map(Number);
       source = new ImageData(new Uint8ClampedArray(await res.arrayBuffer()), w, h);
     } else {
@@ -488,6 +492,7 @@ const drag = {
 
 function pointerDown(e) {
   if (e.button !== 0 || !view.state || drag.active) return;
+  view.timing.pressed = performance.now();
   $('window').focus();
   e.preventDefault();
   const p = windowPoint(e);
