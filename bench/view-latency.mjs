@@ -104,24 +104,37 @@ for (let i = 0; i < repeat; i++) {
   if (i % 2) await page.keyboard.up('Alt');
   await idle();
   const t = await timing();
-  clickFull.push(t.full - t.pressed);
-  const draft = t.drafts.filter((d) => d >= t.pressed)[0];
-  if (draft !== undefined && draft <= t.full) clickDraft.push(draft - t.pressed);
+  // A page from before the pointerdown was timed gives the pointerup instead.
+  const pressed = t.pressed ?? t.ended;
+  clickFull.push(t.full - pressed);
+  const draft = t.drafts.filter((d) => d >= pressed)[0];
+  if (draft !== undefined && draft <= t.full) clickDraft.push(draft - pressed);
 }
 const clickShare = serverShare.splice(0);
 
-// A continuous zoom: a Shift-drag with the zoom tool, which zooms at every drag event, for a
-// second of mouse moves.
+// A continuous zoom: a Shift-drag with the zoom tool, which zooms at every drag event, for two
+// seconds of pointer moves made in the page every 4 ms (faster than Playwright moves the mouse),
+// so that the drafts come as fast as the view makes them.
 const zoomBefore = await timing();
 await page.mouse.move(win.x + 900, win.y + 500);
 await page.keyboard.down('Shift');
 await page.mouse.down();
-const zoomStarted = await page.evaluate(() => performance.now());
-for (let i = 1; i <= 60; i++) {
-  await page.mouse.move(win.x + 900 + (i % 2), win.y + 500 + i);
-  await new Promise((r) => setTimeout(r, 16));
-}
-const zoomStopped = await page.evaluate(() => performance.now());
+const [zoomStarted, zoomStopped] = await page.evaluate(({ x, y }) => new Promise((resolve) => {
+  const target = document.getElementById('window');
+  const start = performance.now();
+  let i = 0;
+  const timer = setInterval(() => {
+    i++;
+    target.dispatchEvent(new PointerEvent('pointermove', {
+      bubbles: true, clientX: x + (i % 2), clientY: y + (i % 200) / 10, shiftKey: true,
+      pointerId: 1, buttons: 1,
+    }));
+    if (performance.now() - start >= 2000) {
+      clearInterval(timer);
+      resolve([start, performance.now()]);
+    }
+  }, 4);
+}), { x: win.x + 900, y: win.y + 500 });
 await page.mouse.up();
 await page.keyboard.up('Shift');
 await idle();

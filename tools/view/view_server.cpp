@@ -27,6 +27,7 @@
 #include "session/interact_script.h"
 #include "text/number_text.h"
 #include "text/quoted.h"
+#include "view/frame_png.h"
 #include "view/view_assets.h"
 #include "view/view_frames.h"
 
@@ -529,7 +530,7 @@ struct ViewServer::Impl {
     }
 
     // A frame as the answer: PNG or the raw RGBA the page draws, and the headers of its making.
-    static void SendImage(const Frame& frame, const std::string& format, httplib::Response& res) {
+    void SendImage(const Frame& frame, const std::string& format, httplib::Response& res) {
         const auto encoding = std::chrono::steady_clock::now();
         const ArgbImage& image = frame.image;
         std::string body;
@@ -546,7 +547,10 @@ struct ViewServer::Impl {
         } else {
             std::vector<unsigned char> png;
             std::string error;
-            if (!EncodePng(RowsOf(image), &png, &error, PngSpeed::Fast)) {
+            // With workers there are cores to compress the bands of an 8-bit frame side by side.
+            const bool banded = frames.Jobs() > 1 && !image.deep;
+            if (!(banded ? EncodeFramePng(image, frames.Jobs(), &png, &error)
+                         : EncodePng(RowsOf(image), &png, &error, PngSpeed::Fast))) {
                 return Refuse(res, 500, error);
             }
             body.assign(png.begin(), png.end());

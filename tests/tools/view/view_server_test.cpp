@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "sim/sim_host.h"
+#include "view/frame_png.h"
 
 namespace zv::tools {
 namespace {
@@ -600,7 +601,20 @@ TEST(ViewServer, FramesOnWorkersAreTheFramesOfOneProcess) {
             // Values an event wrote, past the range --param takes, reach the workers as they
             // are.
             rig.Events("key 0x8000002E\nkey 43 mod=200\n");
-            for (const char* frame : frames) bodies.push_back(Body(rig.Client(), frame));
+            // PNG files by their pixels: with workers the page's PNG is compressed in bands.
+            for (const char* frame : frames) {
+                const std::string body = Body(rig.Client(), frame);
+                const bool png = std::string(frame).find("rgba") == std::string::npos;
+                const int bits = std::string(frame).find("depth=16") != std::string::npos ? 16 : 8;
+                if (!png) {
+                    bodies.push_back(body);
+                    continue;
+                }
+                const Pixels p = DecodePng(body, bits);
+                EXPECT_FALSE(p.samples.empty()) << frame;
+                bodies.emplace_back(reinterpret_cast<const char*>(p.samples.data()),
+                                    p.samples.size() * sizeof p.samples[0]);
+            }
         }
         return bodies;
     };
@@ -717,6 +731,49 @@ TEST(ViewServer, WorkersEndWithTheView) {
     for (const int pid : pids) EXPECT_EQ(kill(pid, 0), 0) << pid;
     EXPECT_EQ(rig.Shutdown(), "");
     for (const int pid : pids) EXPECT_NE(kill(pid, 0), 0) << pid;  // reaped: no such process
+}
+
+// The page's PNG compressed in bands holds the frame's pixels for every cut into bands: one
+// band, bands of unequal heights, more threads than bands.
+TEST(ViewServer, BandedPngHoldsTheFramesPixels) {
+    struct Case {
+        std::int32_t width, height;
+        int threads;
+    };
+    const Case cases[] = {{1, 1, 4}, {7, 33, 1}, {64, 100, 3}, {301, 257, 8}, {5, 64, 15}};
+    std::uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " on " +
+                     std::to_string(c.threads));
+        ArgbImage image;
+        image.width = c.width;
+        image.height = c.height;
+        image.bytes.resize(static_cast<std::size_t>(c.width) * c.height * 4);
+        // Runs of equal pixels and noise, as frames have both.
+        for (std::size_t i = 0; i < image.bytes.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            image.bytes[i] = (i / 64) % 2 ? static_cast<unsigned char>(seed >> 24)
+                                          : static_cast<unsigned char>(i / 4096);
+        }
+        std::vector<unsigned char> png;
+        std::string error;
+        ASSERT_TRUE(EncodeFramePng(image, c.threads, &png, &error)) << error;
+        const Pixels p = DecodePng(std::string(png.begin(), png.end()), 8);
+        ASSERT_EQ(p.width, static_cast<std::uint32_t>(c.width));
+        ASSERT_EQ(p.height, static_cast<std::uint32_t>(c.height));
+        std::vector<std::uint16_t> expected;
+        for (std::size_t i = 0; i < image.bytes.size(); i += 4) {
+            for (const int k : {1, 2, 3, 0}) expected.push_back(image.bytes[i + k]);
+        }
+        EXPECT_TRUE(p.samples == expected);
+    }
+    ArgbImage deep;
+    deep.width = deep.height = 1;
+    deep.deep = true;
+    deep.bytes.resize(8);
+    std::vector<unsigned char> png;
+    std::string error;
+    EXPECT_FALSE(EncodeFramePng(deep, 2, &png, &error));
 }
 
 }  // namespace
