@@ -54,8 +54,8 @@ after(async () => {
 });
 
 // A fresh `zelvane view` and a page on it; stop() ends both and checks the exit status.
-async function openView(t) {
-  const proc = spawn(ZELVANE, ['view', '--size', SIZE_OPTION, '--save-dir', scratch],
+async function openView(t, ...args) {
+  const proc = spawn(ZELVANE, ['view', '--size', SIZE_OPTION, '--save-dir', scratch, ...args],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   proc.stderr.on('data', (d) => { stderr += d; });
@@ -390,7 +390,7 @@ test('a slider drag shows drafts, then the full frame; the command and Save PNG 
 });
 
 test('a key shows a draft at 1/4 at once, then the full frame', async (t) => {
-  const v = await openView(t);
+  const v = await openView(t, '--jobs', '3');
   const frames = [];
   v.page.on('request', (r) => {
     if (r.url().includes('/api/frame')) frames.push(new URL(r.url()).search);
@@ -441,5 +441,19 @@ test('with the arrow tool an inset shows the Julia set of the point under the po
   const values = await v.values();
   assert.ok(Math.abs(values.mandel_x - re) < 1e-12, `${values.mandel_x} against ${re}`);
   assert.ok(Math.abs(values.mandel_y - im) < 1e-12, `${values.mandel_y} against ${im}`);
+  await v.stop();
+});
+
+test('with two workers or fewer a key shows the full frame alone', async (t) => {
+  const v = await openView(t, '--jobs', '2');
+  const frames = [];
+  v.page.on('request', (r) => {
+    if (r.url().includes('/api/frame')) frames.push(new URL(r.url()).search);
+  });
+  await v.page.focus('#window');
+  await v.page.keyboard.press('+');
+  await v.idle();
+  assert.deepEqual(frames, ['?depth=8']);
+  assert.ok((await v.shownPixels()).equals(renderPixels('--param', 'mandel_magnification=2')));
   await v.stop();
 });

@@ -292,6 +292,7 @@ struct ViewServer::Impl {
                 {"depth", o.deep ? 16 : 8},
                 {"quality", o.high_quality ? "high" : "low"},
                 {"command", command},
+                {"jobs", frames.Jobs()},
                 {"version", version.load()}};
     }
 

@@ -177,9 +177,11 @@ async function fetchFrame(draft) {
 }
 
 // After a click or a key: a draft at once, then the full frame. The draft goes out first and
-// is dropped if the full frame is shown before it.
+// is dropped if the full frame is shown before it. With two workers or fewer the cores are
+// busy with the full frame already, and a draft would only make it later (some 20 ms on two
+// cores, docs/view.md): then the full frame alone.
 function wantDraftThenFull() {
-  if (!view.inFlight.draft) fetchFrame(true);
+  if (view.state.jobs > 2 && !view.inFlight.draft) fetchFrame(true);
   wantFrame(false);
 }
 
