@@ -133,7 +133,7 @@ void PrintIndented(const std::string& text) {
 
 int RunInfo(const Subcommand& self, const Options& options) {
     sim::SimHost host;
-    if (!LoadModule(self, options, host)) return 1;
+    if (!LoadModule(self, options, host)) return kFailureStatus;
     const ErrCode registered = host.RunRegistration();
     ErrCode err = host.Run(Command::GlobalSetup);
     if (err == 0) err = host.Run(Command::ParamsSetup);
@@ -143,7 +143,7 @@ int RunInfo(const Subcommand& self, const Options& options) {
                      "setup %d): %s\n",
                      registered, err, host.Out().message);
         host.Run(Command::GlobalTeardown);
-        return 1;
+        return kFailureStatus;
     }
     PrintRegistration(host.Effects().Effects().front(), host.Out().flags);
     host.Run(Command::About);
