@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "params/param_table.h"
+#include "session/param_names.h"
 #include "sim/sim_host.h"
 #include "cli/module_option.h"
 #include "cli/param_reference.h"
@@ -111,9 +111,8 @@ void PrintParameters(sim::SimHost& host) {
     for (std::size_t i = 0; i < host.Registry().Count(); ++i) {
         const ParamDef& def = host.Registry().Def(i);
         defs.push_back(&def);
-        const char* identifier =
-            i < std::size(kParamTable) ? kParamTable[i].identifier : "(unknown)";
-        PrintRow(std::to_string(i + 1), identifier, std::to_string(def.id), KindName(def.kind),
+        const std::string identifier = ParamIdentifierOf(static_cast<std::uint16_t>(i + 1));
+        PrintRow(std::to_string(i + 1), identifier.c_str(), std::to_string(def.id), KindName(def.kind),
                  def.name, RangeOf(def), DefaultOf(def));
     }
     std::printf("\nPopup items (by number, text, another name or a unique beginning)\n%s",
