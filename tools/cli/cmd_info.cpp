@@ -141,12 +141,14 @@ int RunInfo(const Subcommand& self, const Options& options) {
         host.Run(Command::GlobalTeardown);
         return kFailureStatus;
     }
-    PrintRegistration(host.Effects().Effects().front(), host.Out().flags);
+    // What a user sets comes first; what a host reads of the module after it.
+    const std::uint32_t flags = host.Out().flags;
+    PrintParameters(host);
     host.Run(Command::About);
     std::printf("\nAbout\n");
     PrintIndented(host.Out().message);
     std::printf("\n");
-    PrintParameters(host);
+    PrintRegistration(host.Effects().Effects().front(), flags);
     host.Run(Command::GlobalTeardown);
     return 0;
 }
@@ -155,7 +157,7 @@ int RunInfo(const Subcommand& self, const Options& options) {
 
 const Subcommand kInfoCommand = {
     .name = "info",
-    .summary = "print the module's registration record, about text and parameters",
+    .summary = "print the parameters a user sets, the about text and the registration record",
     .usage = "[--module PATH]",
     .options = kInfoOptions,
     .option_count = static_cast<int>(std::size(kInfoOptions)),
