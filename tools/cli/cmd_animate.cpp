@@ -484,6 +484,11 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         }
         if (!track->second.Add(key, &error)) return UsageError(self, error);
     }
+    for (const auto& [name, track] : tracks) {
+        if (const std::string idle = track.IdleEaseWarning(); !idle.empty()) {
+            std::fprintf(stderr, "zelvane animate: warning: %s\n", idle.c_str());
+        }
+    }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
     Sequence seq;
