@@ -119,7 +119,8 @@ public:
         EXPECT_TRUE(session_.Open(ZELVANE_MODULE_PATH, o_, nullptr, &error)) << error;
         ViewSettings settings;
         settings.save_dir = save_dir;
-        settings.render_options = RenderOptionsText(o_, "");
+        // As zelvane view writes them back.
+        settings.render_options = high ? " --size 64x36 --quality high" : " --size 64x36";
         settings.jobs = jobs;
         settings.worker_program = ZELVANE_TOOL_PATH;
         settings.worker_args = {"--size=64x36", "--module=" + std::string(ZELVANE_MODULE_PATH)};
@@ -522,7 +523,7 @@ TEST(ViewServer, AStopBeforeServingBeginsEndsIt) {
     std::string error;
     ASSERT_TRUE(session.Open(ZELVANE_MODULE_PATH, o, nullptr, &error)) << error;
     ViewSettings settings;
-    settings.render_options = RenderOptionsText(o, "");
+    settings.render_options = " --size 16x9";
     // Stopped before Serve is called, and at once after the thread that serves is started,
     // which is nearly always before its loop runs.
     for (int attempt = 0; attempt < 21; ++attempt) {
