@@ -17,8 +17,8 @@
 
 #include "engine/iterate.h"
 #include "engine/render_context.h"
-#include "host/fpu_control.h"
-#include "host/runtime_callbacks.h"
+#include "sim/fpu_control.h"
+#include "sim/runtime_callbacks.h"
 #include "params/param_index.h"
 #include "support/fixture_host.h"
 

@@ -1,6 +1,6 @@
 // The host's remainder against the C library's, bit for bit, where it takes its short cuts and
 // around them; the host's exp and log at the view extents of the Linux and Windows comparison.
-#include "host/runtime_callbacks.h"
+#include "sim/runtime_callbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "host/fpu_control.h"
+#include "sim/fpu_control.h"
 
 namespace zv::sim {
 namespace {
