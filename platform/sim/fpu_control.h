@@ -12,7 +12,7 @@ namespace zv::sim {
 constexpr std::uint16_t kHostX87ControlWord = 0x027F;
 // 64-bit precision, round to nearest, all exceptions masked: what MinGW's exp, log and atan2,
 // which compute on the x87 unit, are written for. Under the host's 53-bit word they lose bits
-// (exp then differs from the correctly rounded result for about one argument in six).
+// (exp then differs from glibc's for about one argument in six).
 constexpr std::uint16_t kRuntimeX87ControlWord = 0x037F;
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "host/suites.h"
 #include "sim/fill_matte.h"
 #include "sim/host_errors.h"
 #include "sim/sim_host.h"
-#include "host/suites.h"
 
 namespace zv::sim {
 namespace {

@@ -17,9 +17,9 @@
 
 #include "engine/iterate.h"
 #include "engine/render_context.h"
+#include "params/param_index.h"
 #include "sim/fpu_control.h"
 #include "sim/runtime_callbacks.h"
-#include "params/param_index.h"
 #include "support/fixture_host.h"
 
 namespace zv {
