@@ -512,19 +512,20 @@ TEST(RenderContext, EveryReadRule) {
         FixtureHost f;
         f.SetPopup(PARAM_SET_CHOICE, r.set_choice);
         f.SetPopup(PARAM_PALETTE, r.palette);
-        const auto whole = static_cast<std::int32_t>(r.value);
+        // Only integer settings are cast: a slider's row may hold NaN or an infinity.
+        const auto whole = [&] { return static_cast<std::int32_t>(r.value); };
         switch (r.setter) {
             case Setter::Slider:
                 f.SetSlider(r.index, r.value);
                 break;
             case Setter::Popup:
-                f.SetPopup(r.index, whole);
+                f.SetPopup(r.index, whole());
                 break;
             case Setter::Checkbox:
-                f.SetCheckbox(r.index, whole);
+                f.SetCheckbox(r.index, whole());
                 break;
             case Setter::Angle:
-                f.SetAngle(r.index, whole);
+                f.SetAngle(r.index, whole());
                 break;
         }
         std::optional<RenderContext> view;
