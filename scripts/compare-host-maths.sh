@@ -21,6 +21,7 @@ echo "   one pixel, Linux | Windows:"
 paste -d'|' "$out/pixel.linux.txt" "$out/pixel.wine.txt" |
     awk -F'|' '{printf "   %-50s %s %s\n", $1, ($1 == $2 ? "|" : "#"), $2}'
 
+"$linux" arguments "$out/arguments"  # for scripts/host-maths-rounding.py
 "$linux" results "$out/results.linux"
 "$wine" "$windows" results "$out/results.wine"
 "$wine" "$windows" results "$out/results.wine-raw" --runtime-under-host-word

@@ -5,6 +5,7 @@
 // reports; scripts/compare-host-maths.sh runs and compares both builds.
 // Usage: host_maths_probe pixel MAGNIFICATION X Y
 //        host_maths_probe results FILE [--runtime-under-host-word]
+//        host_maths_probe arguments FILE
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -91,38 +92,77 @@ struct Arguments {
 };
 
 constexpr int kPerSet = 300000;
+enum class Function { Exp, Log, Atan2 };
+struct Call {
+    Function f;
+    double x, y;  // y only for atan2(x, y)
+};
 
-// Four sets of kPerSet results as raw doubles: exp over [-40, 0) (the view extents' range), exp
-// over [-700, 700), log of positive finite bit patterns, atan2 over [-4, 4) squared. Through
-// the host's callbacks, or with `raw` the C runtime called directly under the host's word, as
-// the host did before its maths ran in the runtime's own state.
+// Four sets of kPerSet calls: exp over [-40, 0) (the view extents' range), exp over
+// [-700, 700), log of positive finite bit patterns, atan2 over [-4, 4) squared.
+std::vector<Call> Calls() {
+    Arguments a;
+    std::vector<Call> calls;
+    calls.reserve(4 * kPerSet);
+    for (int i = 0; i < kPerSet; ++i) calls.push_back({Function::Exp, a.Uniform(-40, 0), 0});
+    for (int i = 0; i < kPerSet; ++i) calls.push_back({Function::Exp, a.Uniform(-700, 700), 0});
+    for (int i = 0; i < kPerSet; ++i) calls.push_back({Function::Log, a.PositiveFinite(), 0});
+    for (int i = 0; i < kPerSet; ++i) {
+        const double y = a.Uniform(-4, 4);
+        calls.push_back({Function::Atan2, y, a.Uniform(-4, 4)});
+    }
+    return calls;
+}
+
+bool Write(const char* path, const std::vector<double>& values) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "host_maths_probe: cannot write %s\n", path);
+        return false;
+    }
+    const bool written =
+        std::fwrite(values.data(), sizeof(double), values.size(), file) == values.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "host_maths_probe: cannot write %s\n", path);
+        return false;
+    }
+    return true;
+}
+
+// The results of Calls() as raw doubles. Through the host's callbacks, or with `raw` the C
+// runtime called directly under the host's word, as the host did before its maths ran in the
+// runtime's own state.
 int Results(const char* path, bool raw) {
     sim::SetHostFloatingPointState();
     double (*exp)(double) = raw ? [](double a) { return std::exp(a); } : sim::HostExp;
     double (*log)(double) = raw ? [](double a) { return std::log(a); } : sim::HostLog;
     double (*atan2)(double, double) =
         raw ? [](double a, double b) { return std::atan2(a, b); } : sim::HostAtan2;
-    Arguments a;
     std::vector<double> out;
-    out.reserve(4 * kPerSet);
-    for (int i = 0; i < kPerSet; ++i) out.push_back(exp(a.Uniform(-40, 0)));
-    for (int i = 0; i < kPerSet; ++i) out.push_back(exp(a.Uniform(-700, 700)));
-    for (int i = 0; i < kPerSet; ++i) out.push_back(log(a.PositiveFinite()));
-    for (int i = 0; i < kPerSet; ++i) {
-        const double y = a.Uniform(-4, 4);
-        out.push_back(atan2(y, a.Uniform(-4, 4)));
+    for (const Call& c : Calls()) {
+        switch (c.f) {
+            case Function::Exp:
+                out.push_back(exp(c.x));
+                break;
+            case Function::Log:
+                out.push_back(log(c.x));
+                break;
+            case Function::Atan2:
+                out.push_back(atan2(c.x, c.y));
+                break;
+        }
     }
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "host_maths_probe: cannot write %s\n", path);
-        return 1;
+    return Write(path, out) ? 0 : 1;
+}
+
+// The arguments of Calls() as raw pairs of doubles x, y, for a check of the results elsewhere.
+int ArgumentsOut(const char* path) {
+    std::vector<double> out;
+    for (const Call& c : Calls()) {
+        out.push_back(c.x);
+        out.push_back(c.y);
     }
-    const bool written = std::fwrite(out.data(), sizeof(double), out.size(), file) == out.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::fprintf(stderr, "host_maths_probe: cannot write %s\n", path);
-        return 1;
-    }
-    return 0;
+    return Write(path, out) ? 0 : 1;
 }
 
 }  // namespace
@@ -133,6 +173,7 @@ int main(int argc, char** argv) {
     if (mode == "pixel" && argc == 5) {
         return zv::Pixel(std::strtod(argv[2], nullptr), std::atoi(argv[3]), std::atoi(argv[4]));
     }
+    if (mode == "arguments" && argc == 3) return zv::ArgumentsOut(argv[2]);
     if (mode == "results" && (argc == 3 || argc == 4)) {
         const bool raw = argc == 4 && std::string(argv[3]) == "--runtime-under-host-word";
         if (argc == 4 && !raw) return 2;
@@ -140,6 +181,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: host_maths_probe pixel MAGNIFICATION X Y\n"
-                 "       host_maths_probe results FILE [--runtime-under-host-word]\n");
+                 "       host_maths_probe results FILE [--runtime-under-host-word]\n"
+                 "       host_maths_probe arguments FILE\n");
     return 2;
 }
