@@ -15,11 +15,17 @@ out=$3
 wine=/usr/lib/wine/wine64
 mkdir -p "$out"
 
-echo "   one pixel, Linux | Windows:"
+# Side by side, "#" where the two differ.
+side_by_side() {
+    paste -d'|' "$1" "$2" | awk -F'|' '{printf "     %-50s %s %s\n", $1, ($1 == $2 ? "|" : "#"), $2}'
+}
 "$linux" pixel 3.7 176 2 >"$out/pixel.linux.txt"
 "$wine" "$windows" pixel 3.7 176 2 | tr -d '\r' >"$out/pixel.wine.txt"
-paste -d'|' "$out/pixel.linux.txt" "$out/pixel.wine.txt" |
-    awk -F'|' '{printf "   %-50s %s %s\n", $1, ($1 == $2 ? "|" : "#"), $2}'
+"$wine" "$windows" pixel 3.7 176 2 --runtime-under-host-word | tr -d '\r' >"$out/pixel.wine-raw.txt"
+echo "   one pixel, Linux | Windows, host callbacks:"
+side_by_side "$out/pixel.linux.txt" "$out/pixel.wine.txt"
+echo "   one pixel, Linux | Windows, the runtime under the host's 53-bit word:"
+side_by_side "$out/pixel.linux.txt" "$out/pixel.wine-raw.txt"
 
 "$linux" arguments "$out/arguments"  # for scripts/host-maths-rounding.py
 "$linux" results "$out/results.linux"

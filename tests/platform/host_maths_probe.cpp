@@ -3,7 +3,7 @@
 // arguments, and the intermediate values of one pixel of the deep view that the render
 // comparison uses (centre -0.7435, 0.1314, escape limit 1000, 320 x 240). Not a test: it only
 // reports; scripts/compare-host-maths.sh runs and compares both builds.
-// Usage: host_maths_probe pixel MAGNIFICATION X Y
+// Usage: host_maths_probe pixel MAGNIFICATION X Y [--runtime-under-host-word]
 //        host_maths_probe results FILE [--runtime-under-host-word]
 //        host_maths_probe arguments FILE
 #include <cinttypes>
@@ -36,18 +36,22 @@ void Print(const char* name, double v) {
     std::printf("%-12s %016" PRIx64 "  %.17g\n", name, Bits(v), v);
 }
 
+// With --runtime-under-host-word: the C runtime called directly under the host's word, as the
+// host did before its maths ran in the runtime's own state.
+bool g_raw = false;
+
 // Every call the context makes into the host's maths, with its argument and result, then the
 // view, the pixel's point and its escape count.
 int Pixel(double magnification, int x, int y) {
     sim::SetHostFloatingPointState();
     test::FixtureHost f;
     f.utils().exp = [](double a) {
-        const double r = sim::HostExp(a);
+        const double r = g_raw ? std::exp(a) : sim::HostExp(a);
         std::printf("exp(%016" PRIx64 ") = %016" PRIx64 "\n", Bits(a), Bits(r));
         return r;
     };
     f.utils().log = [](double a) {
-        const double r = sim::HostLog(a);
+        const double r = g_raw ? std::log(a) : sim::HostLog(a);
         std::printf("log(%016" PRIx64 ") = %016" PRIx64 "\n", Bits(a), Bits(r));
         return r;
     };
@@ -170,7 +174,9 @@ int ArgumentsOut(const char* path) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "pixel" && argc == 5) {
+    if (mode == "pixel" && (argc == 5 || argc == 6)) {
+        zv::g_raw = argc == 6 && std::string(argv[5]) == "--runtime-under-host-word";
+        if (argc == 6 && !zv::g_raw) return 2;
         return zv::Pixel(std::strtod(argv[2], nullptr), std::atoi(argv[3]), std::atoi(argv[4]));
     }
     if (mode == "arguments" && argc == 3) return zv::ArgumentsOut(argv[2]);
@@ -180,7 +186,7 @@ int main(int argc, char** argv) {
         return zv::Results(argv[2], raw);
     }
     std::fprintf(stderr,
-                 "usage: host_maths_probe pixel MAGNIFICATION X Y\n"
+                 "usage: host_maths_probe pixel MAGNIFICATION X Y [--runtime-under-host-word]\n"
                  "       host_maths_probe results FILE [--runtime-under-host-word]\n"
                  "       host_maths_probe arguments FILE\n");
     return 2;
