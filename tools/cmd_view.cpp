@@ -17,6 +17,7 @@
 #include "render_options.h"
 #include "render_session.h"
 #include "subcommand.h"
+#include "user_presets.h"
 #include "view_server.h"
 
 namespace zv::tools {
@@ -63,6 +64,11 @@ int RunView(const Subcommand& self, const Options& options) {
         return UsageError(self, "--save-dir " + settings.save_dir + " is not a directory");
     }
     settings.render_options = RenderOptionsText(o, options.Text(kModuleOption.name, ""));
+    settings.render_args = RenderOptionWords(o, options.Text(kModuleOption.name, ""));
+    std::string no_presets;
+    if (!UserPresetDir(&settings.preset_dir, &no_presets)) {
+        std::fprintf(stderr, "zelvane view: %s; \"Save place\" is off\n", no_presets.c_str());
+    }
 
     // The signals that end the view are taken by sigwait below, in this thread only: every
     // thread made from here on inherits the mask.

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "params/param_table.h"
 #include "host/worlds.h"
 #include "module_option.h"
 #include "names.h"
-#include "presets.h"
+#include "params/param_table.h"
+#include "user_presets.h"
 
 namespace zv::tools {
 namespace {
@@ -260,7 +260,7 @@ const OptionRow kRenderOptionRows[] = {
     {"layer", OptionKind::Text, "FILE.png", "the input layer's alpha from a PNG, scaled to size"},
     kModuleOption,
     {"preset", OptionKind::Text, "NAME",
-     "start from a named place of the gallery ('zelvane presets' lists them)"},
+     "start from a named place, the gallery's or the user's ('zelvane presets' lists them)"},
     {"param", OptionKind::Text, "NAME=VALUE", "set a parameter; repeatable (see below)"},
     {"set", OptionKind::Text, "VALUE", "the same as --param set_choice=VALUE"},
     {"equation", OptionKind::Text, "VALUE", "the same as --param equation=VALUE"},
@@ -284,7 +284,8 @@ an item or a unique beginning, with case, spaces and punctuation ignored (--pale
 (stored as 16.16 fixed point, halves away from zero); sliders decimal numbers within their
 valid range. A parameter not given keeps its registered default. --set, --equation and
 --palette are shortcuts for set_choice, equation and palette. --preset NAME applies the
-settings of a named place first ('zelvane presets' lists them); --param and the shortcuts
+settings of a named place first, one of the gallery or one the user saved in
+$XDG_CONFIG_HOME/zelvane/presets ('zelvane presets' lists them); --param and the shortcuts
 then change what it says.
 
 Output: .png writes RGBA with 8 bits per channel, or 16 for --depth 16 with each channel v
@@ -341,9 +342,8 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
     o->output = opts.Text("output", o->output);
     o->quiet = opts.Has("quiet");
     if (opts.Has("preset")) {
-        const Preset* preset = FindPreset(opts.Text("preset", ""), error);
-        if (preset == nullptr) return false;
-        o->params = PresetSettings(*preset);  // first, so that --param and the shortcuts win
+        // First, so that --param and the shortcuts win.
+        if (!FindAnyPreset(opts.Text("preset", ""), &o->params, error)) return false;
     }
     for (const std::string& v : opts.All("param")) {
         const auto eq = v.find('=');
@@ -367,7 +367,8 @@ bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error
         return o->output.size() > n && Lower(o->output.substr(o->output.size() - n)) == ext;
     };
     if (!ends_with(".png") && !ends_with(".argb")) {
-        return Fail(error, "-o takes a file name ending in .png or .argb, not " + Quoted(o->output));
+        return Fail(error,
+                    "-o takes a file name ending in .png or .argb, not " + Quoted(o->output));
     }
     o->argb = ends_with(".argb");
     const std::int32_t w = DownsampledSide(o->width, o->downsample);

@@ -24,7 +24,10 @@
 #include "event_replay.h"
 #include "interact_script.h"
 #include "png_writer.h"
+#include "view_animation.h"
 #include "view_assets.h"
+#include "view_history.h"
+#include "view_places.h"
 
 namespace zv::tools {
 namespace {
@@ -98,38 +101,6 @@ json ValueOf(const ParamDef& p) {
     }
 }
 
-// The value as `--param NAME=VALUE` writes it, exactly.
-std::string ValueText(const ParamDef& p) {
-    switch (p.kind) {
-        case ParamKind::Popup:
-            return std::to_string(p.u.popup.value);
-        case ParamKind::Checkbox:
-            return p.u.checkbox.value != 0 ? "on" : "off";
-        case ParamKind::Angle:
-            return Exact(Degrees(p.u.angle.value));
-        case ParamKind::FloatSlider:
-            return Exact(p.u.slider.value);
-        default:
-            return {};
-    }
-}
-
-bool SameValue(const ParamDef& a, const ParamDef& b) {
-    switch (a.kind) {
-        case ParamKind::Popup:
-            return a.u.popup.value == b.u.popup.value;
-        case ParamKind::Checkbox:
-            return a.u.checkbox.value == b.u.checkbox.value;
-        case ParamKind::Angle:
-            return a.u.angle.value == b.u.angle.value;
-        case ParamKind::FloatSlider:
-            // Bit for bit: -0 is not 0 to the module's arithmetic.
-            return std::memcmp(&a.u.slider.value, &b.u.slider.value, sizeof(double)) == 0;
-        default:
-            return true;
-    }
-}
-
 const char* KindText(ParamKind kind) {
     switch (kind) {
         case ParamKind::Popup:
@@ -167,24 +138,14 @@ bool SettingText(const json& v, std::string* text) {
     return true;
 }
 
-std::string ShellWord(const std::string& s) {
-    const bool plain = !s.empty() && s.find_first_not_of(
-                                         "abcdefghijklmnopqrstuvwxyz"
-                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                         "0123456789-_./=:,+") == std::string::npos;
-    if (plain) return s;
-    std::string q = "'";
-    for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 }  // namespace
 
-std::string RenderOptionsText(const RenderOptions& o, const std::string& module_path) {
-    std::string text;
+std::vector<std::string> RenderOptionWords(const RenderOptions& o, const std::string& module_path) {
+    std::vector<std::string> words;
     const RenderOptions d;
     const auto add = [&](const std::string& name, const std::string& value) {
-        text += " --" + name + " " + ShellWord(value);
+        words.push_back("--" + name);
+        words.push_back(value);
     };
     if (o.width != d.width || o.height != d.height) {
         add("size", std::to_string(o.width) + "x" + std::to_string(o.height));
@@ -199,12 +160,21 @@ std::string RenderOptionsText(const RenderOptions& o, const std::string& module_
     if (o.alpha_given) add("alpha", std::to_string(o.alpha));
     if (!o.layer_png.empty()) add("layer", o.layer_png);
     if (!module_path.empty()) add("module", module_path);
+    return words;
+}
+
+std::string RenderOptionsText(const RenderOptions& o, const std::string& module_path) {
+    std::string text;
+    for (const std::string& w : RenderOptionWords(o, module_path)) text += " " + ShellWord(w);
     return text;
 }
 
 struct ViewServer::Impl {
     Impl(RenderSession& s, const RenderOptions& opts, ViewSettings vs)
-        : session(s), o(opts), settings(std::move(vs)) {}
+        : session(s),
+          o(opts),
+          settings(std::move(vs)),
+          places(session, o, settings, module, version, [this] { return State(); }) {}
 
     RenderSession& session;
     const RenderOptions& o;
@@ -215,6 +185,7 @@ struct ViewServer::Impl {
     std::mutex module;          // one command of the module at a time
     std::uint64_t version = 0;  // counts the changes of parameter values
     int saves = 0;
+    ViewPlaces places;  // history, host zoom, presets, animation
 
     // httplib's stop() does nothing until its accept loop has begun, and the loop then serves
     // for good: a Stop that comes first is kept here, and Serve or Stop acts on it.
@@ -270,7 +241,7 @@ struct ViewServer::Impl {
                 e["group"] = group.empty() ? json(nullptr) : json(group);
                 e["value"] = ValueOf(p);
                 if (!SameValue(p, r)) {
-                    command += " --param " + std::string(ParamNameOf(i)) + "=" + ValueText(p);
+                    command += " --param " + std::string(ParamNameOf(i)) + "=" + ParamValueText(p);
                 }
             }
             params.push_back(std::move(e));
@@ -282,6 +253,7 @@ struct ViewServer::Impl {
                 {"depth", o.deep ? 16 : 8},
                 {"quality", o.high_quality ? "high" : "low"},
                 {"command", command},
+                {"history", places.HistoryCounts()},
                 {"version", version}};
     }
 
@@ -511,8 +483,11 @@ struct ViewServer::Impl {
             if (ec) return Refuse(res, 500, "cannot look into " + settings.save_dir);
         }
         if (!WritePng(path.string(), frame, &error)) return Refuse(res, 500, error);
+        // The directory as the system names it: "." would tell the page's user nothing.
+        std::filesystem::path where = std::filesystem::weakly_canonical(dir, ec);
+        if (ec) where = std::filesystem::absolute(dir, ec);
         res.set_content(
-            json{{"file", name}, {"dir", settings.save_dir}, {"depth", deep ? 16 : 8}}.dump(
+            json{{"file", name}, {"dir", where.string()}, {"depth", deep ? 16 : 8}}.dump(
                 -1, ' ', false, json::error_handler_t::replace),
             "application/json");
     }
@@ -568,6 +543,7 @@ struct ViewServer::Impl {
         http.Post("/api/save", [this](const httplib::Request& req, httplib::Response& res) {
             PostSave(req, res);
         });
+        places.AddRoutes(http);
         http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return;
             if (res.status == 404) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render_options.h"
 #include "render_session.h"
@@ -19,6 +20,10 @@ struct ViewSettings {
     // The options of `zelvane render` that the frame's command line repeats (--size, --depth,
     // ...), already quoted for a shell, each with a leading space; empty for none.
     std::string render_options;
+    // The same options as words, for the `zelvane animate` arguments of GET /api/animation.
+    std::vector<std::string> render_args;
+    // Where "Save place" keeps the user's presets (UserPresetDir); empty: the view keeps none.
+    std::string preset_dir;
 };
 
 // Largest request body, in bytes: an event script of some ten thousand lines.
@@ -46,7 +51,9 @@ private:
     int port_ = 0;
 };
 
-// The `zelvane render` options that repeat o's geometry and input, quoted for a shell.
+// The `zelvane render` options that repeat o's geometry and input, one word an entry; and
+// quoted for a shell, each with a leading space.
+std::vector<std::string> RenderOptionWords(const RenderOptions& o, const std::string& module_path);
 std::string RenderOptionsText(const RenderOptions& o, const std::string& module_path);
 
 }  // namespace zv::tools
