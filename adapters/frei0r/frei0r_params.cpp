@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <map>
 
-#include "user_presets.h"
+#include "session/user_presets.h"
 
 namespace zv::frei0r {
 namespace {
