@@ -366,9 +366,11 @@ test('a slider drag shows drafts, then the full frame; the command and Save PNG 
   assert.deepEqual(shown, { draft: false, width: SIZE.width });
   const values = await v.values();
   assert.ok(values.mandel_magnification > 0);
+  // The command holds the value exactly (%.17g, which may be longer than JavaScript's text).
   const command = await v.page.$eval('#command', (e) => e.value);
-  assert.equal(command,
-    `zelvane render --size ${SIZE_OPTION} --param mandel_magnification=${values.mandel_magnification}`);
+  const said = command.match(/^zelvane render --size (\S+) --param mandel_magnification=(\S+)$/);
+  assert.ok(said, command);
+  assert.deepEqual([said[1], Number(said[2])], [SIZE_OPTION, values.mandel_magnification]);
   // The frame on screen is the command's frame, and one undo step takes the whole drag back.
   assert.ok((await v.shownPixels()).equals(renderPixels(
     '--param', `mandel_magnification=${values.mandel_magnification}`)));

@@ -44,11 +44,10 @@ bool Numbers(const json& v, std::size_t n, double* out) {
 // The largest change of magnification one zoom request makes: the slider's whole range.
 constexpr double kMostZoom = 130;
 
-std::string SettingsText(const std::vector<ParamSetting>& settings) {
-    std::string text;
-    for (const ParamSetting& s : settings)
-        text += (text.empty() ? "" : " ") + s.name + "=" + s.value;
-    return text;
+json SettingsList(const std::vector<ParamSetting>& settings) {
+    json list = json::array();
+    for (const ParamSetting& s : settings) list.push_back(s.name + "=" + s.value);
+    return list;
 }
 
 }  // namespace
@@ -160,7 +159,7 @@ void ViewPlaces::GetPresets(httplib::Response& res) {
         const Preset& p = kPresets[i];
         presets.push_back({{"name", p.name},
                            {"description", p.title},
-                           {"settings", p.settings},
+                           {"settings", SettingsList(PresetSettings(p))},
                            {"user", false}});
     }
     const std::lock_guard<std::mutex> lock(module_);
@@ -177,7 +176,7 @@ void ViewPlaces::GetPresets(httplib::Response& res) {
             }
             presets.push_back({{"name", name},
                                {"description", preset.description},
-                               {"settings", SettingsText(preset.settings)},
+                               {"settings", SettingsList(preset.settings)},
                                {"user", true}});
         }
     }
@@ -223,7 +222,7 @@ void ViewPlaces::PostPreset(const httplib::Request& req, httplib::Response& res)
     res.status = 201;
     SendJson(res, {{"name", preset.name},
                    {"file", store.PathOf(preset.name)},
-                   {"settings", SettingsText(preset.settings)}});
+                   {"settings", SettingsList(preset.settings)}});
 }
 
 void ViewPlaces::DeletePreset(const std::string& name, httplib::Response& res) {
