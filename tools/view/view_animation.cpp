@@ -73,7 +73,7 @@ bool AnimationArgs(const LayerShape& layer, const ParamValues& registered,
     }
     const long long frames = std::llround(wanted);
     // The frame of each state, by the length of the way so far; a state whose frame the next
-    // one takes too is passed over.
+    // one takes too is passed over, except the first, which only the last one displaces.
     std::vector<double> along{0};
     for (std::size_t k = 1; k < way.size(); ++k) {
         along.push_back(along.back() + StepLength(layer, way[k - 1], way[k]));
@@ -88,7 +88,10 @@ bool AnimationArgs(const LayerShape& layer, const ParamValues& registered,
         const long long frame = k + 1 == way.size()
                                     ? frames - 1
                                     : std::llround(share * static_cast<double>(frames - 1));
-        if (!stops.empty() && stops.back().frame >= frame) stops.pop_back();
+        if (!stops.empty() && stops.back().frame >= frame) {
+            if (stops.size() == 1 && k + 1 < way.size()) continue;  // the first state starts it
+            stops.pop_back();
+        }
         stops.push_back({frame, k});
     }
     *args = plan.render_args;
