@@ -624,10 +624,10 @@ TEST(ViewServer, TheHostsZoomKeepsThePointOrFillsTheRectangle) {
                   SliderValue(before, "mandel_magnification") + c.by);
         const auto [re2, im2] = PlaneAt(after, c.u, c.v);
         // The point under the pointer stays within a ten-thousandth of a pixel.
-        const double pixel = 2 * std::exp(std::log(1e-17) *
-                                          ((SliderValue(after, "mandel_magnification") + 29) /
-                                           129)) *
-                             10000 / 36;
+        const double pixel =
+            2 *
+            std::exp(std::log(1e-17) * ((SliderValue(after, "mandel_magnification") + 29) / 129)) *
+            10000 / 36;
         EXPECT_LT(std::fabs(re2 - re), pixel * 1e-4);
         EXPECT_LT(std::fabs(im2 - im), pixel * 1e-4);
         EXPECT_EQ(after["version"], before["version"].get<int>() + 1);
@@ -639,9 +639,9 @@ TEST(ViewServer, TheHostsZoomKeepsThePointOrFillsTheRectangle) {
     const json after = rig.Post("/api/zoom", R"({"rect": [40, 22.5, 8, 4.5]})");
     EXPECT_DOUBLE_EQ(SliderValue(after, "mandel_x"), re);
     EXPECT_DOUBLE_EQ(SliderValue(after, "mandel_y"), im);
-    EXPECT_NEAR(SliderValue(after, "mandel_magnification") -
-                    SliderValue(before, "mandel_magnification"),
-                std::log(2.0) * 129 / std::log(1e17), 1e-12);
+    EXPECT_NEAR(
+        SliderValue(after, "mandel_magnification") - SliderValue(before, "mandel_magnification"),
+        std::log(2.0) * 129 / std::log(1e17), 1e-12);
     // A Julia view zooms the Julia group.
     rig.Post("/api/params", R"({"set_choice": "julia"})");
     const json julia = rig.Post("/api/zoom", R"({"at": [32, 18], "by": 3})");
@@ -738,8 +738,8 @@ TEST(ViewServer, PlacesAreSavedListedUsedByRenderAndDeleted) {
         rig.Post("/api/presets", R"({"name": "my-spiral", "description": "The spiral"})", 201);
     EXPECT_EQ(saved["file"], dir + "/my-spiral.preset");
     // render --preset makes the pixels the view shows.
-    RunLines("render --quiet --size 64x36 --preset my-spiral -o '" + (config / "r.argb") + "'",
-             "", "XDG_CONFIG_HOME='" + config.Path().string() + "' ");
+    RunLines("render --quiet --size 64x36 --preset my-spiral -o '" + (config / "r.argb") + "'", "",
+             "XDG_CONFIG_HOME='" + config.Path().string() + "' ");
     EXPECT_EQ(ArgbAsRgba(ReadFile(config / "r.argb")), rig.RawFrame());
 
     struct Refusal {
