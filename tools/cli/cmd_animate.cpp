@@ -32,7 +32,6 @@
 namespace zv::tools {
 namespace {
 
-constexpr int kExitFailure = 1;
 constexpr long long kMaxFrames = 1000000;
 
 const OptionRow kAnimateOnly[] = {
@@ -113,11 +112,6 @@ A progress bar for the whole sequence is shown on stderr when it is a terminal: 
 done of all, the frames per second and the time left. The last line gives the frames, the
 size, the seconds and the frames per second (on stderr with --raw-video).
 )";
-
-int Failure(const std::string& error) {
-    std::fprintf(stderr, "zelvane animate: %s\n", error.c_str());
-    return kExitFailure;
-}
 
 // A file-name pattern with at most one frame number in it.
 struct FramePattern {
@@ -473,7 +467,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     if (jobs > 1) session.SetLayerFill(RenderSession::LayerFill::OnDemand);
     bool bad_input = false;
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
-        return bad_input ? InputError(self, error) : Failure(error);
+        return bad_input ? InputError(self, error) : Failure(self, error);
     }
     // One track per keyed parameter; its motion follows the kind the module registered.
     std::map<std::string, Track> tracks;
@@ -489,6 +483,11 @@ int RunAnimate(const Subcommand& self, const Options& options) {
                               "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
         }
         if (!track->second.Add(key, &error)) return UsageError(self, error);
+    }
+    for (const auto& [name, track] : tracks) {
+        if (const std::string idle = track.IdleEaseWarning(); !idle.empty()) {
+            std::fprintf(stderr, "zelvane animate: warning: %s\n", idle.c_str());
+        }
     }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
@@ -507,20 +506,20 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     if (jobs == 1) {
         if (!RenderInProcess(session, o, seq, bar, &width, &height, &error)) {
             bar.Finish();
-            return Failure(error);
+            return Failure(self, error);
         }
         bar.Finish();
-        if (!session.Close(&error)) return Failure(error);
+        if (!session.Close(&error)) return Failure(self, error);
     } else {
         // The workers load the module themselves; this one only checked the command, and
         // knows the size of a frame.
         ImageRows frame = RowsOf(session.Output());
         frame.top = nullptr;  // its size only: the image goes with the session
-        if (!session.Close(&error)) return Failure(error);
+        if (!session.Close(&error)) return Failure(self, error);
         const bool rendered = RenderOnWorkers(jobs, SessionArgs(options), o, seq, frame, bar,
                                               &width, &height, &error);
         bar.Finish();
-        if (!rendered) return Failure(error);
+        if (!rendered) return Failure(self, error);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

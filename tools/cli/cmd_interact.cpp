@@ -22,8 +22,6 @@
 namespace zv::tools {
 namespace {
 
-constexpr int kExitModule = 1;
-
 const std::vector<OptionRow>& InteractOptionRows() {
     static const std::vector<OptionRow> specs = [] {
         std::vector<OptionRow> s(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
@@ -48,11 +46,6 @@ const std::vector<OptionRow>& InteractOptionRows() {
         return s;
     }();
     return specs;
-}
-
-int Failure(const std::string& error) {
-    std::fprintf(stderr, "zelvane interact: %s\n", error.c_str());
-    return kExitModule;
 }
 
 bool ReadWindowOptions(const Options& options, sim::WindowTransform* t, std::string* error) {
@@ -101,7 +94,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
     RenderSession session;
     bool bad_input = false;
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
-        return bad_input ? InputError(self, error) : Failure(error);
+        return bad_input ? InputError(self, error) : Failure(self, error);
     }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
@@ -110,7 +103,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
     bool failed = false;
     for (const ScriptEvent& e : events) {
         const EventReport report = PlayEvent(session, e);
-        if (!report.text.empty()) Failure(report.text);
+        if (!report.text.empty()) Failure(self, report.text);
         failed |= report.failed;
     }
 
@@ -125,7 +118,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
     const bool render = options.Has("output");
     if (render) {
         if (!session.Render(&error)) {
-            Failure(error);
+            Failure(self, error);
             failed = true;
         } else {
             frame = session.CopyOutput();
@@ -133,15 +126,15 @@ int RunInteract(const Subcommand& self, const Options& options) {
         }
     }
     if (!session.Close(&error)) {
-        Failure(error);
+        Failure(self, error);
         failed = true;
     }
     if (render && frame.width > 0) {
         if (!(o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error))) {
-            return Failure(error);
+            return Failure(self, error);
         }
     }
-    return failed ? kExitModule : 0;
+    return failed ? kFailureStatus : 0;
 }
 
 constexpr char kInteractDetails[] = R"(The script has one event per line; '#' starts a comment:

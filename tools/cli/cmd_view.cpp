@@ -23,8 +23,6 @@
 namespace zv::tools {
 namespace {
 
-constexpr int kExitModule = 1;
-
 const std::vector<OptionRow>& ViewOptionRows() {
     static const std::vector<OptionRow> specs = [] {
         std::vector<OptionRow> s;
@@ -44,11 +42,6 @@ const std::vector<OptionRow>& ViewOptionRows() {
         return s;
     }();
     return specs;
-}
-
-int Failure(const std::string& error) {
-    std::fprintf(stderr, "zelvane view: %s\n", error.c_str());
-    return kExitModule;
 }
 
 int RunView(const Subcommand& self, const Options& options) {
@@ -84,13 +77,13 @@ int RunView(const Subcommand& self, const Options& options) {
     signal(SIGPIPE, SIG_IGN);  // a page closed mid-answer is the server's business, not fatal
 
     RenderSession session;
-    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
+    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(self, error);
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
     bool served = true;
     {
         ViewServer server(session, o, settings);
-        if (!server.Bind(static_cast<int>(port), &error)) return Failure(error);
+        if (!server.Bind(static_cast<int>(port), &error)) return Failure(self, error);
         std::printf("http://127.0.0.1:%d/\n", server.Port());
         std::fflush(stdout);
         std::fprintf(stderr, "zelvane view: open the address above; Ctrl-C ends the view\n");
@@ -103,10 +96,10 @@ int RunView(const Subcommand& self, const Options& options) {
         server.Stop();
         serving.join();
     }
-    if (!served) return Failure("the server stopped serving");
-    if (!session.Close(&error)) return Failure(error);
+    if (!served) return Failure(self, "the server stopped serving");
+    if (!session.Close(&error)) return Failure(self, error);
     if (const std::string left = session.Leftovers(); !left.empty()) {
-        return Failure("the module left " + left);
+        return Failure(self, "the module left " + left);
     }
     return 0;
 }

@@ -78,7 +78,7 @@ int Fail(const std::string& error) {
         std::fprintf(stderr, "zelvane worker: %s (zelvane starts its workers itself)\n",
                      error.c_str());
     }
-    return 1;
+    return kFailureStatus;
 }
 
 // The rows [*top, *bottom) of an image `height` rows high that a request wants back: its band,
@@ -198,7 +198,7 @@ int RunWorker(const Subcommand& self, const Options& options) {
     }
     if (!session.Close(&error)) {
         std::fprintf(stderr, "zelvane worker: %s\n", error.c_str());
-        return 1;
+        return kFailureStatus;
     }
     if (const std::string left = session.Leftovers(); !left.empty()) {
         std::fprintf(stderr, "zelvane worker: warning: the module left %s\n", left.c_str());

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "session/param_values.h"
+#include "text/number_text.h"
 
 namespace zv::tools {
 namespace {
@@ -15,11 +16,6 @@ namespace {
 constexpr double kLeastStep = 0.25;
 constexpr double kMostStep = 100;
 
-std::string Exact(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
 
 // How far a step moves the view: zoom-tool clicks (3 units of magnification) or view sizes of
 // the more magnified end (half extents along the shorter side), whichever is more.
@@ -54,9 +50,9 @@ std::string ParamValueText(const ParamDef& p) {
         case ParamKind::Checkbox:
             return p.u.checkbox.value != 0 ? "on" : "off";
         case ParamKind::Angle:
-            return Exact(static_cast<double>(p.u.angle.value) / 65536.0);
+            return NumberText(static_cast<double>(p.u.angle.value) / 65536.0);
         case ParamKind::FloatSlider:
-            return Exact(p.u.slider.value);
+            return NumberText(p.u.slider.value);
         default:
             return {};
     }

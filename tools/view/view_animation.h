@@ -12,7 +12,7 @@
 namespace zv::tools {
 
 // A value as `--param NAME=VALUE` writes it, exactly: popups as item numbers, checkboxes on or
-// off, angles (degrees) and sliders in %.17g, which reads back to the same value.
+// off, angles (degrees) and sliders in the shortest text that reads back as the same value.
 std::string ParamValueText(const ParamDef& p);
 
 struct AnimationPlan {

@@ -63,11 +63,6 @@ std::string FactorText(const Rational& r) {
     return std::to_string(r.num) + "/" + std::to_string(r.den);
 }
 
-std::string Exact(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
 
 double Degrees(Fixed f) { return static_cast<double>(f) / 65536.0; }
 
@@ -133,7 +128,7 @@ bool SettingText(const json& v, std::string* text) {
         *text = v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
                                        : std::to_string(v.get<std::int64_t>());
     } else if (v.is_number_float()) {
-        *text = Exact(v.get<double>());
+        *text = NumberText(v.get<double>());
     } else {
         return false;
     }
