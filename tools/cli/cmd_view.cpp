@@ -108,10 +108,14 @@ constexpr char kViewDetails[] =
     R"(The first line on stdout is the address to open, http://127.0.0.1:PORT/. The server
 listens on 127.0.0.1 only and answers only requests whose Host header is 127.0.0.1:PORT; a
 request with an Origin header other than http://127.0.0.1:PORT is refused. The page and the
-JSON API (GET/POST /api/params, POST /api/events, GET /api/frame, POST /api/save) are described
-in docs/view.md. Module, parameter and instance setup run once at start; every frame is a render
-command and every mouse or key action an event command, one command at a time. Ctrl-C or
-SIGTERM releases the instance, tears the module down and exits with status 0.
+JSON API (GET/POST /api/params, POST /api/events, GET /api/frame, POST /api/save, POST
+/api/zoom, POST /api/history/commit|undo|redo, GET/POST /api/presets, DELETE
+/api/presets/NAME, GET /api/animation) are described in docs/view.md. Module, parameter and
+instance setup run once at start; every frame is a render command and every mouse or key
+action an event command, one command at a time. The undo history is the server's, so a reload
+of the page keeps it. "Save place" writes a preset of the user's own into
+$XDG_CONFIG_HOME/zelvane/presets (see 'zelvane presets --help'). Ctrl-C or SIGTERM releases
+the instance, tears the module down and exits with status 0.
 Every option of 'zelvane render' but -o and --quiet applies; see 'zelvane render --help'.
 )";
 
