@@ -3,12 +3,12 @@
 #include "session/user_presets.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,21 +24,22 @@ class EnvScope {
 public:
     EnvScope(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
+        Set(name, value);
+    }
+    ~EnvScope() { Set(name_, old_); }
+
+private:
+    static void Set(const char* name, const std::optional<std::string>& value) {
+#if defined(_WIN32)
+        _putenv_s(name, value ? value->c_str() : "");  // "" removes it there
+#else
         if (value) {
             setenv(name, value->c_str(), 1);
         } else {
             unsetenv(name);
         }
+#endif
     }
-    ~EnvScope() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -46,7 +47,8 @@ private:
 class UserPresetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("zelvane_user_presets_" + std::to_string(getpid()));
+        root_ = fs::temp_directory_path() /
+                ("zelvane_user_presets_" + std::to_string(std::random_device()()));
         fs::remove_all(root_);
         dir_ = root_ / "zelvane" / "presets";
         fs::create_directories(dir_);
@@ -143,6 +145,9 @@ TEST(UserPresetText, NamesAndDescriptions) {
 }
 
 TEST(UserPresetDirTest, FromTheEnvironment) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "POSIX paths; Windows takes %APPDATA% after HOME";
+#endif
     struct Case {
         std::optional<std::string> xdg;
         std::optional<std::string> home;
