@@ -155,8 +155,9 @@ bool UserPresetStore::Names(std::vector<std::string>* names, std::string* error)
     if (!std::filesystem::exists(dir_, ec)) return true;
     std::filesystem::directory_iterator it(dir_, ec);
     if (ec) return Fail(error, "cannot read the presets in " + Quoted(dir_) + ": " + ec.message());
-    for (const auto& entry : it) {
-        const std::string file = entry.path().filename().string();
+    // Stepped with error codes: a directory that fails half-way is said, never thrown.
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string file = it->path().filename().string();
         const std::size_t suffix = std::size(kSuffix) - 1;
         if (file.size() <= suffix || file.compare(file.size() - suffix, suffix, kSuffix) != 0) {
             continue;
@@ -164,6 +165,7 @@ bool UserPresetStore::Names(std::vector<std::string>* names, std::string* error)
         const std::string name = file.substr(0, file.size() - suffix);
         if (NameSyntaxOk(name)) names->push_back(name);
     }
+    if (ec) return Fail(error, "cannot read the presets in " + Quoted(dir_) + ": " + ec.message());
     std::sort(names->begin(), names->end());
     return true;
 }
@@ -205,10 +207,10 @@ bool FindAnyPreset(const std::string& name, std::vector<ParamSetting>* settings,
     std::string dir;
     std::string dir_error;
     std::vector<std::string> user;
-    // No place for user presets leaves the gallery, which is all such a system can have.
-    if (UserPresetDir(&dir, &dir_error)) {
-        if (!UserPresetStore(dir).Names(&user, error)) return false;
-    }
+    // No place for user presets leaves the gallery, which is all such a system can have; a
+    // directory that cannot be read is said only when the gallery has no such name either.
+    std::string list_error;
+    if (UserPresetDir(&dir, &dir_error)) UserPresetStore(dir).Names(&user, &list_error);
     for (const std::string& u : user) {
         if (!IsBuiltIn(u)) names.push_back(u);  // a file spelt like a built-in one stays unseen
     }
@@ -223,6 +225,7 @@ bool FindAnyPreset(const std::string& name, std::vector<ParamSetting>* settings,
         *settings = preset.settings;
         return true;
     }
+    if (!list_error.empty()) return Fail(error, list_error);
     if (found.result == NameLookup::Result::Ambiguous) {
         std::string listed;
         for (const std::size_t i : found.candidates) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -213,7 +214,8 @@ void ViewPlaces::PostPreset(const httplib::Request& req, httplib::Response& res)
         }
     }
     const UserPresetStore store(settings_.preset_dir);
-    if (!replace && std::filesystem::exists(store.PathOf(preset.name))) {
+    std::error_code ec;
+    if (!replace && std::filesystem::exists(store.PathOf(preset.name), ec)) {
         return Refuse(res, 409, "a preset named '" + preset.name + "' exists already");
     }
     if (!SaveUserPreset(settings_.preset_dir, preset, replace, &error)) {
@@ -230,7 +232,8 @@ void ViewPlaces::DeletePreset(const std::string& name, httplib::Response& res) {
     const std::lock_guard<std::mutex> lock(module_);
     std::string error;
     const UserPresetStore store(settings_.preset_dir);
-    if (!IsPresetNameSyntax(name) || !std::filesystem::exists(store.PathOf(name))) {
+    std::error_code ec;
+    if (!IsPresetNameSyntax(name) || !std::filesystem::exists(store.PathOf(name), ec)) {
         return Refuse(res, 404, "no user preset named '" + name + "'");
     }
     if (!store.Delete(name, &error)) return Refuse(res, 500, error);
