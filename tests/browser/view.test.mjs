@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, readFileSync, realpathSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -391,6 +391,7 @@ test('a slider drag shows drafts, then the full frame; the command and Save PNG 
   const saved = await v.page.$eval('#status-message', (e) => e.textContent);
   const name = saved.match(/^Saved (zelvane-\d{8}-\d{6}-\d+\.png) \(16 bits\)/)?.[1];
   assert.ok(name, saved);
+  assert.ok(saved.endsWith(` in '${realpathSync(scratch)}'`), saved);  // the directory, whole
   const png = readFileSync(path.join(scratch, name));
   assert.equal(png.readUInt32BE(16), SIZE.width);  // IHDR width, then height and bit depth
   assert.equal(png.readUInt32BE(20), SIZE.height);
