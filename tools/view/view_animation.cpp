@@ -8,6 +8,7 @@
 
 #include "session/param_values.h"
 #include "text/number_text.h"
+#include "text/quoted.h"
 
 namespace zv::tools {
 namespace {
@@ -15,7 +16,6 @@ namespace {
 // The least share of the way a step gets: a change that moves nothing (a palette) still shows.
 constexpr double kLeastStep = 0.25;
 constexpr double kMostStep = 100;
-
 
 // How far a step moves the view: zoom-tool clicks (3 units of magnification) or view sizes of
 // the more magnified end (half extents along the shorter side), whichever is more.
@@ -126,17 +126,6 @@ bool AnimationArgs(const LayerShape& layer, const ParamValues& registered,
     args->push_back(std::to_string(frames));
     args->insert(args->end(), keys.begin(), keys.end());
     return true;
-}
-
-std::string ShellWord(const std::string& s) {
-    const bool plain = !s.empty() && s.find_first_not_of(
-                                         "abcdefghijklmnopqrstuvwxyz"
-                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                         "0123456789-_./=:,+") == std::string::npos;
-    if (plain) return s;
-    std::string q = "'";
-    for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
 }
 
 std::string ShellLine(const std::vector<std::string>& words) {

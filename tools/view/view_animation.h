@@ -36,9 +36,8 @@ bool AnimationArgs(const LayerShape& layer, const ParamValues& registered,
                    const std::vector<ParamValues>& way, const AnimationPlan& plan,
                    std::vector<std::string>* args, std::string* error);
 
-// The words of a command line for a POSIX shell: each plain word as it is, others in single
-// quotes.
+// The words of a command line for a POSIX shell, separated by blanks (text/quoted.h's
+// ShellWord quotes each that needs it).
 std::string ShellLine(const std::vector<std::string>& words);
-std::string ShellWord(const std::string& word);
 
 }  // namespace zv::tools

@@ -137,35 +137,6 @@ bool SettingText(const json& v, std::string* text) {
 
 }  // namespace
 
-std::vector<std::string> RenderOptionWords(const RenderOptions& o, const std::string& module_path) {
-    std::vector<std::string> words;
-    const RenderOptions d;
-    const auto add = [&](const std::string& name, const std::string& value) {
-        words.push_back("--" + name);
-        words.push_back(value);
-    };
-    if (o.width != d.width || o.height != d.height) {
-        add("size", std::to_string(o.width) + "x" + std::to_string(o.height));
-    }
-    if (o.deep) add("depth", "16");
-    if (o.high_quality) add("quality", "high");
-    if (o.downsample.num != static_cast<std::int32_t>(o.downsample.den))
-        add("downsample", FactorText(o.downsample));
-    if (o.pixel_aspect.num != static_cast<std::int32_t>(o.pixel_aspect.den)) {
-        add("pixel-aspect", FactorText(o.pixel_aspect));
-    }
-    if (o.alpha_given) add("alpha", std::to_string(o.alpha));
-    if (!o.layer_png.empty()) add("layer", o.layer_png);
-    if (!module_path.empty()) add("module", module_path);
-    return words;
-}
-
-std::string RenderOptionsText(const RenderOptions& o, const std::string& module_path) {
-    std::string text;
-    for (const std::string& w : RenderOptionWords(o, module_path)) text += " " + ShellWord(w);
-    return text;
-}
-
 struct ViewServer::Impl {
     Impl(RenderSession& s, const RenderOptions& opts, ViewSettings vs)
         : session(s),

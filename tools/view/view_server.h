@@ -51,9 +51,4 @@ private:
     int port_ = 0;
 };
 
-// The `zelvane render` options that repeat o's geometry and input, one word an entry; and
-// quoted for a shell, each with a leading space.
-std::vector<std::string> RenderOptionWords(const RenderOptions& o, const std::string& module_path);
-std::string RenderOptionsText(const RenderOptions& o, const std::string& module_path);
-
 }  // namespace zv::tools
