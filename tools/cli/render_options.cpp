@@ -8,7 +8,7 @@
 
 #include "cli/module_option.h"
 #include "session/param_values.h"
-#include "session/presets.h"
+#include "session/user_presets.h"
 #include "text/names.h"
 #include "text/number_text.h"
 #include "text/quoted.h"
@@ -159,14 +159,10 @@ bool ReadShortcut(const char* param, const std::string& v, RenderOptions* o) {
 
 const RenderOptionRow kValueOptionRows[] = {
     {.row = {"preset", OptionKind::Text, "NAME",
-             "start from a named place of the gallery ('zelvane presets' lists them)"},
-     .read =
-         [](const std::string& v, RenderOptions* o, std::string* error) {
-             const Preset* preset = FindPreset(v, error);
-             if (preset == nullptr) return false;
-             o->params = PresetSettings(*preset);
-             return true;
-         }},
+             "start from a named place, the gallery's or the user's ('zelvane presets' lists "
+             "them)"},
+     .read = [](const std::string& v, RenderOptions* o,
+                std::string* error) { return FindAnyPreset(v, &o->params, error); }},
     {.row = {"param", OptionKind::Text, "NAME=VALUE", "set a parameter; repeatable (see below)"},
      .read =
          [](const std::string& v, RenderOptions* o, std::string* error) {
@@ -257,7 +253,8 @@ an item or a unique beginning, with case, spaces and punctuation ignored (--pale
 (stored as 16.16 fixed point, halves away from zero); sliders decimal numbers within their
 valid range. A parameter not given keeps its registered default. --set, --equation and
 --palette are shortcuts for set_choice, equation and palette. --preset NAME applies the
-settings of a named place first ('zelvane presets' lists them); --param and the shortcuts
+settings of a named place first, one of the gallery or one the user saved in
+$XDG_CONFIG_HOME/zelvane/presets ('zelvane presets' lists them); --param and the shortcuts
 then change what it says.
 
 Output: .png writes RGBA with 8 bits per channel, or 16 for --depth 16 with each channel v

@@ -28,8 +28,11 @@
 #include "text/number_text.h"
 #include "text/quoted.h"
 #include "view/frame_png.h"
+#include "view/view_animation.h"
 #include "view/view_assets.h"
 #include "view/view_frames.h"
+#include "view/view_history.h"
+#include "view/view_places.h"
 
 namespace zv::tools {
 namespace {
@@ -67,12 +70,6 @@ std::string FactorText(const Rational& r) {
     return std::to_string(r.num) + "/" + std::to_string(r.den);
 }
 
-std::string Exact(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
-
 double Degrees(Fixed f) { return static_cast<double>(f) / 65536.0; }
 
 std::vector<std::string> PopupItems(const char* items) {
@@ -107,38 +104,6 @@ json ValueOf(const ParamDef& p) {
     }
 }
 
-// The value as `--param NAME=VALUE` writes it, exactly.
-std::string ValueText(const ParamDef& p) {
-    switch (p.kind) {
-        case ParamKind::Popup:
-            return std::to_string(p.u.popup.value);
-        case ParamKind::Checkbox:
-            return p.u.checkbox.value != 0 ? "on" : "off";
-        case ParamKind::Angle:
-            return Exact(Degrees(p.u.angle.value));
-        case ParamKind::FloatSlider:
-            return Exact(p.u.slider.value);
-        default:
-            return {};
-    }
-}
-
-bool SameValue(const ParamDef& a, const ParamDef& b) {
-    switch (a.kind) {
-        case ParamKind::Popup:
-            return a.u.popup.value == b.u.popup.value;
-        case ParamKind::Checkbox:
-            return a.u.checkbox.value == b.u.checkbox.value;
-        case ParamKind::Angle:
-            return a.u.angle.value == b.u.angle.value;
-        case ParamKind::FloatSlider:
-            // Bit for bit: -0 is not 0 to the module's arithmetic.
-            return std::memcmp(&a.u.slider.value, &b.u.slider.value, sizeof(double)) == 0;
-        default:
-            return true;
-    }
-}
-
 const char* KindText(ParamKind kind) {
     switch (kind) {
         case ParamKind::Popup:
@@ -169,7 +134,7 @@ bool SettingText(const json& v, std::string* text) {
         *text = v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
                                        : std::to_string(v.get<std::int64_t>());
     } else if (v.is_number_float()) {
-        *text = Exact(v.get<double>());
+        *text = NumberText(v.get<double>());
     } else {
         return false;
     }
@@ -180,7 +145,10 @@ bool SettingText(const json& v, std::string* text) {
 
 struct ViewServer::Impl {
     Impl(RenderSession& s, const RenderOptions& opts, ViewSettings vs)
-        : session(s), o(opts), settings(std::move(vs)) {}
+        : session(s),
+          o(opts),
+          settings(std::move(vs)),
+          places(session, o, settings, module, version, [this] { return State(); }) {}
 
     RenderSession& session;
     const RenderOptions& o;
@@ -192,6 +160,7 @@ struct ViewServer::Impl {
     std::atomic<std::uint64_t> version{0};  // counts the changes of parameter values
     ViewFrames frames{session, module, version, o};
     int saves = 0;
+    ViewPlaces places;  // history, host zoom, presets, animation
 
     // httplib's stop() does nothing until its accept loop has begun, and the loop then serves
     // for good: a Stop that comes first is kept here, and Serve or Stop acts on it.
@@ -247,7 +216,7 @@ struct ViewServer::Impl {
                 e["group"] = group.empty() ? json(nullptr) : json(group);
                 e["value"] = ValueOf(p);
                 if (!SameValue(p, r)) {
-                    command += " --param " + std::string(ParamNameOf(i)) + "=" + ValueText(p);
+                    command += " --param " + std::string(ParamNameOf(i)) + "=" + ParamValueText(p);
                 }
             }
             params.push_back(std::move(e));
@@ -259,6 +228,7 @@ struct ViewServer::Impl {
                 {"depth", o.deep ? 16 : 8},
                 {"quality", o.high_quality ? "high" : "low"},
                 {"command", command},
+                {"history", places.HistoryCounts()},
                 {"jobs", frames.Jobs()},
                 {"version", version.load()}};
     }
@@ -449,7 +419,7 @@ struct ViewServer::Impl {
         if (!JuliaOf(re, im, &wish.adjust, &error)) return Refuse(res, 500, error);
         Frame frame;
         if (!RenderFrame(wish, &frame, res)) return;
-        res.set_header("X-Zelvane-Julia", Exact(re) + "," + Exact(im));
+        res.set_header("X-Zelvane-Julia", NumberText(re) + "," + NumberText(im));
         SendImage(frame, format, res);
     }
 
@@ -567,8 +537,11 @@ struct ViewServer::Impl {
             if (ec) return Refuse(res, 500, "cannot look into " + settings.save_dir);
         }
         if (!WritePng(path.string(), frame.image, &error)) return Refuse(res, 500, error);
+        // The directory as the system names it: "." would tell the page's user nothing.
+        std::filesystem::path where = std::filesystem::weakly_canonical(dir, ec);
+        if (ec) where = std::filesystem::absolute(dir, ec);
         res.set_content(
-            json{{"file", name}, {"dir", settings.save_dir}, {"depth", deep ? 16 : 8}}.dump(
+            json{{"file", name}, {"dir", where.string()}, {"depth", deep ? 16 : 8}}.dump(
                 -1, ' ', false, json::error_handler_t::replace),
             "application/json");
     }
@@ -627,6 +600,7 @@ struct ViewServer::Impl {
         http.Post("/api/save", [this](const httplib::Request& req, httplib::Response& res) {
             PostSave(req, res);
         });
+        places.AddRoutes(http);
         http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return;
             if (res.status == 404) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "session/render_settings.h"
 #include "session/render_session.h"
+#include "session/render_settings.h"
 
 namespace zv::tools {
 
@@ -25,6 +25,10 @@ struct ViewSettings {
     int jobs = 1;
     std::vector<std::string> worker_args;
     std::string worker_program;
+    // The same options as words, for the `zelvane animate` arguments of GET /api/animation.
+    std::vector<std::string> render_args;
+    // Where "Save place" keeps the user's presets (UserPresetDir); empty: the view keeps none.
+    std::string preset_dir;
 };
 
 // Largest request body, in bytes: an event script of some ten thousand lines.
