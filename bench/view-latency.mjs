@@ -36,6 +36,7 @@ const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const viewArgs = ['view', ...(jobs ? ['--jobs', jobs] : []), ...(preset ? ['--preset', preset] : [])];
 const server = spawn('taskset', ['-c', cpus, zelvane, ...viewArgs],
   { stdio: ['ignore', 'pipe', 'inherit'] });
+process.on('exit', () => server.kill('SIGTERM'));  // also when the bench fails
 const url = await new Promise((resolve) => {
   let out = '';
   server.stdout.on('data', (d) => {
@@ -50,9 +51,11 @@ const browser = await chromium.launch({
     '--disable-component-update', '--disable-sync'],
 });
 // Room for the whole frame at 100 % beside the panel.
-const page = await browser.newPage({ viewport: { width: 2300, height: 1220 } });
+const page = await browser.newPage({ viewport: { width: 2600, height: 1300 } });
 await page.goto(url);
 const idle = () => page.waitForFunction(() => window.zelvaneView?.idle() && window.zelvaneView.view.shown);
+await idle();
+await page.selectOption('#window-scale', '1');  // the page opens fitted where the frame is larger
 await idle();
 await page.evaluate((format) => { window.zelvaneView.view.fullFormat = format; }, full);
 const win = await page.evaluate(() => {

@@ -157,8 +157,9 @@
       // A click: the module's own zoom click, at the press.
       const x = Math.floor(start.x);
       const y = Math.floor(start.y);
+      // A draft first, as after every click that changed the values.
       task(() => sendEvents([`click ${x} ${y} ${hex(press.mods)}`])
-        .then(() => finishInteraction())
+        .then((answer) => finishInteraction(answer.version !== view.shown?.version))
         .catch((err) => message(err.message)));
     } else if (mode === 'hold') {
       task(async () => {
