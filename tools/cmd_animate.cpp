@@ -480,13 +480,16 @@ int RunAnimate(const Subcommand& self, const Options& options) {
             tracks.try_emplace(key.name, key.name, linear ? Motion::Linear : Motion::Hold);
         ParamDef trial = param;
         std::string why;
-        if (!ApplyParamValue(key.value, &trial, &why)) {
+        PastRange past{ParamIndexOf(key.name), {}};
+        if (!ApplyParamValue(key.value, &trial, &why, &past)) {
             return UsageError(self,
                               "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
         }
         if (!track->second.Add(key, &error)) return UsageError(self, error);
     }
-    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+    std::vector<std::string> notes;
+    if (!session.SetParams(o.params, &error, &notes)) return UsageError(self, "--param " + error);
+    PrintNotes(self, notes);
 
     Sequence seq;
     seq.first = first;

@@ -178,7 +178,17 @@ const char* ParamNameOf(std::uint16_t index) {
     return index < names.size() ? names[index].c_str() : "";
 }
 
-bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error) {
+bool EventsMovePastRange(std::uint16_t index) {
+    for (const std::uint16_t g : {kMandelGroup, kJuliaGroup}) {
+        for (const std::uint16_t m : {kCentreX, kCentreY, kMagnification}) {
+            if (index == g + m) return true;
+        }
+    }
+    return false;
+}
+
+bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error,
+                     PastRange* past) {
     switch (param->kind) {
         case ParamKind::Popup: {
             std::int64_t n = 0;
@@ -228,7 +238,11 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
             if (v < s.valid_min || v > s.valid_max) {
                 char range[64];
                 std::snprintf(range, sizeof range, "%.9g to %.9g", s.valid_min, s.valid_max);
-                return Fail(error, Quoted(text) + " is outside " + range);
+                if (past == nullptr || !EventsMovePastRange(past->index)) {
+                    return Fail(error, Quoted(text) + " is outside " + range);
+                }
+                past->note = Quoted(text) + " is outside " + range +
+                        ", as the module's own events may leave it; taken as it is";
             }
             param->u.slider.value = v;
             return true;

@@ -3,6 +3,7 @@
 // the frames of `zelvane render`, foreign hosts and origins are refused, requests are served one
 // at a time, and shutting down leaves nothing of the module behind.
 #include "view_server.h"
+#include "view_transport.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -453,7 +454,7 @@ TEST(ViewServer, RefusesForeignHostsAndOrigins) {
 TEST(ViewServer, CapsBodies) {
     ViewRig rig;
     std::string script;
-    while (script.size() <= kViewMaxBody) script += "key 0x8000002E\n";
+    while (script.size() <= ViewLimits::kBody) script += "key 0x8000002E\n";
     const auto res = rig.Client().Post("/api/events", script, "text/plain");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 413);
