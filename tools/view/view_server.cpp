@@ -195,7 +195,10 @@ public:
     bool end_object() override { return true; }
     bool start_array(std::size_t) override { return true; }
     bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    // A number past the parser's own reach (1e400) is a parse error, not a number.
+    bool parse_error(std::size_t, const std::string& token,
+                     const nlohmann::detail::exception& e) override {
+        if (e.id == 406) refused = token;
         return false;
     }
 };
@@ -347,8 +350,8 @@ struct ViewServer::Impl {
     // A value past the valid range that the module has reached in this view, for parameter i.
     bool Reached(std::uint16_t i, const ParamDef& def) {
         const double v = def.u.slider.value;
-        return def.kind == ParamKind::FloatSlider && i <= reach.size() &&
-               v >= reach[i - 1u].low && v <= reach[i - 1u].high;
+        return def.kind == ParamKind::FloatSlider && i <= reach.size() && v >= reach[i - 1u].low &&
+               v <= reach[i - 1u].high;
     }
 
     std::vector<double> Values() {
@@ -429,7 +432,7 @@ struct ViewServer::Impl {
         }
         if (changed) ++version;
         json answer = State();
-        answer["notes"] = std::move(notes);
+        if (!notes.empty()) answer["notes"] = std::move(notes);
         res.set_content(answer.dump(-1, ' ', false, json::error_handler_t::replace),
                         "application/json");
     }
@@ -590,8 +593,8 @@ struct ViewServer::Impl {
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
         const std::filesystem::path dir(settings.save_dir);
         const auto next_name = [&] {
-            return (dir / (std::string("zelvane-") + stamp + "-" + std::to_string(++saves) +
-                           ".png"))
+            return (dir /
+                    (std::string("zelvane-") + stamp + "-" + std::to_string(++saves) + ".png"))
                 .string();
         };
         OutputFile file;
@@ -702,7 +705,9 @@ bool ViewServer::Bind(int port, std::string* error) {
     return true;
 }
 
-std::string ViewServer::AnswerBytes(const std::string& bytes) { return impl_->http.AnswerBytes(bytes); }
+std::string ViewServer::AnswerBytes(const std::string& bytes) {
+    return impl_->http.AnswerBytes(bytes);
+}
 
 bool ViewServer::Serve() {
     {

@@ -15,8 +15,8 @@ constexpr std::size_t kGivenMin = 16;
 constexpr std::size_t kGivenMax = 256;
 
 bool IsTokenChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 }  // namespace
@@ -74,7 +74,8 @@ bool TokenCheck::Admits(const httplib::Request& req) const {
     // Cookie: NAME=VALUE; NAME=VALUE ... in any of the request's Cookie headers.
     const std::size_t count = req.get_header_value_count("Cookie");
     for (std::size_t i = 0; i < count; ++i) {
-        std::string_view rest = req.get_header_value("Cookie", i);
+        const std::string header = req.get_header_value("Cookie", i);
+        std::string_view rest = header;
         while (!rest.empty()) {
             const std::size_t semi = rest.find(';');
             std::string_view pair = rest.substr(0, semi);

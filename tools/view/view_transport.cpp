@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 using L = ViewLimits;
 
 constexpr std::size_t kReadPiece = 16384;
-constexpr std::size_t kChunkLine = 1024;  // a chunk's size and its extensions
+constexpr std::size_t kChunkLine = 1024;                 // a chunk's size and its extensions
 constexpr auto kSlice = std::chrono::milliseconds(100);  // how often a wait looks for a stop
 
 // Where a connection's bytes come from and go to: a socket, or memory for the fuzz target.
@@ -47,11 +47,11 @@ public:
             if (left <= Clock::duration::zero()) return -1;
             pollfd pfd{fd_, POLLIN, 0};
             const auto wait = std::min<Clock::duration>(left, kSlice);
-            const int ready = poll(
-                &pfd, 1,
-                static_cast<int>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) +
-                    1);
+            const int ready =
+                poll(&pfd, 1,
+                     static_cast<int>(
+                         std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) +
+                         1);
             if (ready < 0 && errno != EINTR) return -1;
             if (ready <= 0) continue;
             const ssize_t got = recv(fd_, p, n, 0);
@@ -297,8 +297,9 @@ private:
             case Line::TooLong:
                 return Refuse(r, too_long, what);
             case Line::Late:
-                return Refuse(r, 408, "the request did not arrive within " +
-                                          std::to_string(L::kRequestSeconds) + " seconds");
+                return Refuse(r, 408,
+                              "the request did not arrive within " +
+                                  std::to_string(L::kRequestSeconds) + " seconds");
             default:
                 return Refuse(r, 400, "the request ended before its headers did");
         }
@@ -308,9 +309,8 @@ private:
     Got HeadLine(std::string* line, Refusal* r) {
         const Line l = ReadLine(L::kHeaderLine, line);
         if (l != Line::Ok) {
-            return LineRefusal(l, r, 431,
-                               "a header line is over " + std::to_string(L::kHeaderLine) +
-                                   " bytes");
+            return LineRefusal(
+                l, r, 431, "a header line is over " + std::to_string(L::kHeaderLine) + " bytes");
         }
         head_bytes_ += line->size() + 2;
         if (head_bytes_ > L::kHeaderBytes) {
@@ -353,7 +353,8 @@ private:
             std::string line;
             const Line l = ReadLine(kChunkLine, &line);
             if (l != Line::Ok) return LineRefusal(l, r, 400, "a chunk's size line is too long");
-            const std::string_view size_text = Trim(std::string_view(line).substr(0, line.find(';')));
+            const std::string_view size_text =
+                Trim(std::string_view(line).substr(0, line.find(';')));
             std::size_t size = 0;
             if (size_text.empty() || size_text.size() > 8) {
                 return Refuse(r, 400, "a chunk's size is not a hexadecimal number");
@@ -446,9 +447,9 @@ private:
             const Line l = ReadLine(L::kRequestLine, &line);
             if (l == Line::Ended && blank > 0 && Unread() == 0) return Got::End;
             if (l != Line::Ok) {
-                return LineRefusal(l, r, 414,
-                                   "the request line is over " +
-                                       std::to_string(L::kRequestLine) + " bytes");
+                return LineRefusal(
+                    l, r, 414,
+                    "the request line is over " + std::to_string(L::kRequestLine) + " bytes");
             }
             if (line.empty() && blank == 4) return Refuse(r, 400, "no request line");
         }
@@ -478,7 +479,8 @@ private:
 GuardedServer::GuardedServer() {
     // A worker for each connection the server keeps, and some for the refusals beyond them.
     new_task_queue = [] {
-        return new httplib::ThreadPool(static_cast<std::size_t>(L::kConnections + L::kSpareWorkers));
+        return new httplib::ThreadPool(
+            static_cast<std::size_t>(L::kConnections + L::kSpareWorkers));
     };
     // The default options add SO_REUSEPORT, with which a second server binds the same port and
     // the kernel splits the connections between the two.

@@ -16,16 +16,16 @@ namespace zv::tools {
 
 // The limits of one request and of the server, in one place for the code, the tests and the docs.
 struct ViewLimits {
-    static constexpr std::size_t kRequestLine = 4096;  // method, target and version
-    static constexpr std::size_t kHeaderLine = 8000;   // one header line (httplib's own cap: 8192)
+    static constexpr std::size_t kRequestLine = 4096;   // method, target and version
+    static constexpr std::size_t kHeaderLine = 8000;    // one header line (httplib's own cap: 8192)
     static constexpr std::size_t kHeaderBytes = 65536;  // the request line and every header
     static constexpr int kHeaderCount = 100;
     static constexpr std::size_t kBody = 1 << 18;  // an event script of some ten thousand lines
-    static constexpr int kConnections = 64;         // open at once; more are answered 503
-    static constexpr int kSpareWorkers = 8;         // for the 503s beyond kConnections
-    static constexpr int kRequestSeconds = 10;      // from a request's first byte to its last
-    static constexpr int kIdleSeconds = 5;          // between requests on one connection
-    static constexpr int kWriteSeconds = 10;        // for each piece of an answer to leave
+    static constexpr int kConnections = 64;        // open at once; more are answered 503
+    static constexpr int kSpareWorkers = 8;        // for the 503s beyond kConnections
+    static constexpr int kRequestSeconds = 10;     // from a request's first byte to its last
+    static constexpr int kIdleSeconds = 5;         // between requests on one connection
+    static constexpr int kWriteSeconds = 10;       // for each piece of an answer to leave
 };
 
 class GuardedServer : public httplib::Server {

@@ -106,6 +106,9 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The token of every rig; the guard's own tests (view_guard_test.cpp) refuse requests without it.
+constexpr char kToken[] = "view-server-test-token";
+
 // A view as `zelvane view --size 64x36` serves it, with its own simulated host.
 class ViewRig {
 public:
@@ -117,11 +120,13 @@ public:
         ViewSettings settings;
         settings.save_dir = save_dir;
         settings.render_options = RenderOptionsText(o_, "");
+        settings.token = kToken;
         server_ = std::make_unique<ViewServer>(session_, o_, settings);
         EXPECT_TRUE(server_->Bind(0, &error)) << error;
         serving_ = std::thread([this] { server_->Serve(); });
         client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
         client_->set_read_timeout(60, 0);
+        client_->set_bearer_token_auth(kToken);
     }
     ~ViewRig() { Shutdown(); }
 
@@ -473,6 +478,7 @@ TEST(ViewServer, ConcurrentRequestsAreServedOneAtATime) {
         clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", rig.Port());
             client.set_read_timeout(60, 0);
+            client.set_bearer_token_auth(kToken);
             for (int i = 0; i < kPans; ++i) {
                 const auto e = client.Post("/api/events", "key 43 mod=200\n", "text/plain");
                 const auto f = client.Get(i % 2 ? "/api/frame?downsample=1/2" : "/api/frame");
