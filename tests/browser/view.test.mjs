@@ -78,7 +78,8 @@ async function openView(t) {
       () => window.zelvaneView?.idle() && window.zelvaneView.view.shown !== null),
     // Values as the server holds them.
     values: async () => {
-      const state = await (await fetch(url + 'api/params')).json();
+      const state = await (await fetch(new URL('api/params', url),
+        { headers: { Authorization: `Bearer ${new URL(url).searchParams.get('token')}` } })).json();
       return Object.fromEntries(state.params.filter((p) => 'value' in p)
         .map((p) => [p.name, p.value]));
     },
@@ -380,7 +381,7 @@ test('a slider drag shows drafts, then the full frame; the command and Save PNG 
   await v.page.click('#save');
   await v.page.waitForFunction(() => /^Saved /.test(document.getElementById('status-message').textContent));
   const saved = await v.page.$eval('#status-message', (e) => e.textContent);
-  const name = saved.match(/^Saved (zelvane-\d{8}-\d{6}-\d+\.png) \(16 bits\)/)?.[1];
+  const name = saved.match(/^Saved '(zelvane-\d{8}-\d{6}-\d+\.png)' \(16 bits\)/)?.[1];
   assert.ok(name, saved);
   const png = readFileSync(path.join(scratch, name));
   assert.equal(png.readUInt32BE(16), SIZE.width);  // IHDR width, then height and bit depth

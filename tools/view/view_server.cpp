@@ -729,7 +729,7 @@ void ViewServer::Stop() {
     // stopping it, since a stop before then would be lost.
     while (!impl_->serve_ended) {
         if (impl_->http.is_running()) {
-            impl_->http.stop();
+            impl_->http.Halt();
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -38,7 +38,7 @@ public:
 
 class SocketWire : public Wire {
 public:
-    SocketWire(int fd, const httplib::Server& server) : fd_(fd), server_(server) {}
+    SocketWire(int fd, const std::atomic<bool>& halting) : fd_(fd), halting_(halting) {}
 
     long Read(char* p, std::size_t n, Clock::time_point deadline) override {
         for (;;) {
@@ -75,7 +75,7 @@ public:
         return true;
     }
 
-    bool Stopping() const override { return !server_.is_running(); }
+    bool Stopping() const override { return halting_.load(); }
     int Socket() const override { return fd_; }
 
     // Ends the answers, then reads what the client still sends for a moment before closing: a
@@ -94,7 +94,7 @@ public:
 
 private:
     int fd_;
-    const httplib::Server& server_;
+    const std::atomic<bool>& halting_;
 };
 
 class MemoryWire : public Wire {
@@ -537,7 +537,7 @@ void Converse(Wire& wire, std::size_t max_requests, Process&& process) {
 }  // namespace
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
-    SocketWire wire(sock, *this);
+    SocketWire wire(sock, halting_);
     struct Count {
         std::atomic<int>& open;
         ~Count() { --open; }
@@ -552,6 +552,11 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     }
     wire.Close();
     return true;
+}
+
+void GuardedServer::Halt() {
+    halting_ = true;
+    stop();
 }
 
 std::string GuardedServer::AnswerBytes(const std::string& bytes) {

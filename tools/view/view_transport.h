@@ -39,12 +39,15 @@ public:
     // half-closed; for the fuzz target and the tests of framing.
     std::string AnswerBytes(const std::string& bytes);
 
-    int OpenConnections() const { return open_.load(); }
+    // httplib's stop, after telling every connection to end its waits: httplib counts itself
+    // running until its workers are done, so its own flag cannot end their waits.
+    void Halt();
 
 private:
     bool process_and_close_socket(socket_t sock) override;
 
     std::atomic<int> open_{0};
+    std::atomic<bool> halting_{false};
 };
 
 }  // namespace zv::tools
