@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +36,25 @@ std::string Framed(const std::string& method, const std::string& target, const s
            kToken + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// The bytes of a query as a request line may carry them: '&', '=' and the characters of names
+// and numbers as they are, every other byte %XX, which the server decodes back to the byte.
+std::string QueryOf(const std::string& bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string q;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            (c != 0 && std::strchr("&=,/.-_", c) != nullptr)) {
+            q += c;
+        } else {
+            q += '%';
+            q += kHex[u >> 4];
+            q += kHex[u & 15];
+        }
+    }
+    return q;
+}
+
 // The request the input makes, and whether it is one well-framed request.
 std::string RequestOf(std::string_view input, bool* framed) {
     const unsigned form = input.empty() ? 0 : static_cast<unsigned char>(input[0]) % 4;
@@ -41,14 +62,14 @@ std::string RequestOf(std::string_view input, bool* framed) {
     *framed = form != 0;
     switch (form) {
         case 1:
-            return Framed("GET", "/api/frame?" + rest, "");
+            return Framed("GET", "/api/frame?" + QueryOf(rest), "");
         case 2:
             return Framed("POST", "/api/params", rest);
         case 3: {
             const std::size_t nl = rest.find('\n');
             const std::string query = rest.substr(0, nl);
             const std::string script = nl == std::string::npos ? "" : rest.substr(nl + 1);
-            return Framed("POST", "/api/events?" + query, script);
+            return Framed("POST", "/api/events?" + QueryOf(query), script);
         }
         default:
             return rest;
@@ -80,7 +101,12 @@ void CheckAnswers(const std::string& bytes, ViewOutcome* outcome) {
             return;
         }
         const std::size_t length = head.find("\r\nContent-Length: ");
-        if (length == std::string::npos) continue;
+        // An answer to HEAD gives the length of the body it leaves out; no body of the view's
+        // begins as an answer does.
+        if (length == std::string::npos || at == bytes.size() ||
+            bytes.compare(at, 9, "HTTP/1.1 ") == 0) {
+            continue;
+        }
         const std::size_t n = std::strtoull(head.c_str() + length + 18, nullptr, 10);
         if (n > bytes.size() - at) {
             outcome->kept = false;
@@ -98,8 +124,8 @@ bool OpenViewSession(std::string* error) {
     auto world = std::make_unique<ViewWorld>();
     world->o.width = 16;
     world->o.height = 9;
-    world->save_dir = std::filesystem::temp_directory_path() /
-                      ("zelvane-view-fuzz-" + std::to_string(getpid()));
+    world->save_dir =
+        std::filesystem::temp_directory_path() / ("zelvane-view-fuzz-" + std::to_string(getpid()));
     std::error_code ec;
     std::filesystem::create_directories(world->save_dir, ec);
     if (ec) {
@@ -108,6 +134,10 @@ bool OpenViewSession(std::string* error) {
     }
     if (!world->session.Open(ZELVANE_MODULE_PATH, world->o, nullptr, error)) return false;
     World() = world.release();  // for the process: libFuzzer ends it by exit
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(World()->save_dir, ignored);
+    });
     return true;
 }
 

@@ -5,10 +5,11 @@
 //
 // Input layout: one byte picks the form, the rest is its text.
 //   0  the rest is a connection's bytes, the client half-closed after them
-//   1  GET /api/frame with the rest as the query
+//   1  GET /api/frame with the rest as the query (bytes other than those of names and numbers
+//      as %XX, so that the request stays one request and the handler sees the bytes)
 //   2  POST /api/params with the rest as the JSON body
-//   3  POST /api/events: the rest up to its first newline is the query, the lines after it the
-//      event script
+//   3  POST /api/events: the rest up to its first newline is the query (as for 1), the lines
+//      after it the event script
 // Besides crashes and sanitizer reports, the contract: every answer is a whole HTTP/1.1 answer
 // with a status from 200 to 499 or 501 (a transfer coding not read), the well-framed forms get
 // exactly one, and no file is left but those the view saved.
