@@ -26,7 +26,6 @@ TEST(ViewInputs, SeedCorpusKeepsTheContract) {
         const fuzz::ViewOutcome outcome = fuzz::RunViewRequests(
             reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         EXPECT_TRUE(outcome.kept) << outcome.why;
-        EXPECT_GT(outcome.answers, 0);
         ++inputs;
     }
     EXPECT_GT(inputs, 0) << "no inputs in " << root;

@@ -484,8 +484,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
             tracks.try_emplace(key.name, key.name, linear ? Motion::Linear : Motion::Hold);
         ParamDef trial = param;
         std::string why;
-        PastRange past{ParamIndexOf(key.name), {}};
-        if (!ApplyParamValue(key.value, &trial, &why, &past)) {
+        if (!ApplyParamValue(key.value, &trial, &why)) {
             return UsageError(self,
                               "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
         }
