@@ -17,6 +17,7 @@
 #include "cli/open_session.h"
 #include "cli/render_options.h"
 #include "cli/subcommand.h"
+#include "cli/worker_args.h"
 #include "session/render_session.h"
 #include "text/quoted.h"
 #include "view/view_server.h"
@@ -25,38 +26,19 @@
 namespace zv::tools {
 namespace {
 
-constexpr int kExitModule = 1;
-
-const std::vector<OptionRow>& ViewOptionRows() {
-    static const std::vector<OptionRow> specs = [] {
-        std::vector<OptionRow> s;
-        for (int i = 0; i < kRenderOptionCount; ++i) {
-            const OptionRow& row = kRenderOptionRows[i];
-            // The page renders and saves; there is no output file and no progress bar.
-            if (std::string(row.name) == "output" || std::string(row.name) == "quiet") continue;
-            s.push_back(row);
-            if (std::string(row.name) == "param") {
-                s.back().help = "set a parameter; repeatable (see 'zelvane render --help')";
-            }
-        }
-        s.push_back({"port", OptionKind::Integer, "N",
-                     "port on 127.0.0.1 to listen on; 0 picks a free one (default 0)"});
-        s.push_back({"save-dir", OptionKind::Text, "DIR",
-                     "directory that \"Save PNG\" writes into (default: the current one)"});
-        return s;
-    }();
-    return specs;
-}
-
-int Failure(const std::string& error) {
-    std::fprintf(stderr, "zelvane view: %s\n", error.c_str());
-    return kExitModule;
-}
+// The page renders and saves: the render rows but the output file and the progress bar.
+const std::vector<RenderOptionRow> kViewRows =
+    RenderRows(ValueOptions(kParamSeeRender),
+               {Unbound({"port", OptionKind::Integer, "N",
+                         "port on 127.0.0.1 to listen on; 0 picks a free one (default 0)"}),
+                Unbound({"save-dir", OptionKind::Text, "DIR",
+                         "directory that \"Save PNG\" writes into (default: the current one)"})});
+const std::vector<OptionRow> kViewOptions = OptionRowsOf(kViewRows);
 
 int RunView(const Subcommand& self, const Options& options) {
     RenderOptions o;
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    if (!ReadRenderOptions(options, kViewRows, &o, &error)) return UsageError(self, error);
     const long long port = options.Integer("port", 0);
     if (port < 0 || port > 65535) return UsageError(self, "--port takes 0 to 65535");
     ViewSettings settings;
@@ -68,7 +50,7 @@ int RunView(const Subcommand& self, const Options& options) {
     if (!MakeViewToken(std::getenv(kViewTokenVariable), &settings.token, &error)) {
         return UsageError(self, error);
     }
-    settings.render_options = RenderOptionsText(o, options.Text(kModuleOption.name, ""));
+    settings.render_options = ShellWords(SessionArgs(o, options));
 
     // The signals that end the view are taken by sigwait below, in this thread only: every
     // thread made from here on inherits the mask.
@@ -84,7 +66,7 @@ int RunView(const Subcommand& self, const Options& options) {
     signal(SIGPIPE, SIG_IGN);  // a page closed mid-answer is the server's business, not fatal
 
     RenderSession session;
-    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
+    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(self, error);
     std::vector<std::string> notes;
     if (!session.SetParams(o.params, &error, &notes)) return UsageError(self, "--param " + error);
     PrintNotes(self, notes);
@@ -92,7 +74,7 @@ int RunView(const Subcommand& self, const Options& options) {
     bool served = true;
     {
         ViewServer server(session, o, settings);
-        if (!server.Bind(static_cast<int>(port), &error)) return Failure(error);
+        if (!server.Bind(static_cast<int>(port), &error)) return Failure(self, error);
         std::printf("http://127.0.0.1:%d/?token=%s\n", server.Port(), settings.token.c_str());
         std::fflush(stdout);
         std::fprintf(stderr, "zelvane view: open the address above; Ctrl-C ends the view\n");
@@ -105,10 +87,10 @@ int RunView(const Subcommand& self, const Options& options) {
         server.Stop();
         serving.join();
     }
-    if (!served) return Failure("the server stopped serving");
-    if (!session.Close(&error)) return Failure(error);
+    if (!served) return Failure(self, "the server stopped serving");
+    if (!session.Close(&error)) return Failure(self, error);
     if (const std::string left = session.Leftovers(); !left.empty()) {
-        return Failure("the module left " + left);
+        return Failure(self, "the module left " + left);
     }
     return 0;
 }
@@ -131,13 +113,8 @@ Every option of 'zelvane render' but -o and --quiet applies; see 'zelvane render
 }  // namespace
 
 const Subcommand kViewCommand = {
-    "view",
-    kViewSummary,
-    "[OPTIONS]",
-    ViewOptionRows().data(),
-    static_cast<int>(ViewOptionRows().size()),
-    RunView,
-    kViewDetails,
+    "view",  kViewSummary, "[OPTIONS]", kViewOptions.data(), static_cast<int>(kViewOptions.size()),
+    RunView, kViewDetails,
 };
 
 }  // namespace zv::tools
