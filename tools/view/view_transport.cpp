@@ -260,8 +260,9 @@ private:
     }
 
     Line ReadLine(std::size_t max, std::string* line) {
-        for (std::size_t from = at_;;) {
-            const std::size_t nl = buf_.find('\n', from);
+        // Searched counts from at_, which a Fill may move when it compacts the buffer.
+        for (std::size_t searched = 0;;) {
+            const std::size_t nl = buf_.find('\n', at_ + searched);
             if (nl != std::string::npos) {
                 std::size_t end = nl;
                 if (end > at_ && buf_[end - 1] == '\r') --end;
@@ -271,7 +272,7 @@ private:
                 return Line::Ok;
             }
             if (Unread() > max + 1) return Line::TooLong;
-            from = buf_.size();
+            searched = Unread();
             const long got = Fill(deadline_);
             if (got == 0) return Line::Ended;
             if (got < 0) return Line::Late;

@@ -279,6 +279,14 @@ TEST(ViewGuard, FramingOutsideTheCapsIsRefusedWithAReason) {
              return Head("GET", "/api/params", h);
          }(),
          {431}},
+        {"headers near the caps, read in several pieces",
+         [] {
+             std::string h;
+             for (int i = 0; i < 90; ++i)
+                 h += "X-" + std::to_string(i) + ": " + std::string(650, 'v') + "\r\n";
+             return Head("GET", "/api/params", h);
+         }(),
+         {200}},
         {"a folded header", Head("GET", "/api/params", "X-A: 1\r\n continued\r\n"), {400}},
         {"a header without a colon", Head("GET", "/api/params", "X-A 1\r\n"), {400}},
         {"an expectation met",
