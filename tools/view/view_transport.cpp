@@ -457,6 +457,11 @@ private:
         head_bytes_ = line.size() + 2;
         std::vector<Header> headers;
         if (const Got g = ReadHeaders(&headers, r); g != Got::Request) return g;
+        // The server answers to one Host; two would leave open which was checked.
+        if (std::count_if(headers.begin(), headers.end(),
+                          [](const Header& h) { return h.key == "host"; }) > 1) {
+            return Refuse(r, 400, "two Host headers");
+        }
         std::string body;
         if (const Got g = ReadBody(headers, &body, r); g != Got::Request) return g;
         *request = line + "\r\n";

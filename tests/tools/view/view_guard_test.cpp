@@ -287,6 +287,7 @@ TEST(ViewGuard, FramingOutsideTheCapsIsRefusedWithAReason) {
              return Head("GET", "/api/params", h);
          }(),
          {200}},
+        {"two hosts", Head("GET", "/api/params", "Host: elsewhere.example\r\n"), {400}},
         {"a folded header", Head("GET", "/api/params", "X-A: 1\r\n continued\r\n"), {400}},
         {"a header without a colon", Head("GET", "/api/params", "X-A 1\r\n"), {400}},
         {"an expectation met",
