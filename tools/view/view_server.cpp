@@ -586,6 +586,12 @@ struct ViewServer::Impl {
         // waits for the delayed acknowledgement of the headers, some 40 ms.
         http.set_tcp_nodelay(true);
         http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Cache-Control", "no-store");
+            res.set_header("X-Content-Type-Options", "nosniff");
+            // No page elsewhere may frame the page or load its frames and answers, refusals
+            // included.
+            res.set_header("X-Frame-Options", "DENY");
+            res.set_header("Cross-Origin-Resource-Policy", "same-origin");
             // A page elsewhere must not reach the module through a name that resolves here, nor
             // write to it from its own origin.
             if (req.get_header_value("Host") != host) {
@@ -605,11 +611,6 @@ struct ViewServer::Impl {
                 return httplib::Server::HandlerResponse::Handled;
             }
             token.Remember(req, res);
-            res.set_header("Cache-Control", "no-store");
-            res.set_header("X-Content-Type-Options", "nosniff");
-            // No page elsewhere may frame the page or load its frames and answers.
-            res.set_header("X-Frame-Options", "DENY");
-            res.set_header("Cross-Origin-Resource-Policy", "same-origin");
             return httplib::Server::HandlerResponse::Unhandled;
         });
         for (std::size_t i = 0; i < kViewAssetCount; ++i) {
