@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "host/suites.h"
 #include "sim/fill_matte.h"
 #include "sim/host_errors.h"
 #include "sim/sim_host.h"
-#include "host/suites.h"
 
 namespace zv::sim {
 namespace {
@@ -99,7 +99,12 @@ ErrCode MakeFrameImages(SimHost& host, std::int32_t width, std::int32_t height, 
         DisposeFrameImages(host);
         return e;
     }
-    if (fill_layer) FillLayerRows(host, 0, height, alpha);
+    if (fill_layer) {
+        // Both are written whole: the layer now, the output by the render.
+        worlds.MakePages(layer);
+        worlds.MakePages(host.Output());
+        FillLayerRows(host, 0, height, alpha);
+    }
     return 0;
 }
 
