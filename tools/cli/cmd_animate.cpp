@@ -52,19 +52,16 @@ const OptionRow kAnimateOnly[] = {
 };
 
 // The options of `zelvane render` (its -o default aside), then the animation's own.
-const std::vector<OptionRow> kAnimateOptions = [] {
-    std::vector<OptionRow> rows(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
-    for (OptionRow& row : rows) {
-        if (std::string(row.name) == "output") {
-            row.value_name = "PATTERN";
-            row.help =
-                "file names with one %d for the frame number, .png or .argb "
-                "(default frame_%05d.png)";
-        }
-    }
-    rows.insert(rows.end(), std::begin(kAnimateOnly), std::end(kAnimateOnly));
+const std::vector<RenderOptionRow> kAnimateRows = [] {
+    std::vector<RenderOptionRow> rows = RenderRows(
+        ValueOptions(), {OutputOption("PATTERN",
+                                      "file names with one %d for the frame number, .png or .argb "
+                                      "(default frame_%05d.png)"),
+                         kQuietOption});
+    for (const OptionRow& row : kAnimateOnly) rows.push_back(Unbound(row));
     return rows;
 }();
+const std::vector<OptionRow> kAnimateOptions = OptionRowsOf(kAnimateRows);
 
 const char kAnimateDetails[] =
     R"(The options before --frames are those of `zelvane render` and mean the same (its --help lists
@@ -481,7 +478,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     RenderOptions o;
     o.output = "frame_%05d.png";
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    if (!ReadRenderOptions(options, kAnimateRows, &o, &error)) return UsageError(self, error);
     if (!options.Has("frames")) return UsageError(self, "--frames N is required");
     const long long frames = options.Integer("frames", 0);
     if (frames < 1 || frames > kMaxFrames) {
@@ -547,6 +544,11 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         }
         if (!track->second.Add(key, &error)) return UsageError(self, error);
     }
+    for (const auto& [name, track] : tracks) {
+        if (const std::string idle = track.IdleEaseWarning(); !idle.empty()) {
+            std::fprintf(stderr, "zelvane animate: warning: %s\n", idle.c_str());
+        }
+    }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
     Sequence seq;
@@ -574,7 +576,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         ImageRows frame = RowsOf(session.Output());
         frame.top = nullptr;  // its size only: the image goes with the session
         if (!session.Close(&error)) return Failure(self, error);
-        const bool rendered = RenderOnWorkers(jobs, SessionArgs(options), o, seq, frame, bar,
+        const bool rendered = RenderOnWorkers(jobs, SessionArgs(o, options), o, seq, frame, bar,
                                               &width, &height, &error);
         bar.Finish();
         if (!rendered) return Failure(self, error);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/param_names.h"
+#include "text/number_text.h"
 #include "sim/sim_host.h"
 #include "cli/module_option.h"
 #include "cli/param_reference.h"
@@ -36,11 +37,6 @@ const char* KindName(ParamKind kind) {
     return "?";
 }
 
-std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0) {
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, format, a, b, c, d);
-    return buffer;
-}
 
 // The first of the "|"-separated items.
 std::string FirstItem(const char* items) {
@@ -57,8 +53,9 @@ std::string RangeOf(const ParamDef& def) {
         case ParamKind::Angle:
             return "degrees";
         case ParamKind::FloatSlider:
-            return Format("%.9g..%.9g (slider %.9g..%.9g)", def.u.slider.valid_min,
-                          def.u.slider.valid_max, def.u.slider.slider_min, def.u.slider.slider_max);
+            return NumberText(def.u.slider.valid_min) + ".." + NumberText(def.u.slider.valid_max) +
+                   " (slider " + NumberText(def.u.slider.slider_min) + ".." +
+                   NumberText(def.u.slider.slider_max) + ")";
         default:
             return "";
     }
@@ -71,9 +68,9 @@ std::string DefaultOf(const ParamDef& def) {
         case ParamKind::Checkbox:
             return def.u.checkbox.dflt != 0 ? "on" : "off";
         case ParamKind::Angle:
-            return Format("%.9g", def.u.angle.dflt / 65536.0);
+            return NumberText(def.u.angle.dflt / 65536.0);
         case ParamKind::FloatSlider:
-            return Format("%.9g", def.u.slider.dflt);
+            return NumberText(def.u.slider.dflt);
         default:
             return "";
     }
@@ -144,12 +141,14 @@ int RunInfo(const Subcommand& self, const Options& options) {
         host.Run(Command::GlobalTeardown);
         return kFailureStatus;
     }
-    PrintRegistration(host.Effects().Effects().front(), host.Out().flags);
+    // What a user sets comes first; what a host reads of the module after it.
+    const std::uint32_t flags = host.Out().flags;
+    PrintParameters(host);
     host.Run(Command::About);
     std::printf("\nAbout\n");
     PrintIndented(host.Out().message);
     std::printf("\n");
-    PrintParameters(host);
+    PrintRegistration(host.Effects().Effects().front(), flags);
     host.Run(Command::GlobalTeardown);
     return 0;
 }
@@ -158,7 +157,7 @@ int RunInfo(const Subcommand& self, const Options& options) {
 
 const Subcommand kInfoCommand = {
     .name = "info",
-    .summary = "print the module's registration record, about text and parameters",
+    .summary = "print the parameters a user sets, the about text and the registration record",
     .usage = "[--module PATH]",
     .options = kInfoOptions,
     .option_count = static_cast<int>(std::size(kInfoOptions)),

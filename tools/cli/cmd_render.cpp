@@ -30,6 +30,14 @@
 namespace zv::tools {
 namespace {
 
+// The options of every render, then the frame's own.
+const std::vector<RenderOptionRow> kRenderRows = RenderRows(
+    ValueOptions(), {kOutputOption, kQuietOption,
+                     Unbound({"jobs", OptionKind::Integer, "N",
+                              "render in bands of rows on N worker processes (default 1: in "
+                              "this process)"})});
+const std::vector<OptionRow> kRenderOptions = OptionRowsOf(kRenderRows);
+
 void WarnLeftovers(const RenderSession& session) {
     if (const std::string left = session.Leftovers(); !left.empty()) {
         std::fprintf(stderr, "zelvane render: warning: the module left %s\n", left.c_str());
@@ -114,14 +122,14 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
             return write(b, std::move(r), why);
         });
     };
-    return RunOnWorkers(std::min(jobs, bands), SessionArgs(options), bands, cb, error) &&
+    return RunOnWorkers(std::min(jobs, bands), SessionArgs(o, options), bands, cb, error) &&
            writer.Drain(error);
 }
 
 int RunRender(const Subcommand& self, const Options& options) {
     RenderOptions o;
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    if (!ReadRenderOptions(options, kRenderRows, &o, &error)) return UsageError(self, error);
     int jobs = 1;
     if (!ReadJobs(options, 1, &jobs, &error)) return UsageError(self, error);
     const auto start = std::chrono::steady_clock::now();
@@ -188,13 +196,6 @@ int RunRender(const Subcommand& self, const Options& options) {
     return 0;
 }
 
-// The options of every render, then the frame's own.
-const std::vector<OptionRow> kRenderOptions = [] {
-    std::vector<OptionRow> rows(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
-    rows.push_back({"jobs", OptionKind::Integer, "N",
-                    "render in bands of rows on N worker processes (default 1: in this process)"});
-    return rows;
-}();
 
 const std::string kRenderDetails = std::string(kRenderHelpDetails) + R"(
 --jobs N splits the frame into bands of rows, rendered by N worker processes, each with its own

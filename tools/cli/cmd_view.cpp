@@ -15,38 +15,28 @@
 #include "cli/module_option.h"
 #include "cli/open_session.h"
 #include "cli/render_options.h"
-#include "session/render_session.h"
 #include "cli/subcommand.h"
+#include "cli/worker_args.h"
+#include "session/render_session.h"
+#include "text/quoted.h"
 #include "view/view_server.h"
 
 namespace zv::tools {
 namespace {
 
-const std::vector<OptionRow>& ViewOptionRows() {
-    static const std::vector<OptionRow> specs = [] {
-        std::vector<OptionRow> s;
-        for (int i = 0; i < kRenderOptionCount; ++i) {
-            const OptionRow& row = kRenderOptionRows[i];
-            // The page renders and saves; there is no output file and no progress bar.
-            if (std::string(row.name) == "output" || std::string(row.name) == "quiet") continue;
-            s.push_back(row);
-            if (std::string(row.name) == "param") {
-                s.back().help = "set a parameter; repeatable (see 'zelvane render --help')";
-            }
-        }
-        s.push_back({"port", OptionKind::Integer, "N",
-                     "port on 127.0.0.1 to listen on; 0 picks a free one (default 0)"});
-        s.push_back({"save-dir", OptionKind::Text, "DIR",
-                     "directory that \"Save PNG\" writes into (default: the current one)"});
-        return s;
-    }();
-    return specs;
-}
+// The page renders and saves: the render rows but the output file and the progress bar.
+const std::vector<RenderOptionRow> kViewRows =
+    RenderRows(ValueOptions(kParamSeeRender),
+               {Unbound({"port", OptionKind::Integer, "N",
+                         "port on 127.0.0.1 to listen on; 0 picks a free one (default 0)"}),
+                Unbound({"save-dir", OptionKind::Text, "DIR",
+                         "directory that \"Save PNG\" writes into (default: the current one)"})});
+const std::vector<OptionRow> kViewOptions = OptionRowsOf(kViewRows);
 
 int RunView(const Subcommand& self, const Options& options) {
     RenderOptions o;
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    if (!ReadRenderOptions(options, kViewRows, &o, &error)) return UsageError(self, error);
     const long long port = options.Integer("port", 0);
     if (port < 0 || port > 65535) return UsageError(self, "--port takes 0 to 65535");
     ViewSettings settings;
@@ -55,7 +45,7 @@ int RunView(const Subcommand& self, const Options& options) {
     if (!std::filesystem::is_directory(settings.save_dir, ec)) {
         return UsageError(self, "--save-dir " + settings.save_dir + " is not a directory");
     }
-    settings.render_options = RenderOptionsText(o, options.Text(kModuleOption.name, ""));
+    settings.render_options = ShellWords(SessionArgs(o, options));
 
     // The signals that end the view are taken by sigwait below, in this thread only: every
     // thread made from here on inherits the mask.
@@ -112,13 +102,8 @@ Every option of 'zelvane render' but -o and --quiet applies; see 'zelvane render
 }  // namespace
 
 const Subcommand kViewCommand = {
-    "view",
-    kViewSummary,
-    "[OPTIONS]",
-    ViewOptionRows().data(),
-    static_cast<int>(ViewOptionRows().size()),
-    RunView,
-    kViewDetails,
+    "view",  kViewSummary, "[OPTIONS]", kViewOptions.data(), static_cast<int>(kViewOptions.size()),
+    RunView, kViewDetails,
 };
 
 }  // namespace zv::tools

@@ -149,9 +149,8 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
             if (!ParseFiniteNumber(text, &v)) return Fail(error, Quoted(text) + " is not a number");
             const auto& s = param->u.slider;
             if (v < s.valid_min || v > s.valid_max) {
-                char range[64];
-                std::snprintf(range, sizeof range, "%.9g to %.9g", s.valid_min, s.valid_max);
-                return Fail(error, Quoted(text) + " is outside " + range);
+                return Fail(error, Quoted(text) + " is outside " + NumberText(s.valid_min) + " to " +
+                                       NumberText(s.valid_max));
             }
             param->u.slider.value = v;
             return true;

@@ -169,40 +169,7 @@ bool SettingText(const json& v, std::string* text) {
     return true;
 }
 
-std::string ShellWord(const std::string& s) {
-    const bool plain = !s.empty() && s.find_first_not_of(
-                                         "abcdefghijklmnopqrstuvwxyz"
-                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                         "0123456789-_./=:,+") == std::string::npos;
-    if (plain) return s;
-    std::string q = "'";
-    for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 }  // namespace
-
-std::string RenderOptionsText(const RenderOptions& o, const std::string& module_path) {
-    std::string text;
-    const RenderOptions d;
-    const auto add = [&](const std::string& name, const std::string& value) {
-        text += " --" + name + " " + ShellWord(value);
-    };
-    if (o.width != d.width || o.height != d.height) {
-        add("size", std::to_string(o.width) + "x" + std::to_string(o.height));
-    }
-    if (o.deep) add("depth", "16");
-    if (o.high_quality) add("quality", "high");
-    if (o.downsample.num != static_cast<std::int32_t>(o.downsample.den))
-        add("downsample", FactorText(o.downsample));
-    if (o.pixel_aspect.num != static_cast<std::int32_t>(o.pixel_aspect.den)) {
-        add("pixel-aspect", FactorText(o.pixel_aspect));
-    }
-    if (o.alpha_given) add("alpha", std::to_string(o.alpha));
-    if (!o.layer_png.empty()) add("layer", o.layer_png);
-    if (!module_path.empty()) add("module", module_path);
-    return text;
-}
 
 struct ViewServer::Impl {
     Impl(RenderSession& s, const RenderOptions& opts, ViewSettings vs)

@@ -46,7 +46,4 @@ private:
     int port_ = 0;
 };
 
-// The `zelvane render` options that repeat o's geometry and input, quoted for a shell.
-std::string RenderOptionsText(const RenderOptions& o, const std::string& module_path);
-
 }  // namespace zv::tools

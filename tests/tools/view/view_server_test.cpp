@@ -115,7 +115,7 @@ public:
         EXPECT_TRUE(session_.Open(ZELVANE_MODULE_PATH, o_, nullptr, &error)) << error;
         ViewSettings settings;
         settings.save_dir = save_dir;
-        settings.render_options = RenderOptionsText(o_, "");
+        settings.render_options = " --size 64x36";  // as zelvane view writes it back
         server_ = std::make_unique<ViewServer>(session_, o_, settings);
         EXPECT_TRUE(server_->Bind(0, &error)) << error;
         serving_ = std::thread([this] { server_->Serve(); });
@@ -512,7 +512,7 @@ TEST(ViewServer, AStopBeforeServingBeginsEndsIt) {
     std::string error;
     ASSERT_TRUE(session.Open(ZELVANE_MODULE_PATH, o, nullptr, &error)) << error;
     ViewSettings settings;
-    settings.render_options = RenderOptionsText(o, "");
+    settings.render_options = " --size 16x9";
     // Stopped before Serve is called, and at once after the thread that serves is started,
     // which is nearly always before its loop runs.
     for (int attempt = 0; attempt < 21; ++attempt) {
