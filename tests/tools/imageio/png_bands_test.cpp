@@ -2,7 +2,8 @@
 // rows come whole or in parts that cut across the bands, with their memory kept for the writer
 // or not; a stream that inflates to the image's rows (zlib checks the Adler-32 combined from the
 // bands'); a sink that refuses midway stops the threads and the encoding with its reason; a
-// file given up midway leaves nothing. ThreadSanitizer runs these (label `threads`).
+// file given up midway leaves nothing; the build's file writer writes these bytes. ThreadSanitizer
+// runs these (label `threads`).
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,6 +228,22 @@ TEST(PngBands, StopsAtTheWriteThatFails) {
 }
 
 class PngBandsInFiles : public test::FreshDirTest {};
+
+// The build's file writer (libpng's build and the Windows one alike) writes this encoder's bytes
+// on one thread: the Linux and the Windows build write the same files.
+TEST_F(PngBandsInFiles, TheFileWriterWritesTheEncodersBytes) {
+    for (const Shape& s : {kShapes[1], kShapes[2]}) {
+        SCOPED_TRACE(s.what);
+        const ArgbImage image = MakeImage(s);
+        const std::string path = (dir_ / "f.png").string();
+        std::string error;
+        ASSERT_TRUE(WritePng(path, image, &error)) << error;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<unsigned char> file{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(file == Encode(image, 1, Given::Whole));
+    }
+}
 
 // A file whose writer is given up while its bands compress (the command failed, or stopped)
 // is never made, and nothing of it stays in the directory.
