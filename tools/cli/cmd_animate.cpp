@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -320,6 +321,19 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
     return png.Finish(error);
 }
 
+// The workers render on every core already: each compresses its PNG files on its share of them
+// (ZELVANE_PNG_THREADS, which the workers inherit), unless the user set the count. With a
+// worker a core, one thread each: more only took their cores from the others' renders.
+void ShareThePngThreads(int jobs) {
+#if !defined(_WIN32)  // no workers there
+    if (std::getenv("ZELVANE_PNG_THREADS") != nullptr) return;
+    const int share = std::max(1, UsableCores() / std::max(jobs, 1));
+    setenv("ZELVANE_PNG_THREADS", std::to_string(share).c_str(), 0);
+#else
+    (void)jobs;
+#endif
+}
+
 // Raw video ends in bands: each of the last frames (one per worker) is split into this many
 // bands of rows, which go to whichever worker is free, so that the workers finish together
 // instead of the others idling while one renders the last, often deepest, frame alone.
@@ -471,6 +485,7 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         show();
         return written;
     };
+    if (!seq.raw && !o.argb) ShareThePngThreads(jobs);
     return RunOnWorkers(jobs, args, job_count, cb, error);
 }
 
