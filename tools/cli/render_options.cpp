@@ -258,9 +258,11 @@ $XDG_CONFIG_HOME/zelvane/presets ('zelvane presets' lists them); --param and the
 then change what it says.
 
 Output: .png writes RGBA with 8 bits per channel, or 16 for --depth 16 with each channel v
-written as (v x 65535 + 16384) / 32768 in whole numbers. .argb writes the raw image: rows top
-to bottom, pixels left to right, channels alpha, red, green, blue, one byte each (depth 8) or
-two bytes little-endian (depth 16), no header.
+written as (v x 65535 + 16384) / 32768 in whole numbers, compressed in bands of rows on up to 8
+of the cores the command may use (ZELVANE_PNG_THREADS=N sets the count, 1 to 64); the file is
+the same, byte for byte, on any count. .argb writes the raw image: rows top to bottom, pixels
+left to right, channels alpha, red, green, blue, one byte each (depth 8) or two bytes
+little-endian (depth 16), no header.
 
 A progress bar with the time left is shown on stderr when it is a terminal and the render
 takes over half a second. The last line gives the size, the passes and the seconds. An error
