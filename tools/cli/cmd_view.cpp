@@ -19,6 +19,7 @@
 #include "cli/subcommand.h"
 #include "cli/worker_args.h"
 #include "session/render_session.h"
+#include "session/user_presets.h"
 #include "text/quoted.h"
 #include "view/view_server.h"
 #include "view/view_token.h"
@@ -50,7 +51,12 @@ int RunView(const Subcommand& self, const Options& options) {
     if (!MakeViewToken(std::getenv(kViewTokenVariable), &settings.token, &error)) {
         return UsageError(self, error);
     }
-    settings.render_options = ShellWords(SessionArgs(o, options));
+    settings.render_args = SessionArgs(o, options);
+    settings.render_options = ShellWords(settings.render_args);
+    std::string no_presets;
+    if (!UserPresetDir(&settings.preset_dir, &no_presets)) {
+        std::fprintf(stderr, "zelvane view: %s; \"Save place\" is off\n", no_presets.c_str());
+    }
 
     // The signals that end the view are taken by sigwait below, in this thread only: every
     // thread made from here on inherits the mask.
@@ -103,10 +109,14 @@ query (?token=T), as Authorization: Bearer T, or in the cookie the page gets whe
 at the address. T is new at every start, or the value of ZELVANE_VIEW_TOKEN (16 to 256 of
 A-Z a-z 0-9 - . _ ~) when that is set. A request with an Origin header other than
 http://127.0.0.1:PORT is refused. Requests are read within caps (docs/view.md). The page and the
-JSON API (GET/POST /api/params, POST /api/events, GET /api/frame, POST /api/save) are described
-in docs/view.md. Module, parameter and instance setup run once at start; every frame is a render
-command and every mouse or key action an event command, one command at a time. Ctrl-C or
-SIGTERM releases the instance, tears the module down and exits with status 0.
+JSON API (GET/POST /api/params, POST /api/events, GET /api/frame, POST /api/save, POST
+/api/zoom, POST /api/history/commit|undo|redo, GET/POST /api/presets, DELETE
+/api/presets/NAME, GET /api/animation) are described in docs/view.md. Module, parameter and
+instance setup run once at start; every frame is a render command and every mouse or key
+action an event command, one command at a time. The undo history is the server's, so a reload
+of the page keeps it. "Save place" writes a preset of the user's own into
+$XDG_CONFIG_HOME/zelvane/presets (see 'zelvane presets --help'). Ctrl-C or SIGTERM releases
+the instance, tears the module down and exits with status 0.
 Every option of 'zelvane render' but -o and --quiet applies; see 'zelvane render --help'.
 )";
 

@@ -27,7 +27,10 @@
 #include "session/interact_script.h"
 #include "text/number_text.h"
 #include "text/quoted.h"
+#include "view/view_animation.h"
 #include "view/view_assets.h"
+#include "view/view_history.h"
+#include "view/view_places.h"
 #include "view/view_token.h"
 #include "view/view_transport.h"
 
@@ -63,11 +66,6 @@ std::string FactorText(const Rational& r) {
     return std::to_string(r.num) + "/" + std::to_string(r.den);
 }
 
-std::string Exact(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
 
 double Degrees(Fixed f) { return static_cast<double>(f) / 65536.0; }
 
@@ -103,38 +101,6 @@ json ValueOf(const ParamDef& p) {
     }
 }
 
-// The value as `--param NAME=VALUE` writes it, exactly.
-std::string ValueText(const ParamDef& p) {
-    switch (p.kind) {
-        case ParamKind::Popup:
-            return std::to_string(p.u.popup.value);
-        case ParamKind::Checkbox:
-            return p.u.checkbox.value != 0 ? "on" : "off";
-        case ParamKind::Angle:
-            return Exact(Degrees(p.u.angle.value));
-        case ParamKind::FloatSlider:
-            return Exact(p.u.slider.value);
-        default:
-            return {};
-    }
-}
-
-bool SameValue(const ParamDef& a, const ParamDef& b) {
-    switch (a.kind) {
-        case ParamKind::Popup:
-            return a.u.popup.value == b.u.popup.value;
-        case ParamKind::Checkbox:
-            return a.u.checkbox.value == b.u.checkbox.value;
-        case ParamKind::Angle:
-            return a.u.angle.value == b.u.angle.value;
-        case ParamKind::FloatSlider:
-            // Bit for bit: -0 is not 0 to the module's arithmetic.
-            return std::memcmp(&a.u.slider.value, &b.u.slider.value, sizeof(double)) == 0;
-        default:
-            return true;
-    }
-}
-
 const char* KindText(ParamKind kind) {
     switch (kind) {
         case ParamKind::Popup:
@@ -165,7 +131,7 @@ bool SettingText(const json& v, std::string* text) {
         *text = v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
                                        : std::to_string(v.get<std::int64_t>());
     } else if (v.is_number_float()) {
-        *text = Exact(v.get<double>());
+        *text = NumberText(v.get<double>());
     } else {
         return false;
     }
@@ -207,7 +173,10 @@ public:
 
 struct ViewServer::Impl {
     Impl(RenderSession& s, const RenderOptions& opts, ViewSettings vs)
-        : session(s), o(opts), settings(std::move(vs)) {}
+        : session(s),
+          o(opts),
+          settings(std::move(vs)),
+          places(session, o, settings, module, version, [this] { return State(); }) {}
 
     RenderSession& session;
     const RenderOptions& o;
@@ -227,6 +196,7 @@ struct ViewServer::Impl {
         double high;
     };
     std::vector<Reach> reach;
+    ViewPlaces places;  // history, host zoom, presets, animation
 
     // httplib's stop() does nothing until its accept loop has begun, and the loop then serves
     // for good: a Stop that comes first is kept here, and Serve or Stop acts on it.
@@ -282,7 +252,7 @@ struct ViewServer::Impl {
                 e["group"] = group.empty() ? json(nullptr) : json(group);
                 e["value"] = ValueOf(p);
                 if (!SameValue(p, r)) {
-                    command += " --param " + std::string(ParamNameOf(i)) + "=" + ValueText(p);
+                    command += " --param " + std::string(ParamNameOf(i)) + "=" + ParamValueText(p);
                 }
             }
             params.push_back(std::move(e));
@@ -294,6 +264,7 @@ struct ViewServer::Impl {
                 {"depth", o.deep ? 16 : 8},
                 {"quality", o.high_quality ? "high" : "low"},
                 {"command", command},
+                {"history", places.HistoryCounts()},
                 {"version", version}};
     }
 
@@ -571,10 +542,14 @@ struct ViewServer::Impl {
             return Refuse(res, 500, error);
         }
         name = std::filesystem::path(path).filename().string();
+        // The directory as the system names it: "." would tell the page's user nothing.
+        std::error_code ec;
+        std::filesystem::path where = std::filesystem::weakly_canonical(dir, ec);
+        if (ec) where = std::filesystem::absolute(dir, ec);
         const std::string message = "Saved " + Quoted(name) + " (" + (deep ? "16" : "8") +
-                                    " bits) in " + Quoted(settings.save_dir);
+                                    " bits) in " + Quoted(where.string());
         res.set_content(json{{"file", name},
-                             {"dir", settings.save_dir},
+                             {"dir", where.string()},
                              {"depth", deep ? 16 : 8},
                              {"message", message}}
                             .dump(-1, ' ', false, json::error_handler_t::replace),
@@ -638,6 +613,7 @@ struct ViewServer::Impl {
         http.Post("/api/save", [this](const httplib::Request& req, httplib::Response& res) {
             PostSave(req, res);
         });
+        places.AddRoutes(http);
         http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return;
             if (res.status == 404) {

@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "session/render_settings.h"
 #include "session/render_session.h"
+#include "session/render_settings.h"
 
 namespace zv::tools {
 
@@ -20,6 +21,10 @@ struct ViewSettings {
     // The options of `zelvane render` that the frame's command line repeats (--size, --depth,
     // ...), already quoted for a shell, each with a leading space; empty for none.
     std::string render_options;
+    // The same options as words, for the `zelvane animate` arguments of GET /api/animation.
+    std::vector<std::string> render_args;
+    // Where "Save place" keeps the user's presets (UserPresetDir); empty: the view keeps none.
+    std::string preset_dir;
     std::string token;  // the secret every request must carry; none admits no request
 };
 
