@@ -675,6 +675,7 @@ TEST(ViewServer, TheHistoryOutlivesThePageAndStepsBackAndForth) {
     EXPECT_EQ(rig.State()["history"], (json{{"undo", 2}, {"redo", 0}}));
     // A reload is a new page on the same server: another client sees the same history.
     httplib::Client reloaded("127.0.0.1", rig.Port());
+    reloaded.set_bearer_token_auth(kToken);
     const auto res = reloaded.Post("/api/history/undo", "", "application/json");
     ASSERT_TRUE(res && res->status == 200);
     const json undone = json::parse(res->body);
