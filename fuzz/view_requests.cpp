@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,10 +58,23 @@ std::string QueryOf(const std::string& bytes) {
 
 // The request the input makes, and whether it is one well-framed request.
 std::string RequestOf(std::string_view input, bool* framed) {
-    const unsigned form = input.empty() ? 0 : static_cast<unsigned char>(input[0]) % 4;
+    const unsigned form = input.empty() ? 0 : static_cast<unsigned char>(input[0]) % 5;
     const std::string rest(input.empty() ? input : input.substr(1));
     *framed = form != 0;
     switch (form) {
+        case 4: {
+            // The places' routes: a byte picks one, the rest is its body (or query).
+            static const char* const kRoutes[] = {"/api/zoom",         "/api/history/commit",
+                                                  "/api/history/undo", "/api/history/redo",
+                                                  "/api/presets",      "/api/animation"};
+            const std::size_t pick =
+                rest.empty() ? 0 : static_cast<unsigned char>(rest[0]) % std::size(kRoutes);
+            const std::string body = rest.empty() ? "" : rest.substr(1);
+            if (pick == std::size(kRoutes) - 1) {
+                return Framed("GET", std::string(kRoutes[pick]) + "?" + QueryOf(body), "");
+            }
+            return Framed("POST", kRoutes[pick], body);
+        }
         case 1:
             return Framed("GET", "/api/frame?" + QueryOf(rest), "");
         case 2:

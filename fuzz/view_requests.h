@@ -10,6 +10,9 @@
 //   2  POST /api/params with the rest as the JSON body
 //   3  POST /api/events: the rest up to its first newline is the query (as for 1), the lines
 //      after it the event script
+//   4  a route of the view's places: the next byte picks POST /api/zoom, /api/history/commit,
+//      undo or redo, POST /api/presets (the view has no preset directory: nothing is written)
+//      or GET /api/animation; the rest is the body (the query for the animation)
 // Besides crashes and sanitizer reports, the contract: every answer is a whole HTTP/1.1 answer
 // with a status from 200 to 499 or 501 (a transfer coding not read), the well-framed forms get
 // exactly one, and no file is left but those the view saved.
