@@ -126,7 +126,7 @@ test('a magnification the keys push past 100 comes back by undo, redo and Copy c
     await page.selectOption('#param-palette', { label: 'Grayscale' });
     await idle(page);
 
-    // Undo of the palette sends every value back, the 101 among them; then the zoom itself.
+    // Undo of the palette keeps the 101; undo of the zoom goes back to 99, redo to 101.
     await page.focus('#window');
     await page.keyboard.press('Control+z');
     await idle(page);
