@@ -6,7 +6,7 @@
 #include <set>
 
 #include "frei0r_params.h"
-#include "presets.h"
+#include "session/presets.h"
 
 namespace zv::kdenlive {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kdenlive_generator.h"
-#include "render_session.h"
+#include "session/render_session.h"
 
 namespace {
 

@@ -15,11 +15,11 @@ extern "C" {
 #include <vector>
 
 #include "frei0r_params.h"
-#include "host/sim_host.h"
 #include "host_tools.h"
 #include "kdenlive_generator.h"
-#include "presets.h"
-#include "render_session.h"
+#include "session/presets.h"
+#include "session/render_session.h"
+#include "sim/sim_host.h"
 #include "support/fresh_dir.h"
 
 namespace {
