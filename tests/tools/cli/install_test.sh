@@ -27,6 +27,10 @@ if [ -f "$build/$generator" ]; then
             "$prefix/$generator" || fail "$generator is not XML"
     fi
 fi
+if [ -f "$build/share/zelvane/zelvane-zoom.mlt" ]; then
+    cmp -s "$build/share/zelvane/zelvane-zoom.mlt" "$prefix/share/zelvane/zelvane-zoom.mlt" ||
+        fail "no Shotcut template at share/zelvane/zelvane-zoom.mlt"
+fi
 # The support library comes from the prefix, not from the build tree.
 ldd "$z" | grep -q "libkel.so => $prefix/bin/../lib/zelvane/libkel.so" ||
     fail "bin/zelvane does not take libkel.so from the prefix: $(ldd "$z" | grep libkel)"
