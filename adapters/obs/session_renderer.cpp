@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "session/param_values.h"
+#include "session/presets.h"
 #include "sim/sim_host.h"
 #include "sim/worlds.h"
 #include "text/number_text.h"
@@ -56,10 +57,29 @@ bool Zoom(RenderSession& session, double by, std::string* error) {
     return session.SetParams({{name, tools::NumberText(value)}}, error);
 }
 
+// The values a preset gives the parameters it names, read back from the session.
+bool PresetControls(RenderSession& session, const tools::Preset& preset, PresetValues* presets,
+                    std::string* error) {
+    session.ResetParams();
+    const std::vector<tools::ParamSetting> settings = tools::PresetSettings(preset);
+    if (!session.SetParams(settings, error)) return false;
+    std::vector<ControlValue>& values = (*presets)[preset.name];
+    for (const tools::ParamSetting& s : settings) {
+        const ParamDef& def = session.Param(tools::ParamIndexOf(s.name));
+        double v = def.u.slider.value;
+        if (def.kind == ParamKind::Popup) v = def.u.popup.value;
+        if (def.kind == ParamKind::Checkbox) v = def.u.checkbox.value;
+        if (def.kind == ParamKind::Angle) v = def.u.angle.value / 65536.0;
+        values.push_back({s.name, v});
+    }
+    session.ResetParams();
+    return true;
+}
+
 }  // namespace
 
-bool ReadSourceParams(const std::string& module_path, std::vector<SourceParam>* params,
-                      std::string* error) {
+bool ReadSourceCatalogue(const std::string& module_path, SourceCatalogue* catalogue,
+                         std::string* error) {
     const std::lock_guard guard(SessionLock());
     auto session = NewSession();
     bool ok = false;
@@ -74,7 +94,10 @@ bool ReadSourceParams(const std::string& module_path, std::vector<SourceParam>* 
             for (std::uint16_t i = 1; i <= session->ParamCount(); ++i) {
                 defs.push_back(session->Registered(i));
             }
-            *params = SourceParams(defs);  // copies the items while the module holds them
+            catalogue->params = SourceParams(defs);  // copies the items while the module holds them
+        }
+        for (int i = 0; ok && i < tools::kPresetCount; ++i) {
+            ok = PresetControls(*session, tools::kPresets[i], &catalogue->presets, error);
         }
     }
     EndSession(session);

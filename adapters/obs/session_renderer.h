@@ -12,10 +12,16 @@
 
 namespace zv::obs {
 
-// The properties of the module at module_path, read from one session opened and closed again.
-// False with a one-line reason when the module cannot be set up.
-bool ReadSourceParams(const std::string& module_path, std::vector<SourceParam>* params,
-                      std::string* error);
+// What the source shows of the module: its properties and the values of every preset.
+struct SourceCatalogue {
+    std::vector<SourceParam> params;
+    PresetValues presets;
+};
+
+// The catalogue of the module at module_path, read from one session opened and closed again.
+// False with a one-line reason when the module cannot be set up or a preset not applied.
+bool ReadSourceCatalogue(const std::string& module_path, SourceCatalogue* catalogue,
+                         std::string* error);
 
 // One session, opened at the first render and opened anew when the job's size changes; every
 // use of it, and its end, under one lock shared by all sessions of the process (the module's

@@ -1,6 +1,7 @@
 // The OBS source's properties from the registered parameters, and its settings as a render job.
 #include "source_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -85,6 +86,29 @@ std::vector<SourceParam> SourceParams(const std::vector<ParamDef>& defs) {
         params.push_back(p);
     }
     return params;
+}
+
+bool PutPresetIntoControls(const std::vector<SourceParam>& params, const PresetValues& presets,
+                           SettingsEditor& settings) {
+    const std::string preset = settings.String(kPreset);
+    if (preset == settings.String(kAppliedPreset)) return false;
+    for (const SourceParam& p : params) settings.Unset(p.name.c_str());
+    if (const auto values = presets.find(preset); values != presets.end()) {
+        for (const ControlValue& v : values->second) {
+            const auto p = std::find_if(params.begin(), params.end(),
+                                        [&](const SourceParam& q) { return q.name == v.name; });
+            if (p == params.end()) continue;
+            if (p->kind == ParamKind::Popup) {
+                settings.SetInt(v.name.c_str(), static_cast<long long>(v.value));
+            } else if (p->kind == ParamKind::Checkbox) {
+                settings.SetBool(v.name.c_str(), v.value != 0);
+            } else {
+                settings.SetDouble(v.name.c_str(), v.value);
+            }
+        }
+    }
+    settings.SetString(kAppliedPreset, preset);
+    return true;
 }
 
 bool ReadJob(const std::vector<SourceParam>& params, const SettingsView& settings, RenderJob* job,

@@ -41,9 +41,8 @@ std::string ModulePath() {
     return (dir / ZELVANE_MODULE_FILE).string();
 }
 
-struct Catalogue {
+struct Catalogue : SourceCatalogue {
     std::string error;
-    std::vector<SourceParam> params;
 };
 
 // Read once, when OBS loads the module; the effect module is unloaded again after.
@@ -52,7 +51,7 @@ Catalogue& TheCatalogue() {
     return catalogue;
 }
 
-class ObsSettings : public SettingsView {
+class ObsSettings : public SettingsEditor {
 public:
     explicit ObsSettings(obs_data_t* data) : data_(data) {}
     bool IsSet(const char* name) const override { return obs_data_has_user_value(data_, name); }
@@ -62,6 +61,13 @@ public:
     std::string String(const char* name) const override {
         const char* s = obs_data_get_string(data_, name);
         return s != nullptr ? s : "";
+    }
+    void Unset(const char* name) override { obs_data_unset_user_value(data_, name); }
+    void SetDouble(const char* name, double v) override { obs_data_set_double(data_, name, v); }
+    void SetInt(const char* name, long long v) override { obs_data_set_int(data_, name, v); }
+    void SetBool(const char* name, bool v) override { obs_data_set_bool(data_, name, v); }
+    void SetString(const char* name, const std::string& v) override {
+        obs_data_set_string(data_, name, v.c_str());
     }
 
 private:
@@ -143,6 +149,16 @@ void Hide(void* data) {
     Guarded("hide", [&] { static_cast<Source*>(data)->thread.Stop(); });
 }
 
+// Choosing a preset fills the controls with its values; true asks OBS to show them.
+bool PresetModified(obs_properties_t*, obs_property_t*, obs_data_t* settings) {
+    bool changed = false;
+    Guarded("preset", [&] {
+        ObsSettings edit(settings);
+        changed = PutPresetIntoControls(TheCatalogue().params, TheCatalogue().presets, edit);
+    });
+    return changed;
+}
+
 void GetDefaults(obs_data_t* settings) {
     Guarded("defaults", [&] {
         obs_video_info video{};
@@ -150,6 +166,7 @@ void GetDefaults(obs_data_t* settings) {
         obs_data_set_default_int(settings, kWidth, have_video ? video.base_width : 1920);
         obs_data_set_default_int(settings, kHeight, have_video ? video.base_height : 1080);
         obs_data_set_default_string(settings, kPreset, "");
+        obs_data_set_default_string(settings, kAppliedPreset, "");
         obs_data_set_default_string(settings, kQuality, "low");
         obs_data_set_default_double(settings, kZoomSpeed, 0);
         for (const SourceParam& p : TheCatalogue().params) {
@@ -207,6 +224,7 @@ obs_properties_t* GetProperties(void*) {
         for (int i = 0; i < tools::kPresetCount; ++i) {
             obs_property_list_add_string(preset, tools::kPresets[i].name, tools::kPresets[i].name);
         }
+        obs_property_set_modified_callback(preset, PresetModified);
         obs_property_t* quality = obs_properties_add_list(
             props, kQuality, "Render quality", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
         obs_property_list_add_string(quality, "Low", "low");
@@ -237,8 +255,7 @@ bool obs_module_load(void) {
     bool ok = false;
     zv::obs::Guarded("load", [&] {
         auto& catalogue = zv::obs::TheCatalogue();
-        if (!zv::obs::ReadSourceParams(zv::obs::ModulePath(), &catalogue.params,
-                                       &catalogue.error)) {
+        if (!zv::obs::ReadSourceCatalogue(zv::obs::ModulePath(), &catalogue, &catalogue.error)) {
             zv::obs::Report(LOG_ERROR, zv::obs::TheCatalogue().error);
             return;
         }

@@ -4,6 +4,7 @@
 // frames against renders of the same values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -27,12 +28,14 @@ using zv::obs::RenderThread;
 using zv::obs::SourceParam;
 using zv::tools::ParamSetting;
 
-std::vector<SourceParam> TheParams() {
-    std::vector<SourceParam> params;
+zv::obs::SourceCatalogue TheCatalogue() {
+    zv::obs::SourceCatalogue catalogue;
     std::string error;
-    EXPECT_TRUE(zv::obs::ReadSourceParams(ZELVANE_MODULE_PATH, &params, &error)) << error;
-    return params;
+    EXPECT_TRUE(zv::obs::ReadSourceCatalogue(ZELVANE_MODULE_PATH, &catalogue, &error)) << error;
+    return catalogue;
 }
+
+std::vector<SourceParam> TheParams() { return TheCatalogue().params; }
 
 const SourceParam* Find(const std::vector<SourceParam>& params, const std::string& name) {
     for (const SourceParam& p : params) {
@@ -93,7 +96,7 @@ TEST(ObsSourceParams, EveryParameterUnderItsParamNameInsideItsGroup) {
 }
 
 // OBS's settings as a map; a name holds a user value when it is in `set`.
-struct FakeSettings : zv::obs::SettingsView {
+struct FakeSettings : zv::obs::SettingsEditor {
     std::map<std::string, double> numbers{{"width", 320}, {"height", 180}};
     std::map<std::string, std::string> strings{{"quality", "low"}};
     std::map<std::string, bool> set;
@@ -110,6 +113,14 @@ struct FakeSettings : zv::obs::SettingsView {
         numbers[name] = v;
         set[name] = true;
     }
+    void Unset(const char* name) override {
+        numbers.erase(name);
+        set.erase(name);
+    }
+    void SetDouble(const char* name, double v) override { User(name, v); }
+    void SetInt(const char* name, long long v) override { User(name, double(v)); }
+    void SetBool(const char* name, bool v) override { User(name, v); }
+    void SetString(const char* name, const std::string& v) override { strings[name] = v; }
 };
 
 std::vector<std::string> Texts(const std::vector<ParamSetting>& settings) {
@@ -147,6 +158,46 @@ TEST(ObsSourceSettings, ThePresetFirstThenOnlyWhatTheUserSet) {
     EXPECT_EQ(Texts(job.params), Texts(expected));
     EXPECT_TRUE(job.high_quality);
     EXPECT_EQ(job.zoom_speed, 0.5);
+}
+
+// Choosing a preset puts its values into the controls, the rest back to their defaults, once:
+// opening the properties again with the same preset leaves what the user changed since.
+TEST(ObsSourceSettings, APresetChosenFillsTheControlsOnce) {
+    const zv::obs::SourceCatalogue catalogue = TheCatalogue();
+    ASSERT_EQ(catalogue.presets.size(), std::size_t(zv::tools::kPresetCount));
+    FakeSettings s;
+    s.User("cycle_steps", 12);
+    s.strings["preset"] = "julia-disk";
+    EXPECT_TRUE(zv::obs::PutPresetIntoControls(catalogue.params, catalogue.presets, s));
+    // set_choice=julia mandel_x=-0.390541 mandel_y=-0.586788 julia_magnification=1.5
+    // palette=hue, as the module reads them: items by number, sliders as stored.
+    const std::map<std::string, double> expected = {{"set_choice", 5},
+                                                    {"mandel_x", -0.390541},
+                                                    {"mandel_y", -0.586788},
+                                                    {"julia_magnification", 1.5},
+                                                    {"palette", 2}};
+    EXPECT_EQ(s.set.size(), expected.size());
+    for (const auto& [name, value] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(s.set.count(name), 1u);
+        EXPECT_EQ(s.numbers[name], value);
+    }
+    EXPECT_EQ(s.set.count("cycle_steps"), 0u) << "a value the preset does not name stays";
+    EXPECT_EQ(s.strings["applied_preset"], "julia-disk");
+    s.User("palette", 6);
+    EXPECT_FALSE(zv::obs::PutPresetIntoControls(catalogue.params, catalogue.presets, s));
+    EXPECT_EQ(s.numbers["palette"], 6);
+    // The render of such settings is the preset's place with the user's palette.
+    RenderJob job;
+    std::string error;
+    ASSERT_TRUE(zv::obs::ReadJob(catalogue.params, s, &job, &error)) << error;
+    const std::vector<std::string> texts = Texts(job.params);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "set_choice=5"), texts.end());
+    EXPECT_EQ(texts.back(), "palette=6");
+    // No preset: every control back to its default.
+    s.strings["preset"] = "";
+    EXPECT_TRUE(zv::obs::PutPresetIntoControls(catalogue.params, catalogue.presets, s));
+    EXPECT_TRUE(s.set.empty());
 }
 
 TEST(ObsSourceSettings, RefusesSizesAndPresetsItCannotRender) {
