@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <set>
 
 #include "frei0r_params.h"
 #include "session/presets.h"
@@ -13,11 +12,18 @@ namespace {
 
 using frei0r::PluginParam;
 
-// Shortest text that reads back as the same double, the same in every locale.
+// A number as Kdenlive 22.12 writes it into a clip: 6 significant digits, the same in every
+// locale.
 std::string Number(double v) {
     char text[40];
-    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6).ptr;
     return std::string(text, end);
+}
+
+double Read(const std::string& text) {
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
 }
 
 std::string Escaped(const std::string& s) {
@@ -85,69 +91,46 @@ std::string ListParameter(const std::string& type, const PluginParam& p, const s
     return xml + "    </parameter>\n";
 }
 
-std::string ScaledParameter(const PluginParam& p, double max, int decimals) {
-    return "    <parameter type=\"constant\" name=\"" + Escaped(p.name) + "\" default=\"" +
-           Number(p.dflt) + "\" min=\"0\" max=\"" + Number(max) + "\" factor=\"" + Number(max) +
-           "\" decimals=\"" + std::to_string(decimals) + "\">\n        <name>" + Escaped(p.name) +
-           "</name>\n    </parameter>\n";
-}
-
-std::vector<Entry> PopupEntries(const PluginParam& p, const ParamDef& def) {
-    std::vector<Entry> entries;
-    const auto items = Split(def.u.popup.items != nullptr ? def.u.popup.items : "", '|');
-    for (int k = 1; k <= p.items && k <= static_cast<int>(items.size()); ++k) {
-        // The middle of the item's band, as the plug-in gives its default.
-        entries.push_back({Number((k - 0.5) / p.items), items[static_cast<std::size_t>(k - 1)]});
+// The default must be what Kdenlive writes back, or the clip would hold another value.
+bool Scaled(const PluginParam& p, double max, int decimals, std::string* xml, std::string* error) {
+    if (Read(Number(p.dflt)) != p.dflt) {
+        *error = p.name + ": the default " + std::to_string(p.dflt) + " has more than 6 digits";
+        return false;
     }
-    return entries;
-}
-
-// The whole numbers a list offers for a slider from lo to hi, the default among them.
-std::set<double> Stops(double lo, double hi, double dflt) {
-    std::set<double> stops{lo, hi, dflt};
-    if (hi - lo <= 64) {
-        for (double n = std::ceil(lo); n <= hi; ++n) stops.insert(n);
-        return stops;
-    }
-    for (double scale = 1; scale <= hi; scale *= 10) {
-        for (const double step : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 7.5}) {
-            const double n = step * scale;
-            if (n > lo && n < hi && n == std::floor(n)) stops.insert(n);
-        }
-    }
-    return stops;
-}
-
-// The frei0r value the plug-in maps onto exactly n, or NaN.
-double ValueFor(const PluginParam& p, double n) {
-    const double lo = p.slider_min, hi = p.slider_max;
-    double v = (n - lo) / (hi - lo);
-    for (int step = 0; step < 8; ++step) {
-        for (const double c : {v, std::nextafter(v, 0.0), std::nextafter(v, 1.0)}) {
-            if (c >= 0 && c <= 1 && lo + c * (hi - lo) == n) return c;
-        }
-        v = std::nextafter(v, n > lo + v * (hi - lo) ? 1.0 : 0.0);
-    }
-    return std::nan("");
-}
-
-bool WholeNumberEntries(const PluginParam& p, const ParamDef& def, std::vector<Entry>* entries,
-                        std::string* error) {
-    const double dflt = def.u.slider.value;
-    for (const double n : Stops(p.slider_min, p.slider_max, dflt)) {
-        // The default is the plug-in's own default value, which it takes for the registered
-        // default exactly.
-        const double v = n == dflt ? p.dflt : ValueFor(p, n);
-        if (std::isnan(v)) {
-            *error = p.name + ": no frei0r value maps onto " + Number(n);
-            return false;
-        }
-        entries->push_back({Number(v), Number(n)});
-    }
+    *xml += "    <parameter type=\"constant\" name=\"" + Escaped(p.name) + "\" default=\"" +
+            Number(p.dflt) + "\" min=\"0\" max=\"" + Number(max) + "\" factor=\"" + Number(max) +
+            "\" decimals=\"" + std::to_string(decimals) + "\">\n        <name>" + Escaped(p.name) +
+            "</name>\n    </parameter>\n";
     return true;
 }
 
-std::string SettingsParameter(const PluginParam& p, std::string* error) {
+// For each item, the middle of its band as Kdenlive writes it, which must still fall in it.
+bool PopupEntries(const PluginParam& p, const ParamDef& def, std::vector<Entry>* entries,
+                  std::string* error) {
+    const auto items = Split(def.u.popup.items != nullptr ? def.u.popup.items : "", '|');
+    for (int k = 1; k <= p.items && k <= static_cast<int>(items.size()); ++k) {
+        const std::string value = Number((k - 0.5) / p.items);
+        if (frei0r::SettingValue(p, Read(value)) != std::to_string(k)) {
+            *error = p.name + ": no value of 6 digits falls in item " + std::to_string(k);
+            return false;
+        }
+        entries->push_back({value, items[static_cast<std::size_t>(k - 1)]});
+    }
+    return Sayable(*entries, error);
+}
+
+// The parameters only Settings sets, for its explanation.
+std::string SettingsOnly(const std::vector<PluginParam>& params) {
+    std::string names;
+    for (const PluginParam& p : params) {
+        if (p.kind == ParamKind::FloatSlider && p.slider_min != 0) {
+            names += (names.empty() ? "" : ", ") + std::string(tools::ParamNameOf(p.index));
+        }
+    }
+    return names;
+}
+
+std::string SettingsParameter(const PluginParam& p, const std::string& only, std::string* error) {
     std::vector<Entry> entries;
     for (int i = 0; i < tools::kPresetCount; ++i) {
         entries.push_back(
@@ -156,20 +139,20 @@ std::string SettingsParameter(const PluginParam& p, std::string* error) {
     if (!Sayable(entries, error)) return {};
     return ListParameter(
         "keywords", p, "", entries,
-        "NAME:VALUE items separated by ';' that set parameters exactly, over the values above: "
-        "the centre (mandel_x:-0.743643887;mandel_y:0.131825904), any magnification or escape "
-        "limit (mandel_escape_limit:5000), julia_x, julia_y, offset_x, offset_y; quality:high "
-        "renders at high quality. The list puts preset:NAME in, a place of zelvane presets; "
-        "items after it change it. Names as zelvane render --param.");
+        "NAME:VALUE items separated by ';' that set parameters exactly, over the values above "
+        "(mandel_x:-0.743643887;mandel_y:0.131825904;mandel_escape_limit:1000). Only here: " +
+            only +
+            ". quality:high renders at high quality. The list puts in preset:NAME, a place of "
+            "zelvane presets; items after it change it. Names and values as zelvane render "
+            "--param.");
 }
 
 bool Parameter(const PluginParam& p, const ParamDef& def, std::string* xml, std::string* error) {
     std::vector<Entry> entries;
     switch (p.kind) {
         case ParamKind::Popup:
-            entries = PopupEntries(p, def);
-            if (!Sayable(entries, error)) return false;
-            *xml += ListParameter("list", p, Number(p.dflt), entries, "");
+            if (!PopupEntries(p, def, &entries, error)) return false;
+            *xml += ListParameter("list", p, entries.at(def.u.popup.value - 1u).value, entries, "");
             return true;
         case ParamKind::Checkbox:
             *xml += "    <parameter type=\"bool\" name=\"" + Escaped(p.name) + "\" default=\"" +
@@ -177,17 +160,9 @@ bool Parameter(const PluginParam& p, const ParamDef& def, std::string* xml, std:
                     "</name>\n    </parameter>\n";
             return true;
         case ParamKind::Angle:
-            *xml += ScaledParameter(p, 360, 1);
-            return true;
+            return Scaled(p, 360, 1, xml, error);
         case ParamKind::FloatSlider:
-            if (p.slider_min == 0) {
-                *xml += ScaledParameter(p, p.slider_max, def.u.slider.precision);
-            } else if (def.u.slider.precision == 0) {
-                if (!WholeNumberEntries(p, def, &entries, error)) return false;
-                *xml += ListParameter("list", p, Number(p.dflt), entries,
-                                      "Other values through Settings");
-            }
-            return true;
+            return p.slider_min != 0 || Scaled(p, p.slider_max, def.u.slider.precision, xml, error);
         default:
             return true;
     }
@@ -203,9 +178,10 @@ std::string GeneratorDescription(const std::vector<ParamDef>& defs, std::string*
         "    <description>Mandelbrot and Julia sets, rendered by the Zelvane effect "
         "module</description>\n"
         "    <author>The Zelvane developers</author>\n";
-    for (const PluginParam& p : frei0r::PluginParams(defs)) {
+    const std::vector<PluginParam> params = frei0r::PluginParams(defs);
+    for (const PluginParam& p : params) {
         if (p.index == 0) {
-            const std::string settings = SettingsParameter(p, error);
+            const std::string settings = SettingsParameter(p, SettingsOnly(params), error);
             if (settings.empty()) return {};
             xml += settings;
         } else if (!Parameter(p, defs.at(p.index - 1u), &xml, error)) {

@@ -174,6 +174,14 @@ protected:
     std::vector<Described> params_;
 };
 
+// A number as Kdenlive 22.12 writes it into a clip (seen in one it saved): 6 significant digits.
+std::string AsKdenliveWrites(const std::string& text) {
+    if (text.empty()) return text;
+    char out[40];
+    std::snprintf(out, sizeof out, "%.6g", std::strtod(text.c_str(), nullptr));
+    return out;
+}
+
 // The text a value of p stands for: the registered default for the plug-in's own default value,
 // else the --param value of the plug-in's mapping; popups as their item text.
 std::string Meaning(const PluginView::Param& q, double v) {
@@ -216,7 +224,10 @@ TEST_F(KdenliveGenerator, DescriptionMatchesThePlugin) {
             }
             continue;
         }
-        EXPECT_EQ(Number(d.dflt), Number(plugin_default)) << "default";
+        // Every number as Kdenlive writes it back into the clip.
+        EXPECT_EQ(AsKdenliveWrites(d.dflt), d.dflt);
+        for (const std::string& v : d.values) EXPECT_EQ(AsKdenliveWrites(v), v);
+        EXPECT_EQ(Meaning(*q, Number(d.dflt)), Meaning(*q, Number(plugin_default))) << "default";
         if (d.type == "bool") {
             EXPECT_EQ(type, F0R_PARAM_BOOL);
             EXPECT_EQ(q->p.kind, ParamKind::Checkbox);
@@ -235,66 +246,57 @@ TEST_F(KdenliveGenerator, DescriptionMatchesThePlugin) {
             ASSERT_EQ(d.values.size(), d.texts.size());
             EXPECT_NE(std::find(d.values.begin(), d.values.end(), d.dflt), d.values.end())
                 << "the default is not among the list's values";
-            if (q->p.kind == ParamKind::Popup) {
-                EXPECT_EQ(d.texts, q->items) << "every item, in order";
-            }
+            ASSERT_EQ(q->p.kind, ParamKind::Popup);
+            EXPECT_EQ(d.texts, q->items) << "every item, in order";
             for (std::size_t i = 0; i < d.values.size(); ++i) {
-                SCOPED_TRACE(d.texts[i]);
-                const std::string meaning = Meaning(*q, Number(d.values[i]));
-                if (q->p.kind == ParamKind::Popup) {
-                    EXPECT_EQ(meaning, d.texts[i]);
-                } else {
-                    EXPECT_EQ(Number(meaning), Number(d.texts[i]));
-                    EXPECT_GE(Number(d.texts[i]), q->p.slider_min);
-                    EXPECT_LE(Number(d.texts[i]), q->p.slider_max);
-                }
+                EXPECT_EQ(Meaning(*q, Number(d.values[i])), d.texts[i]);
             }
         } else {
             ADD_FAILURE() << "type " << d.type;
         }
     }
-    // Every parameter once; left out only the centres and offsets, which Settings sets.
+    // Every parameter once; left out only the sliders that do not start at 0 (the centres,
+    // the escape limits), which Settings sets and its explanation names.
+    const Described& settings = params_.back();
+    ASSERT_EQ(settings.name, "Settings");
     for (const PluginView::Param& q : view.params) {
         SCOPED_TRACE(q.p.name);
-        const bool plane = q.p.kind == ParamKind::FloatSlider && q.p.slider_min != 0 &&
-                           q.def.u.slider.precision != 0;
-        EXPECT_EQ(described[q.p.name], plane ? 0 : 1);
+        const bool offset = q.p.kind == ParamKind::FloatSlider && q.p.slider_min != 0;
+        EXPECT_EQ(described[q.p.name], offset ? 0 : 1);
     }
+    EXPECT_EQ(described["Settings"], 1);
 }
 
-// A producer as Kdenlive puts a generator clip into its project: the service and every
-// parameter of the description with its value, in a bin playlist and a track.
+// A generator clip as Kdenlive 22.12 saves it (an .mlt file of its own, made when the
+// generator's dialog is confirmed): the service and every parameter of the description, its
+// numbers with 6 significant digits.
 std::string KdenliveClip(const std::vector<Described>& params,
                          const std::map<std::string, std::string>& changed) {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<mlt LC_NUMERIC=\"C\" producer=\"main_bin\" version=\"7.12.0\">\n"
-        " <profile description=\"160x120\" width=\"160\" height=\"120\" progressive=\"1\" "
+        "<mlt LC_NUMERIC=\"C\" version=\"7.12.0\" root=\"/tmp\">\n"
+        "  <profile description=\"160x120\" width=\"160\" height=\"120\" progressive=\"1\" "
         "sample_aspect_num=\"1\" sample_aspect_den=\"1\" display_aspect_num=\"4\" "
-        "display_aspect_den=\"3\" frame_rate_num=\"25\" frame_rate_den=\"1\" colorspace=\"709\"/>\n"
-        " <producer id=\"producer0\" in=\"0\" out=\"124\">\n"
-        "  <property name=\"length\">125</property>\n"
-        "  <property name=\"eof\">pause</property>\n"
-        "  <property name=\"mlt_service\">frei0r.zelvane</property>\n"
-        "  <property name=\"kdenlive:clipname\">Zelvane Fractal</property>\n"
-        "  <property name=\"kdenlive:id\">2</property>\n";
+        "display_aspect_den=\"3\" frame_rate_num=\"25\" frame_rate_den=\"1\" "
+        "colorspace=\"709\"/>\n"
+        "  <producer id=\"producer0\" in=\"0\" out=\"124\">\n"
+        "    <property name=\"length\">125</property>\n"
+        "    <property name=\"eof\">pause</property>\n"
+        "    <property name=\"resource\">&lt;producer&gt;</property>\n"
+        "    <property name=\"aspect_ratio\">1</property>\n"
+        "    <property name=\"version\">2</property>\n"
+        "    <property name=\"mlt_service\">frei0r.zelvane</property>\n";
     for (const Described& d : params) {
         const auto c = changed.find(d.name);
-        xml += "  <property name=\"" + d.name + "\">" + (c != changed.end() ? c->second : d.dflt) +
-               "</property>\n";
+        const std::string value = c != changed.end() ? c->second : d.dflt;
+        xml += "    <property name=\"" + d.name + "\">" +
+               (d.type == "keywords" ? value : AsKdenliveWrites(value)) + "</property>\n";
     }
     return xml +
-           " </producer>\n"
-           " <playlist id=\"main_bin\">\n"
-           "  <property name=\"kdenlive:docproperties.version\">1.1</property>\n"
-           "  <entry producer=\"producer0\" in=\"0\" out=\"124\"/>\n"
-           " </playlist>\n"
-           " <playlist id=\"playlist0\">\n"
-           "  <entry producer=\"producer0\" in=\"0\" out=\"124\"/>\n"
-           " </playlist>\n"
-           " <tractor id=\"tractor0\" in=\"0\" out=\"124\">\n"
-           "  <track producer=\"playlist0\"/>\n"
-           " </tractor>\n"
+           "  </producer>\n"
+           "  <tractor id=\"tractor0\" in=\"0\" out=\"124\">\n"
+           "    <track producer=\"producer0\"/>\n"
+           "  </tractor>\n"
            "</mlt>\n";
 }
 
@@ -321,12 +323,14 @@ TEST_F(KdenliveGenerator, ClipRenderedByMeltEqualsZelvaneRender) {
         {"the description's defaults", {}, ""},
         {"list entries, a scaled value and a preset in Settings",
          {{"Palette", ListValue(params_, "Palette", "Hue Wheel")},
-          {"Cycle Steps", ListValue(params_, "Cycle Steps", "10")},
-          {"Mandelbrot Escape Limit", ListValue(params_, "Mandelbrot Escape Limit", "100")},
+          {"Set Choice", ListValue(params_, "Set Choice", "Mandelbrot over Julia")},
           {"Hue", "0.25"},
-          {"Settings", "preset:julia-rabbit;julia_magnification:1.5"}},
-         "--preset julia-rabbit --param julia_magnification=1.5 --param palette=2 "
-         "--param cycle_steps=10 --param mandel_escape_limit=100 --param hue=90"},
+          {"Settings",
+           "preset:julia-rabbit;set_choice:3;julia_magnification:1.5;cycle_steps:10;"
+           "mandel_escape_limit:100"}},
+         "--preset julia-rabbit --param set_choice=3 --param julia_magnification=1.5 "
+         "--param palette=2 --param cycle_steps=10 --param mandel_escape_limit=100 "
+         "--param hue=90"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
