@@ -219,6 +219,21 @@ TEST_F(ObsHost, SourceFramesEqualZelvaneRenderAndNothingIsLeft) {
         })) << "the zoom does not move";
     }
 
+    {
+        SCOPED_TRACE("hidden, then shown again");
+        obs_data_set_double(settings, "zoom_speed", 0);
+        obs_source_update(source, settings);
+        obs_set_output_source(0, nullptr);
+        EXPECT_TRUE(Within(std::chrono::seconds(10), [] {
+            return ThreadsNamed("zelvane-render") == 0 && !Mapped("/" ZELVANE_MODULE_FILE);
+        })) << "a hidden source keeps its render thread or the effect module";
+        obs_set_output_source(0, obs_scene_get_source(scene));
+        const auto expected = Expected("--preset julia-rabbit --param palette=3");
+        EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return frames.Latest() == expected; }))
+            << zv::test::DifferingPixels(frames.Latest(), expected) << " pixels differ";
+        EXPECT_EQ(ThreadsNamed("zelvane-render"), 1);
+    }
+
     obs_set_output_source(0, nullptr);
     obs_sceneitem_remove(item);
     obs_source_release(source);
