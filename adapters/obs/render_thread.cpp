@@ -22,23 +22,35 @@ void RenderThread::Set(const RenderJob& job) {
 }
 
 void RenderThread::Start() {
-    if (thread_.joinable()) return;
+    const std::lock_guard control(control_);
     {
         const std::lock_guard guard(lock_);
-        stop_ = false;
         dirty_ = have_job_;
+        stop_ = false;
+        // Still in its loop: it goes on.
+        if (!exited_) {
+            wake_.notify_all();
+            return;
+        }
     }
+    // Gone, or ending its renderer: wait for that, then start anew.
+    if (thread_.joinable()) thread_.join();
+    exited_ = false;
     thread_ = std::thread([this] { Run(); });
 }
 
-void RenderThread::Stop() {
-    if (!thread_.joinable()) return;
+void RenderThread::RequestStop() {
     {
         const std::lock_guard guard(lock_);
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+}
+
+void RenderThread::Stop() {
+    const std::lock_guard control(control_);
+    RequestStop();
+    if (thread_.joinable()) thread_.join();
 }
 
 void RenderThread::Run() {
@@ -65,7 +77,10 @@ void RenderThread::Run() {
                     wake_.wait(guard);
                 }
             }
-            if (stop_) break;
+            if (stop_) {
+                exited_ = true;  // decided under the lock that Start looks at
+                break;
+            }
             dirty_ = false;
             job = job_;
             const auto now = std::chrono::steady_clock::now();

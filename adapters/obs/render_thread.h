@@ -51,11 +51,16 @@ public:
 
     // The job to render from now on (its zoom starting now); renders it anew.
     void Set(const RenderJob& job);
-    // Starts the thread when it is not running; it renders the job it has, if any.
+    // Starts the thread when it is not running, or keeps it when it was asked to end and has
+    // not yet; it renders the job it has, if any.
     void Start();
-    // Asks the thread to end after the frame it is rendering, and joins it. Nothing is handed on
-    // after Stop returns.
+    // Asks the thread to end after the frame it is rendering, and returns at once: the caller
+    // (OBS's graphics thread, when a source is hidden) never waits for a render. The thread then
+    // ends the renderer and itself; nothing is handed on once this returns, unless Start comes.
+    void RequestStop();
+    // RequestStop, then waits for the thread to end.
     void Stop();
+    // Whether a thread is there (until Stop, even one that was asked to end).
     bool Running() const { return thread_.joinable(); }
 
 private:
@@ -64,9 +69,11 @@ private:
     MakeRenderer make_;
     Deliver deliver_;
     Report report_;
-    std::mutex lock_;
+    std::mutex control_;  // Start and Stop, one at a time
+    std::mutex lock_;     // what follows, shared with the thread
     std::condition_variable wake_;
     bool stop_ = false;
+    bool exited_ = true;  // the thread has left its loop (or there is none)
     bool dirty_ = false;
     bool have_job_ = false;
     RenderJob job_;

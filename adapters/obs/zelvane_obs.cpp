@@ -146,7 +146,8 @@ void Show(void* data) {
 }
 
 void Hide(void* data) {
-    Guarded("hide", [&] { static_cast<Source*>(data)->thread.Stop(); });
+    // Never waits for a render: OBS may call this on its graphics thread.
+    Guarded("hide", [&] { static_cast<Source*>(data)->thread.RequestStop(); });
 }
 
 // Choosing a preset fills the controls with its values; true asks OBS to show them.

@@ -235,6 +235,8 @@ struct Record {
     std::atomic<int> delivered{0};
     std::vector<std::string> reports;
     bool fail = false;
+    std::atomic<bool> hold{false};  // renders wait while it is set
+    std::atomic<int> made{0}, entered{0};
 };
 
 class FakeRenderer : public zv::obs::Renderer {
@@ -242,12 +244,15 @@ public:
     explicit FakeRenderer(Record& r) : r_(r) {
         r_.made_on = std::this_thread::get_id();
         ++r_.alive;
+        ++r_.made;
     }
     ~FakeRenderer() override {
         r_.ended_on = std::this_thread::get_id();
         --r_.alive;
     }
     bool Render(const RenderJob& job, double seconds, Frame* frame, std::string* error) override {
+        ++r_.entered;
+        while (r_.hold) std::this_thread::yield();
         const std::lock_guard guard(r_.lock);
         r_.seconds.push_back(seconds);
         r_.widths.push_back(job.width);
@@ -324,6 +329,39 @@ TEST(ObsRenderThread, RendersEachChangeOnItsOwnThreadAndEndsTheRendererWhenStopp
     EXPECT_EQ(r.alive, 0);
     const std::lock_guard guard(r.lock);
     EXPECT_EQ(r.widths.back(), 48);
+}
+
+// Hiding a source asks its thread to end without waiting for the frame under way (OBS may hide
+// it on its graphics thread); the thread ends its renderer by itself after that frame, which is
+// dropped. Shown again before it has ended, the same thread and renderer go on.
+TEST(ObsRenderThread, RequestStopNeverWaitsForARender) {
+    Record r;
+    RenderThread thread = MakeThread(r);
+    r.hold = true;
+    thread.Set(Job(16));
+    thread.Start();
+    ASSERT_TRUE(Within(5000ms, [&] { return r.entered == 1; }));
+    thread.RequestStop();  // returns while the render still waits
+    EXPECT_EQ(r.alive, 1);
+    r.hold = false;
+    EXPECT_TRUE(Within(5000ms, [&] { return r.alive == 0; })) << "the renderer outlives the thread";
+    EXPECT_EQ(r.delivered, 0) << "a frame finished after RequestStop was handed on";
+    EXPECT_TRUE(thread.Running()) << "not joined yet";
+    thread.Stop();
+    EXPECT_FALSE(thread.Running());
+
+    r.hold = true;
+    thread.Start();
+    ASSERT_TRUE(Within(5000ms, [&] { return r.entered == 2; }));
+    thread.RequestStop();
+    thread.Set(Job(24));
+    thread.Start();  // before the thread saw the request: it goes on
+    r.hold = false;
+    EXPECT_TRUE(Within(5000ms, [&] { return r.delivered == 2; }));
+    EXPECT_EQ(r.made, 2) << "one renderer a start of the thread";
+    EXPECT_EQ(r.alive, 1);
+    thread.Stop();
+    EXPECT_EQ(r.alive, 0);
 }
 
 TEST(ObsRenderThread, AZoomRendersOnWithTheTimeSinceTheJobWasSet) {
