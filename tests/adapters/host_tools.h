@@ -31,11 +31,21 @@ inline std::vector<unsigned char> ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// What a host needs in its environment to load this build's plug-in. A sanitizer build's
+// Whether the hosts see Debian's own frei0r effects beside ours. Not with the sanitizer runtime
+// preloaded: melt then hangs while it loads them (seen with Debian 12's frei0r-plugins, with
+// melt's own colour producer as with ours).
+#ifdef ZELVANE_HOST_PRELOAD
+inline constexpr bool kSystemPlugins = false;
+#else
+inline constexpr bool kSystemPlugins = true;
+#endif
+
+// What a host needs in its environment to load this build's plug-in: FREI0R_PATH as a list that
+// keeps the system's directory, as the documents tell users to set it. A sanitizer build's
 // plug-in needs the sanitizer runtime loaded before the host's own libraries.
 inline std::string HostEnvironment() {
-    // A list that keeps the system's directory, as the documents tell users to set it.
-    std::string env = std::string("FREI0R_PATH='") + ZELVANE_FREI0R_DIR + ":/usr/lib/frei0r-1' ";
+    std::string env = std::string("FREI0R_PATH='") + ZELVANE_FREI0R_DIR +
+                      (kSystemPlugins ? ":/usr/lib/frei0r-1' " : "' ");
 #ifdef ZELVANE_HOST_PRELOAD
     env += "LD_PRELOAD='" ZELVANE_HOST_PRELOAD "' ASAN_OPTIONS=detect_leaks=0 ";
 #endif

@@ -3,6 +3,7 @@
 // keys, equal `zelvane render` of the values melt gives the plug-in at those frames.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,13 @@ TEST_F(ShotcutTemplate, FramesEqualZelvaneRender) {
                                  log.string() + "'";
         ASSERT_EQ(zv::test::Melt(melt, frame), 0) << melt;
         const std::vector<unsigned char> text = zv::test::ReadFile(log);
-        EXPECT_EQ(std::string(text.begin(), text.end()).find("failed to load"), std::string::npos)
-            << "melt did not load the whole project (Debian package frei0r-plugins holds the "
-               "cairoblend transition): "
-            << std::string(text.begin(), text.end());
+        if (zv::test::kSystemPlugins) {
+            EXPECT_EQ(std::string(text.begin(), text.end()).find("failed to load"),
+                      std::string::npos)
+                << "melt did not load the whole project (Debian package frei0r-plugins holds "
+                   "the cairoblend transition): "
+                << std::string(text.begin(), text.end());
+        }
         const std::vector<unsigned char> rgba = zv::test::ReadFile(frame);
         const std::vector<unsigned char> expected =
             zv::test::ZelvaneRgba(dir_, 1280, 720,
