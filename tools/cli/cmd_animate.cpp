@@ -4,32 +4,39 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "imageio/argb_writer.h"
 #include "cli/keyframes.h"
 #include "cli/open_session.h"
 #include "cli/param_reference.h"
-#include "imageio/png_writer.h"
 #include "cli/progress_bar.h"
-#include "imageio/raw_video.h"
 #include "cli/render_options.h"
-#include "session/render_session.h"
 #include "cli/subcommand.h"
 #include "cli/worker_args.h"
+#include "imageio/argb_writer.h"
+#include "imageio/output_file.h"
+#include "imageio/png_writer.h"
+#include "imageio/png_zlib_encoder.h"
+#include "imageio/raw_video.h"
+#include "imageio/row_writer.h"
+#include "jobs/band_plan.h"
+#include "jobs/in_order.h"
 #include "jobs/worker_pool.h"
+#include "session/pass_neighbours.h"
+#include "session/render_session.h"
 
 namespace zv::tools {
 namespace {
 
-constexpr int kExitFailure = 1;
 constexpr long long kMaxFrames = 1000000;
 
 const OptionRow kAnimateOnly[] = {
@@ -46,19 +53,16 @@ const OptionRow kAnimateOnly[] = {
 };
 
 // The options of `zelvane render` (its -o default aside), then the animation's own.
-const std::vector<OptionRow> kAnimateOptions = [] {
-    std::vector<OptionRow> rows(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
-    for (OptionRow& row : rows) {
-        if (std::string(row.name) == "output") {
-            row.value_name = "PATTERN";
-            row.help =
-                "file names with one %d for the frame number, .png or .argb "
-                "(default frame_%05d.png)";
-        }
-    }
-    rows.insert(rows.end(), std::begin(kAnimateOnly), std::end(kAnimateOnly));
+const std::vector<RenderOptionRow> kAnimateRows = [] {
+    std::vector<RenderOptionRow> rows = RenderRows(
+        ValueOptions(), {OutputOption("PATTERN",
+                                      "file names with one %d for the frame number, .png or .argb "
+                                      "(default frame_%05d.png)"),
+                         kQuietOption});
+    for (const OptionRow& row : kAnimateOnly) rows.push_back(Unbound(row));
     return rows;
 }();
+const std::vector<OptionRow> kAnimateOptions = OptionRowsOf(kAnimateRows);
 
 const char kAnimateDetails[] =
     R"(The options before --frames are those of `zelvane render` and mean the same (its --help lists
@@ -110,11 +114,6 @@ A progress bar for the whole sequence is shown on stderr when it is a terminal: 
 done of all, the frames per second and the time left. The last line gives the frames, the
 size, the seconds and the frames per second (on stderr with --raw-video).
 )";
-
-int Failure(const std::string& error) {
-    std::fprintf(stderr, "zelvane animate: %s\n", error.c_str());
-    return kExitFailure;
-}
 
 // A file-name pattern with at most one frame number in it.
 struct FramePattern {
@@ -232,7 +231,57 @@ void RemoveTemporaries(const std::string& path) {
     }
 }
 
-// Today's single process: one session renders every frame in turn.
+// The PNG file of the frame before, its bands compressing on the writer's threads while the
+// next frame renders: the frame is copied first (the output image becomes the next frame),
+// into memory kept from frame to frame. Each file is finished and in place before the next one
+// starts; one given up is removed.
+class PngBehind {
+public:
+    // Finishes the file before, then starts the one of `image` at `path`. False with a one-line
+    // reason.
+    bool Start(const std::string& path, const ImageRows& image, std::string* error) {
+        if (!Finish(error)) return false;
+        const std::size_t row_bytes = image.RowBytes();
+        // Finished, the writer holds none of it: the frame before's copy is free again.
+        if (copy_ == nullptr) copy_ = std::make_shared<std::vector<unsigned char>>();
+        copy_->resize(row_bytes * static_cast<std::size_t>(image.height));
+        for (std::int32_t y = 0; y < image.height; ++y) {
+            std::memcpy(copy_->data() + row_bytes * static_cast<std::size_t>(y), image.Row(y),
+                        row_bytes);
+        }
+        ImageRows rows = image;
+        rows.top = copy_->data();
+        rows.stride = static_cast<std::ptrdiff_t>(row_bytes);
+        file_ = std::make_unique<OutputFile>();
+        if (file_->Open(path, error)) {
+            writer_ = StartPng(file_.get(), ImageShape{rows.width, rows.height, rows.deep}, error);
+        }
+        if (writer_ != nullptr && writer_->Append(rows, copy_, error)) return true;
+        Drop();
+        return false;
+    }
+    // Waits for the file started last and puts it in place. False with a one-line reason.
+    bool Finish(std::string* error) {
+        if (writer_ == nullptr) return true;
+        const bool done = writer_->Finish(error) && file_->Commit(error);
+        Drop();
+        return done;
+    }
+
+private:
+    void Drop() {
+        writer_.reset();
+        file_.reset();
+    }
+
+    std::shared_ptr<std::vector<unsigned char>> copy_;
+    std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<RowWriter> writer_;  // after file_, so that it goes first
+};
+
+// One session renders every frame in turn. PNG files compress while the next frame renders
+// where there are threads for it; on one core each is written before the next frame, from the
+// output image itself.
 bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Sequence& seq,
                      ProgressBar& bar, std::int32_t* width, std::int32_t* height,
                      std::string* error) {
@@ -241,11 +290,16 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
         const double part = total > 0 ? static_cast<double>(rows) / total : 0;
         bar.Update((done + part) / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     });
+    const bool behind = !seq.raw && !o.argb && PngThreads() > 1;
+    PngBehind png;
     for (; done < seq.count; ++done) {
         const std::int64_t frame = seq.first + done;
         session.ResetParams();
         if (!session.SetParams(seq.frame_values(frame), error) || !session.Render(error)) {
             *error = "frame " + std::to_string(frame) + ": " + *error;
+            // The frame before is whole: its file stays.
+            std::string why;
+            png.Finish(&why);
             return false;
         }
         *width = session.Output().width;
@@ -255,12 +309,29 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
             if (!WriteRaw(frame, bytes.data(), bytes.size(), error)) return false;
             continue;
         }
-        // Written from the output image itself, as `zelvane render` writes: no copy.
         const ImageRows image = RowsOf(session.Output());
         const std::string name = seq.pattern.Name(frame);
+        if (behind) {
+            if (!png.Start(name, image, error)) return false;
+            continue;
+        }
+        // Written from the output image itself, as `zelvane render` writes: no copy.
         if (!(o.argb ? WriteArgb(name, image, error) : WritePng(name, image, error))) return false;
     }
-    return true;
+    return png.Finish(error);
+}
+
+// The workers render on every core already: each compresses its PNG files on its share of them
+// (ZELVANE_PNG_THREADS, which the workers inherit), unless the user set the count. With a
+// worker a core, one thread each: more only took their cores from the others' renders.
+void ShareThePngThreads(int jobs) {
+#if !defined(_WIN32)  // no workers there
+    if (std::getenv("ZELVANE_PNG_THREADS") != nullptr) return;
+    const int share = std::max(1, UsableCores() / std::max(jobs, 1));
+    setenv("ZELVANE_PNG_THREADS", std::to_string(share).c_str(), 0);
+#else
+    (void)jobs;
+#endif
 }
 
 // Raw video ends in bands: each of the last frames (one per worker) is split into this many
@@ -297,31 +368,26 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
     const auto band_of = [&](std::int64_t job) {  // -1: the whole frame
         return job < whole ? -1 : static_cast<std::int32_t>((job - whole) % bands);
     };
-    const auto band_top = [&](std::int32_t band) {
-        return static_cast<std::int32_t>(static_cast<std::int64_t>(frame.height) * band / bands);
-    };
+    const auto band_top = [&](std::int32_t band) { return EvenBandTop(frame.height, band, bands); };
     // Raw frames by number in the run: the parts still to come, and those that came.
     struct Arriving {
         std::int32_t missing = 0;
         std::vector<WorkResult> parts;
     };
-    std::map<std::int64_t, Arriving> waiting;
-    std::map<std::int64_t, double> running;  // share of a frame done, by job
-    std::set<std::int32_t> free_slots;       // worker w's own: kRawWindow x w on
+    std::map<std::int64_t, Arriving> arriving;
+    InOrder<std::vector<WorkResult>> complete;  // raw frames whose every part came
+    WorkDone work;                              // in frames
+    std::set<std::int32_t> free_slots;          // worker w's own: kRawWindow x w on
     for (std::int32_t slot = 0; slot < window; ++slot) free_slots.insert(slot);
     std::map<std::int64_t, std::int32_t> slot_of;  // raw frames out or waiting, by number
-    std::int64_t next_out = 0;
-    std::int64_t done = 0;  // frames
-    double done_share = 0;  // frames, with the bands of frames not yet whole
+    std::int64_t done = 0;                         // frames
     const auto show = [&] {
-        double share = done_share;
-        for (const auto& [job, part] : running) share += part;
-        bar.Update(share / seq.count, FramesDone(done, seq.count, bar.Seconds()));
+        bar.Update(work.Total() / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     };
     const auto part_share = [&](std::int64_t job) { return band_of(job) < 0 ? 1.0 : 1.0 / bands; };
     PoolCallbacks cb;
     cb.request = [&](std::int64_t job, int worker) {
-        running[job] = 0;
+        work.Start(job);
         const std::int64_t f = frame_of(job);
         const std::int32_t band = band_of(job);
         WorkRequest r;
@@ -329,7 +395,11 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         r.form =
             seq.raw ? ResultForm::RawVideo : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
         if (!seq.raw) r.path = seq.pattern.Name(seq.first + f);
-        if (band >= 0) SetBand(&r, band_top(band), band_top(band + 1), frame.height);
+        if (band >= 0) {
+            // The neighbours' rows whatever the passes: the bytes are the same either way.
+            SetBand(&r, BandWithMargin(band_top(band), band_top(band + 1), frame.height,
+                                       kNeighbourRows));
+        }
         if (!seq.raw) return r;
         if (band <= 0 && !free_slots.empty()) {  // never empty while the window holds
             const auto own = static_cast<std::int32_t>(kRawWindow * worker);
@@ -350,12 +420,12 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.first + frame_of(job)));
     };
     if (seq.raw) {
-        cb.ready = [&](std::int64_t job) { return frame_of(job) < next_out + window; };
+        cb.ready = [&](std::int64_t job) { return frame_of(job) < complete.Next() + window; };
         cb.slots = static_cast<int>(window);
         cb.slot_bytes = frame_bytes;
     }
     cb.progress = [&](std::int64_t job, std::int32_t rows, std::int32_t total) {
-        running[job] = (total > 0 ? static_cast<double>(rows) / total : 0) * part_share(job);
+        work.Report(job, (total > 0 ? static_cast<double>(rows) / total : 0) * part_share(job));
         show();
     };
     cb.describe = [&](std::int64_t job) {
@@ -368,8 +438,7 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         return text;
     };
     cb.done = [&](std::int64_t job, WorkResult&& result, std::string* why) {
-        running.erase(job);
-        done_share += part_share(job);
+        work.Finish(job, part_share(job));
         *width = result.width;
         *height = result.height;
         if (!seq.raw) {  // the worker wrote the file
@@ -386,34 +455,37 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
             *why = cb.describe(job) + ": a worker sent a frame of another size";
             return false;
         }
-        Arriving& arriving = waiting[frame_of(job)];
-        if (arriving.parts.empty()) {
-            arriving.parts.resize(band < 0 ? 1 : static_cast<std::size_t>(bands));
-            arriving.missing = static_cast<std::int32_t>(arriving.parts.size());
+        const std::int64_t f = frame_of(job);
+        Arriving& parts = arriving[f];
+        if (parts.parts.empty()) {
+            parts.parts.resize(band < 0 ? 1 : static_cast<std::size_t>(bands));
+            parts.missing = static_cast<std::int32_t>(parts.parts.size());
         }
-        arriving.parts[static_cast<std::size_t>(std::max(band, 0))] = std::move(result);
-        --arriving.missing;
-        for (auto it = waiting.find(next_out); it != waiting.end() && it->second.missing == 0;
-             it = waiting.find(next_out)) {
+        parts.parts[static_cast<std::size_t>(std::max(band, 0))] = std::move(result);
+        if (--parts.missing == 0) {
+            complete.Put(f, std::move(parts.parts));
+            arriving.erase(f);
+        }
+        const bool written = complete.Release([&](std::int64_t n, std::vector<WorkResult> frame) {
             // The parts in order: one run of the slot when they lie there, as they do.
-            for (const WorkResult& part : it->second.parts) {
-                const bool written =
+            for (const WorkResult& part : frame) {
+                const bool ok =
                     part.shared != nullptr
-                        ? WriteRaw(seq.first + next_out, part.shared, part.shared_size, why)
-                        : WriteRaw(seq.first + next_out, part.bytes.data(), part.bytes.size(), why);
-                if (!written) return false;
+                        ? WriteRaw(seq.first + n, part.shared, part.shared_size, why)
+                        : WriteRaw(seq.first + n, part.bytes.data(), part.bytes.size(), why);
+                if (!ok) return false;
             }
-            waiting.erase(it);
-            if (const auto slot = slot_of.find(next_out); slot != slot_of.end()) {
+            if (const auto slot = slot_of.find(n); slot != slot_of.end()) {
                 free_slots.insert(slot->second);
                 slot_of.erase(slot);
             }
-            ++next_out;
             ++done;
-        }
+            return true;
+        });
         show();
-        return true;
+        return written;
     };
+    if (!seq.raw && !o.argb) ShareThePngThreads(jobs);
     return RunOnWorkers(jobs, args, job_count, cb, error);
 }
 
@@ -421,7 +493,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     RenderOptions o;
     o.output = "frame_%05d.png";
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    if (!ReadRenderOptions(options, kAnimateRows, &o, &error)) return UsageError(self, error);
     if (!options.Has("frames")) return UsageError(self, "--frames N is required");
     const long long frames = options.Integer("frames", 0);
     if (frames < 1 || frames > kMaxFrames) {
@@ -470,7 +542,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     if (jobs > 1) session.SetLayerFill(RenderSession::LayerFill::OnDemand);
     bool bad_input = false;
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
-        return bad_input ? InputError(self, error) : Failure(error);
+        return bad_input ? InputError(self, error) : Failure(self, error);
     }
     // One track per keyed parameter; its motion follows the kind the module registered.
     std::map<std::string, Track> tracks;
@@ -486,6 +558,11 @@ int RunAnimate(const Subcommand& self, const Options& options) {
                               "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
         }
         if (!track->second.Add(key, &error)) return UsageError(self, error);
+    }
+    for (const auto& [name, track] : tracks) {
+        if (const std::string idle = track.IdleEaseWarning(); !idle.empty()) {
+            std::fprintf(stderr, "zelvane animate: warning: %s\n", idle.c_str());
+        }
     }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
@@ -504,20 +581,20 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     if (jobs == 1) {
         if (!RenderInProcess(session, o, seq, bar, &width, &height, &error)) {
             bar.Finish();
-            return Failure(error);
+            return Failure(self, error);
         }
         bar.Finish();
-        if (!session.Close(&error)) return Failure(error);
+        if (!session.Close(&error)) return Failure(self, error);
     } else {
         // The workers load the module themselves; this one only checked the command, and
         // knows the size of a frame.
         ImageRows frame = RowsOf(session.Output());
         frame.top = nullptr;  // its size only: the image goes with the session
-        if (!session.Close(&error)) return Failure(error);
-        const bool rendered = RenderOnWorkers(jobs, SessionArgs(options), o, seq, frame, bar,
+        if (!session.Close(&error)) return Failure(self, error);
+        const bool rendered = RenderOnWorkers(jobs, SessionArgs(o, options), o, seq, frame, bar,
                                               &width, &height, &error);
         bar.Finish();
-        if (!rendered) return Failure(error);
+        if (!rendered) return Failure(self, error);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/band_plan.h"
 #include "session/render_settings.h"
 
 namespace zv::tools {
@@ -49,19 +50,12 @@ struct WorkRequest {
     std::int64_t shared_capacity = 0;
 };
 
-// Rows beyond a band that its workers render too. Edge Detect, Edge Highlight and the overlay
-// outline read the 3 x 3 block around each pixel in a temporary image the size of the output,
-// which holds only what the passes rendered: each row of the band needs the rows next to it.
-inline constexpr std::int32_t kBandMargin = 1;
-
-// Makes r the band of rows [top, bottom) of an image `height` rows high: those rows are the
-// result, rendered with `margin` rows beyond each edge where the image has them.
-inline void SetBand(WorkRequest* r, std::int32_t top, std::int32_t bottom, std::int32_t height,
-                    std::int32_t margin = kBandMargin) {
-    r->result_top = top;
-    r->result_bottom = bottom;
-    r->render_top = top - margin > 0 ? top - margin : 0;
-    r->render_bottom = bottom + margin < height ? bottom + margin : height;
+// Makes r the band: its rows are the result, rendered with the rows around them.
+inline void SetBand(WorkRequest* r, const Band& band) {
+    r->result_top = band.top;
+    r->result_bottom = band.bottom;
+    r->render_top = band.render_top;
+    r->render_bottom = band.render_bottom;
 }
 
 struct WorkResult {

@@ -287,8 +287,7 @@ bool IsWholePng(const std::vector<unsigned char>& bytes) {
 // once there are three of them and `started` says output has begun; if that takes over a
 // minute, ends the command and returns fewer.
 template <typename Started>
-std::vector<pid_t> StartWithThreeWorkers(const std::string& command, pid_t& pid,
-                                         Started started) {
+std::vector<pid_t> StartWithThreeWorkers(const std::string& command, pid_t& pid, Started started) {
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid = -1;
     if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
