@@ -18,6 +18,7 @@
 #include "session/render_session.h"
 #include "session_renderer.h"
 #include "source_settings.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST(ObsSourceSettings, ThePresetFirstThenOnlyWhatTheUserSet) {
     ASSERT_TRUE(zv::obs::ReadJob(params, s, &job, &error)) << error;
     std::vector<ParamSetting> expected =
         zv::tools::PresetSettings(*zv::tools::FindPreset("julia-rabbit", &error));
-    expected.push_back({"mandel_x", "-0.10000000000000001"});
+    expected.push_back({"mandel_x", zv::tools::NumberText(-0.1)});  // exact
     expected.push_back({"overlay", "1"});
     expected.push_back({"palette", "3"});
     EXPECT_EQ(Texts(job.params), Texts(expected));
