@@ -27,7 +27,8 @@ struct Sse2 {
         return static_cast<unsigned>(_mm_movemask_pd(__builtin_bit_cast(__m128d, m)));
     }
     static bool AllZero(M m) { return MoveMask(m) == 0; }
-    static bool AllSet(M m) { return MoveMask(m) == 0x3u; }
+    static bool AllPassed(V r2, V four) { return MoveMask(r2 < four) == 0x3u; }
+    static bool BothPassed(V a, V b, V four) { return MoveMask((a < four) & (b < four)) == 0x3u; }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm_loadu_pd(p)); }
     static V Sqrt(V v) {
         return __builtin_bit_cast(V, _mm_sqrt_pd(__builtin_bit_cast(__m128d, v)));
@@ -35,7 +36,8 @@ struct Sse2 {
 #else
     static unsigned MoveMask(M m) { return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u); }
     static bool AllZero(M m) { return (m[0] | m[1]) == 0; }
-    static bool AllSet(M m) { return MoveMask(m) == 0x3u; }
+    static bool AllPassed(V r2, V four) { return MoveMask(r2 < four) == 0x3u; }
+    static bool BothPassed(V a, V b, V four) { return MoveMask((a < four) & (b < four)) == 0x3u; }
     static V Load(const double* p) { return V{p[0], p[1]}; }
     static V Sqrt(V v) { return V{std::sqrt(v[0]), std::sqrt(v[1])}; }
 #endif
