@@ -22,6 +22,9 @@ struct Avx2 {
     typedef long long M __attribute__((vector_size(32)));
     static constexpr int kWidth = 4;
     static constexpr int kVectors = 4;
+    static constexpr int kManyVectors = 4;
+    static constexpr std::size_t kManyFrom = 256;
+    static constexpr bool kUntested = true;
     static constexpr std::int64_t kLookEvery = 8;
     static bool AllZero(M m) {
         const __m256i i = __builtin_bit_cast(__m256i, m);
@@ -36,9 +39,10 @@ struct Avx2 {
         const __m256d failed = Failing(r2, four);
         return _mm256_testz_pd(failed, failed) != 0;
     }
-    static bool BothPassed(V a, V b, V four) {
-        const __m256d failed = _mm256_or_pd(Failing(a, four), Failing(b, four));
-        return _mm256_testz_pd(failed, failed) != 0;
+    static bool BothPassed(V a, V b, V four) { return AllPassed(a, four) && AllPassed(b, four); }
+    static V Max(V a, V b) {
+        return __builtin_bit_cast(
+            V, _mm256_max_pd(__builtin_bit_cast(__m256d, a), __builtin_bit_cast(__m256d, b)));
     }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm256_loadu_pd(p)); }
     static V Sqrt(V v) {

@@ -32,7 +32,10 @@ struct Avx512 {
     typedef double V __attribute__((vector_size(64)));
     typedef long long M __attribute__((vector_size(64)));
     static constexpr int kWidth = 8;
-    static constexpr int kVectors = 8;
+    static constexpr int kVectors = 4;
+    static constexpr int kManyVectors = 4;
+    static constexpr std::size_t kManyFrom = 256;
+    static constexpr bool kUntested = true;
     static constexpr std::int64_t kLookEvery = 16;
     static bool AllZero(M m) {
         const __m512i i = __builtin_bit_cast(__m512i, m);
@@ -63,6 +66,10 @@ struct Avx512 {
         const __mmask8 b = _mm512_mask_cmpeq_epi64_mask(
             _mm512_mask_cmpeq_epi64_mask(live, i(x), i(bx)), i(y), i(by));
         return _mm512_kortestz(a, b) == 0;
+    }
+    static V Max(V a, V b) {  // masked, as Sqrt
+        const __m512d d = __builtin_bit_cast(__m512d, a);
+        return __builtin_bit_cast(V, _mm512_mask_max_pd(d, 0xFF, d, __builtin_bit_cast(__m512d, b)));
     }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm512_loadu_pd(p)); }
     // The masked form: the plain one starts from an undefined vector, which GCC 12 warns of.

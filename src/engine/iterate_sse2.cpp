@@ -21,6 +21,9 @@ struct Sse2 {
     typedef long long M __attribute__((vector_size(16)));
     static constexpr int kWidth = 2;
     static constexpr int kVectors = 4;
+    static constexpr int kManyVectors = 4;
+    static constexpr std::size_t kManyFrom = 256;
+    static constexpr bool kUntested = false;
     static constexpr std::int64_t kLookEvery = 32;
 #if defined(__SSE2__)
     static unsigned MoveMask(M m) {
@@ -29,6 +32,10 @@ struct Sse2 {
     static bool AllZero(M m) { return MoveMask(m) == 0; }
     static bool AllPassed(V r2, V four) { return MoveMask(r2 < four) == 0x3u; }
     static bool BothPassed(V a, V b, V four) { return MoveMask((a < four) & (b < four)) == 0x3u; }
+    static V Max(V a, V b) {
+        return __builtin_bit_cast(
+            V, _mm_max_pd(__builtin_bit_cast(__m128d, a), __builtin_bit_cast(__m128d, b)));
+    }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm_loadu_pd(p)); }
     static V Sqrt(V v) {
         return __builtin_bit_cast(V, _mm_sqrt_pd(__builtin_bit_cast(__m128d, v)));
@@ -38,6 +45,7 @@ struct Sse2 {
     static bool AllZero(M m) { return (m[0] | m[1]) == 0; }
     static bool AllPassed(V r2, V four) { return MoveMask(r2 < four) == 0x3u; }
     static bool BothPassed(V a, V b, V four) { return MoveMask((a < four) & (b < four)) == 0x3u; }
+    static V Max(V a, V b) { return a > b ? a : b; }  // b where unordered, as the instruction
     static V Load(const double* p) { return V{p[0], p[1]}; }
     static V Sqrt(V v) { return V{std::sqrt(v[0]), std::sqrt(v[1])}; }
 #endif

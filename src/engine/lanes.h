@@ -37,23 +37,25 @@
 
 namespace zv::lanes {
 
-// Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors, kLookEvery (steps
+// Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors, kManyVectors and
+// kManyFrom (the streams of a group, see Iterate below), kLookEvery (steps
 // between cycle looks, a power of 2: the narrower the vectors, the more a look costs a lane),
 // static bool AllZero(M), static bool AllPassed(V r2, V four) (every lane's r2 < four, false
 // for NaN), static bool BothPassed(V r2a, V r2b, V four) (the same of two vectors: the one test
-// of a step of two streams, in as few instructions as the set allows), static V Load(const
-// double*) (unaligned) and static V Sqrt(V).
-template <typename Isa, typename P>
+// of a step of two streams, in as few instructions as the set allows), static V Max(V a, V b)
+// (each lane's larger value, b where either is NaN, as the SSE and AVX max instructions give
+// it), static V Load(const double*) (unaligned) and static V Sqrt(V).
+template <typename Isa, typename P, int kStreams>
 class Group {
 public:
     using V = typename Isa::V;
     using M = typename Isa::M;
     static constexpr int kW = Isa::kWidth;
-    static constexpr int kU = Isa::kVectors;  // streams, tested in pairs
+    static constexpr bool kKnowsInside = std::is_same_v<P, equations::Pow2>;
+    static constexpr int kU = kStreams;  // tested in pairs
     static_assert(kU % 2 == 0);
     static constexpr std::int64_t kLookEvery = Isa::kLookEvery;  // steps between cycle looks
     static constexpr std::int64_t kFirstKeep = 32;  // age of the first kept iterate after z0
-    static constexpr bool kKnowsInside = std::is_same_v<P, equations::Pow2>;
     static constexpr std::int64_t kInsideCheckAge = 16;
     // The start of an idle stream: far enough ahead that its age is never positive.
     static constexpr std::int64_t kIdle = std::numeric_limits<std::int64_t>::max() / 2;
@@ -193,6 +195,7 @@ private:
     template <int u>
     [[gnu::always_inline]] bool Settle(Hot& h, Stream* st, M passed, std::int64_t steps) {
         Stream& s = st[u];
+        ++settled_;
         const M failed = s.alive & ~passed;
         s.alive = Failed(s, s.alive, passed, steps);
         if (Isa::AllZero(s.alive)) return Take<u>(h, st, steps);
@@ -296,9 +299,22 @@ private:
         return false;
     }
 
-    // The group's steps: kLookEvery updates of every stream, then a look at each. The step
-    // count stays in a register; a stream's state other than its iterate is touched only when a
-    // lane fails and at the looks.
+    // The group's steps, in blocks of kLookEvery updates of every stream, each followed by a
+    // look at each stream. A block is made in one of two ways, with the same results:
+    // - tested: every update is followed by its escape test, and a lane that fails is settled
+    //   at once (StepPair);
+    // - untested: the updates run without a test, each stream keeping the largest squared
+    //   modulus of the block (Untested). If that is below 4 in every lane, no test of the
+    //   block would have failed; otherwise every stream goes back to the iterate it had at the
+    //   block's start (its prev_x, prev_y: the block starts at a look) and the block is made
+    //   again, tested. The updates are the same and in the same order, so are their bits.
+    // An untested block saves the tests' instructions, and a failed one costs a block, so a
+    // block is untested only after kQuietBlocks blocks in which no lane failed: samples that
+    // escape early and often get tested blocks, long orbits untested ones. The step count
+    // stays in a register; a stream's state other than its iterate is touched only when a lane
+    // fails and at the looks.
+    static constexpr int kQuietBlocks = 1;
+
     template <int... u>
     void Loop(std::integer_sequence<int, u...> streams) {
         Stream st[kU];
@@ -314,16 +330,22 @@ private:
         if (busy_ == 0) return;
         const V four = V{} + 4.0;
         std::int64_t steps = 0;
+        int quiet = 0;  // blocks in a row in which no lane failed
         for (;;) {
-            for (int k = 0; k < kLookEvery; ++k) {
-                if (StepPairs(h, st, four, steps, std::make_integer_sequence<int, kU / 2>{})) {
-                    return;
+            const std::int64_t settled = settled_;
+            if (Isa::kUntested && quiet >= kQuietBlocks && Untested(h, st, four, streams)) {
+                steps += kLookEvery;
+            } else {
+                for (int k = 0; k < kLookEvery; ++k) {
+                    if (StepPairs(h, st, four, steps, std::make_integer_sequence<int, kU / 2>{})) {
+                        return;
+                    }
+                    ++steps;
                 }
-                ++steps;
             }
+            quiet = settled_ == settled ? quiet + 1 : 0;
             if ((Look<u>(h, st, steps) || ...)) return;
         }
-        (void)streams;
     }
 
     template <int... p>
@@ -332,19 +354,58 @@ private:
         return (StepPair<p>(h, st, four, steps) || ...);
     }
 
+    // An untested block of every stream; true when no test in it would have failed, else the
+    // streams are back at the block's start. The largest squared modulus is below 4 exactly
+    // when every one of the block's is: a NaN stays NaN in every later update (the squared
+    // modulus is NaN only when x or y is, and both parts of the next iterate are then NaN),
+    // and Max passes a NaN in its second operand on, so the last one makes the result NaN.
+    template <int... u>
+    [[gnu::always_inline]] bool Untested(Hot& h, Stream* st, V four,
+                                         std::integer_sequence<int, u...>) {
+        static_assert(kLookEvery >= 2);
+        V top[kU];
+        ((top[u] = Update<u>(h, st)), ...);
+        for (int k = 1; k < kLookEvery; ++k) ((top[u] = Isa::Max(top[u], Update<u>(h, st))), ...);
+        if (AllPairsPassed(top, four, std::make_integer_sequence<int, kU / 2>{})) [[likely]] {
+            return true;
+        }
+        ((h.x[u] = st[u].prev_x), ...);
+        ((h.y[u] = st[u].prev_y), ...);
+        return false;
+    }
+
+    template <int... p>
+    [[gnu::always_inline]] static bool AllPairsPassed(const V* top, V four,
+                                                      std::integer_sequence<int, p...>) {
+        return (Isa::BothPassed(top[2 * p], top[2 * p + 1], four) && ...);
+    }
+
     const BatchSamples& s_;
     const std::size_t n_;
     std::uint32_t* const counts_;
     const std::int64_t lp1_;
     std::size_t next_ = 0;
     int busy_ = 0;
+    std::int64_t settled_ = 0;  // failures settled so far
 };
+
+// The batch kernel of one instruction set and equation: kVectors streams, or for z^2 in a batch
+// of at least kManyFrom samples kManyVectors. More streams hide more of an update's latency
+// and need more registers (more than the higher powers have room for), and a batch keeps all
+// its streams busy only while it has chunks for them to take.
+template <typename Isa, typename P>
+void Iterate(const BatchSamples& s, std::size_t n, std::uint32_t limit, std::uint32_t* counts) {
+    if constexpr (std::is_same_v<P, equations::Pow2> && Isa::kManyVectors != Isa::kVectors) {
+        if (n >= Isa::kManyFrom) return Group<Isa, P, Isa::kManyVectors>::Run(s, n, limit, counts);
+    }
+    Group<Isa, P, Isa::kVectors>::Run(s, n, limit, counts);
+}
 
 // The batch kernels of one instruction set, by equation row.
 template <typename Isa, typename... Pows>
 struct Table {
     using Kernel = void (*)(const BatchSamples&, std::size_t, std::uint32_t, std::uint32_t*);
-    static constexpr Kernel kKernels[sizeof...(Pows)] = {&Group<Isa, Pows>::Run...};
+    static constexpr Kernel kKernels[sizeof...(Pows)] = {&Iterate<Isa, Pows>...};
 };
 
 }  // namespace zv::lanes
