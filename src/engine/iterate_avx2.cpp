@@ -22,8 +22,6 @@ struct Avx2 {
     typedef long long M __attribute__((vector_size(32)));
     static constexpr int kWidth = 4;
     static constexpr int kVectors = 4;
-    static constexpr int kManyVectors = 4;
-    static constexpr std::size_t kManyFrom = 256;
     static constexpr bool kUntested = true;
     static constexpr std::int64_t kLookEvery = 8;
     static bool AllZero(M m) {

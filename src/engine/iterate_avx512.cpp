@@ -33,8 +33,6 @@ struct Avx512 {
     typedef long long M __attribute__((vector_size(64)));
     static constexpr int kWidth = 8;
     static constexpr int kVectors = 4;
-    static constexpr int kManyVectors = 4;
-    static constexpr std::size_t kManyFrom = 256;
     static constexpr bool kUntested = true;
     static constexpr std::int64_t kLookEvery = 16;
     static bool AllZero(M m) {

@@ -21,8 +21,6 @@ struct Sse2 {
     typedef long long M __attribute__((vector_size(16)));
     static constexpr int kWidth = 2;
     static constexpr int kVectors = 4;
-    static constexpr int kManyVectors = 4;
-    static constexpr std::size_t kManyFrom = 256;
     static constexpr bool kUntested = false;
     static constexpr std::int64_t kLookEvery = 32;
 #if defined(__SSE2__)
@@ -30,8 +28,14 @@ struct Sse2 {
         return static_cast<unsigned>(_mm_movemask_pd(__builtin_bit_cast(__m128d, m)));
     }
     static bool AllZero(M m) { return MoveMask(m) == 0; }
-    static bool AllPassed(V r2, V four) { return MoveMask(r2 < four) == 0x3u; }
-    static bool BothPassed(V a, V b, V four) { return MoveMask((a < four) & (b < four)) == 0x3u; }
+    // The intrinsics: the compiler makes lane-by-lane code of a vector comparison's result here.
+    static __m128d Passing(V r2, V four) {
+        return _mm_cmplt_pd(__builtin_bit_cast(__m128d, r2), __builtin_bit_cast(__m128d, four));
+    }
+    static bool AllPassed(V r2, V four) { return _mm_movemask_pd(Passing(r2, four)) == 0x3; }
+    static bool BothPassed(V a, V b, V four) {
+        return _mm_movemask_pd(_mm_and_pd(Passing(a, four), Passing(b, four))) == 0x3;
+    }
     static V Max(V a, V b) {
         return __builtin_bit_cast(
             V, _mm_max_pd(__builtin_bit_cast(__m128d, a), __builtin_bit_cast(__m128d, b)));

@@ -8,6 +8,11 @@
 // lane's count at once (its number within the chunk, at most L + 1) and the lane iterates
 // zeros from then on, which always pass (as does a lane that closed a cycle and keeps going
 // round it): the per-step test needs no mask of the lanes alive.
+// The hot loop holds only what every step changes: each stream's iterate, in registers (Hot),
+// and the step count; a stream's constant is read from memory by the update, everything else
+// is touched only when a lane fails and at the looks. Two streams' tests are one branch, and
+// where no lane failed for a while the tests are left out of whole blocks of steps and made
+// good after them (Loop).
 // A stream loads the next chunk when every lane has its count, or at the first look after the
 // chunk has made L + 1 updates (the lanes left get L + 1; one that fails in between would
 // have been stopped at L + 1 by the plain loop, so it counts L + 1 too).
@@ -37,22 +42,22 @@
 
 namespace zv::lanes {
 
-// Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors, kManyVectors and
-// kManyFrom (the streams of a group, see Iterate below), kLookEvery (steps
-// between cycle looks, a power of 2: the narrower the vectors, the more a look costs a lane),
+// Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors (even), kUntested
+// (whether blocks may run untested, see Loop), kLookEvery (steps between cycle looks, a power
+// of 2 and at least 2: the narrower the vectors, the more a look costs a lane),
 // static bool AllZero(M), static bool AllPassed(V r2, V four) (every lane's r2 < four, false
 // for NaN), static bool BothPassed(V r2a, V r2b, V four) (the same of two vectors: the one test
 // of a step of two streams, in as few instructions as the set allows), static V Max(V a, V b)
 // (each lane's larger value, b where either is NaN, as the SSE and AVX max instructions give
 // it), static V Load(const double*) (unaligned) and static V Sqrt(V).
-template <typename Isa, typename P, int kStreams>
+template <typename Isa, typename P>
 class Group {
 public:
     using V = typename Isa::V;
     using M = typename Isa::M;
     static constexpr int kW = Isa::kWidth;
     static constexpr bool kKnowsInside = std::is_same_v<P, equations::Pow2>;
-    static constexpr int kU = kStreams;  // tested in pairs
+    static constexpr int kU = Isa::kVectors;  // streams, tested in pairs
     static_assert(kU % 2 == 0);
     static constexpr std::int64_t kLookEvery = Isa::kLookEvery;  // steps between cycle looks
     static constexpr std::int64_t kFirstKeep = 32;  // age of the first kept iterate after z0
@@ -389,23 +394,11 @@ private:
     std::int64_t settled_ = 0;  // failures settled so far
 };
 
-// The batch kernel of one instruction set and equation: kVectors streams, or for z^2 in a batch
-// of at least kManyFrom samples kManyVectors. More streams hide more of an update's latency
-// and need more registers (more than the higher powers have room for), and a batch keeps all
-// its streams busy only while it has chunks for them to take.
-template <typename Isa, typename P>
-void Iterate(const BatchSamples& s, std::size_t n, std::uint32_t limit, std::uint32_t* counts) {
-    if constexpr (std::is_same_v<P, equations::Pow2> && Isa::kManyVectors != Isa::kVectors) {
-        if (n >= Isa::kManyFrom) return Group<Isa, P, Isa::kManyVectors>::Run(s, n, limit, counts);
-    }
-    Group<Isa, P, Isa::kVectors>::Run(s, n, limit, counts);
-}
-
 // The batch kernels of one instruction set, by equation row.
 template <typename Isa, typename... Pows>
 struct Table {
     using Kernel = void (*)(const BatchSamples&, std::size_t, std::uint32_t, std::uint32_t*);
-    static constexpr Kernel kKernels[sizeof...(Pows)] = {&Iterate<Isa, Pows>...};
+    static constexpr Kernel kKernels[sizeof...(Pows)] = {&Group<Isa, Pows>::Run...};
 };
 
 }  // namespace zv::lanes
