@@ -22,12 +22,12 @@
 #endif
 
 #include "frei0r_params.h"
-#include "interact_script.h"
-#include "keyframes.h"
-#include "options.h"
-#include "render_options.h"
-#include "render_session.h"
-#include "subcommand.h"
+#include "session/interact_script.h"
+#include "cli/keyframes.h"
+#include "cli/options.h"
+#include "cli/render_options.h"
+#include "session/render_session.h"
+#include "cli/subcommand.h"
 
 namespace zv::fuzz {
 namespace {
@@ -135,7 +135,11 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
 void CheckRenderOptions(const Options& options, Checker& check) {
     RenderOptions o;
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error)) return check.Refused("render options", error);
+    static const std::vector<RenderOptionRow> rows =
+        RenderRows(ValueOptions(), {kOutputOption, kQuietOption});
+    if (!ReadRenderOptions(options, rows, &o, &error)) {
+        return check.Refused("render options", error);
+    }
     check.Expect(o.width >= 1 && o.width <= 32767 && o.height >= 1 && o.height <= 32767,
                  "a size outside 1 to 32767 accepted");
     for (const Rational& r : {o.downsample, o.pixel_aspect}) {
