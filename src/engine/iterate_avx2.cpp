@@ -23,7 +23,9 @@ struct Avx2 {
     static constexpr int kWidth = 4;
     static constexpr int kVectors = 4;
     static constexpr bool kUntested = true;
-    static constexpr std::int64_t kLookEvery = 8;
+    static constexpr bool kUntestedHigher = false;
+    static constexpr bool kPairedTests = false;
+    static constexpr std::int64_t kLookEvery = 16;
     static bool AllZero(M m) {
         const __m256i i = __builtin_bit_cast(__m256i, m);
         return _mm256_testz_si256(i, i) != 0;

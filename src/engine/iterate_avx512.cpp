@@ -34,6 +34,8 @@ struct Avx512 {
     static constexpr int kWidth = 8;
     static constexpr int kVectors = 4;
     static constexpr bool kUntested = true;
+    static constexpr bool kUntestedHigher = true;
+    static constexpr bool kPairedTests = true;
     static constexpr std::int64_t kLookEvery = 16;
     static bool AllZero(M m) {
         const __m512i i = __builtin_bit_cast(__m512i, m);

@@ -22,6 +22,8 @@ struct Sse2 {
     static constexpr int kWidth = 2;
     static constexpr int kVectors = 4;
     static constexpr bool kUntested = false;
+    static constexpr bool kUntestedHigher = false;
+    static constexpr bool kPairedTests = false;
     static constexpr std::int64_t kLookEvery = 32;
 #if defined(__SSE2__)
     static unsigned MoveMask(M m) {

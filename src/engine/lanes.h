@@ -188,12 +188,24 @@ private:
     [[gnu::always_inline]] bool StepPair(Hot& h, Stream* st, V four, std::int64_t steps) {
         constexpr int a = 2 * p;
         constexpr int b = 2 * p + 1;
+        if constexpr (!Isa::kPairedTests) {
+            return StepOne<a>(h, st, four, steps) || StepOne<b>(h, st, four, steps);
+        }
         const V ra = Update<a>(h, st);
         const V rb = Update<b>(h, st);
         if (Isa::BothPassed(ra, rb, four)) [[likely]] return false;
         // r2 < four is false for NaN: escaped.
         if (!Isa::AllPassed(ra, four) && Settle<a>(h, st, ra < four, steps + 1)) return true;
         return !Isa::AllPassed(rb, four) && Settle<b>(h, st, rb < four, steps + 1);
+    }
+
+    // One update of stream u and its test, for lane sets with too few registers to hold two
+    // streams' updates at once (kPairedTests false).
+    template <int u>
+    [[gnu::always_inline]] bool StepOne(Hot& h, Stream* st, V four, std::int64_t steps) {
+        const V r2 = Update<u>(h, st);
+        if (Isa::AllPassed(r2, four)) [[likely]] return false;
+        return Settle<u>(h, st, r2 < four, steps + 1);
     }
 
     // The lanes of stream u that failed the test of update `steps`; true when the batch is done.
@@ -319,6 +331,7 @@ private:
     // stays in a register; a stream's state other than its iterate is touched only when a lane
     // fails and at the looks.
     static constexpr int kQuietBlocks = 1;
+    static constexpr bool kUntested = Isa::kUntested && (kKnowsInside || Isa::kUntestedHigher);
 
     template <int... u>
     void Loop(std::integer_sequence<int, u...> streams) {
@@ -338,7 +351,7 @@ private:
         int quiet = 0;  // blocks in a row in which no lane failed
         for (;;) {
             const std::int64_t settled = settled_;
-            if (Isa::kUntested && quiet >= kQuietBlocks && Untested(h, st, four, streams)) {
+            if (kUntested && quiet >= kQuietBlocks && Untested(h, st, four, streams)) {
                 steps += kLookEvery;
             } else {
                 for (int k = 0; k < kLookEvery; ++k) {
