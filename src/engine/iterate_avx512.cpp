@@ -69,7 +69,8 @@ struct Avx512 {
     }
     static V Max(V a, V b) {  // masked, as Sqrt
         const __m512d d = __builtin_bit_cast(__m512d, a);
-        return __builtin_bit_cast(V, _mm512_mask_max_pd(d, 0xFF, d, __builtin_bit_cast(__m512d, b)));
+        return __builtin_bit_cast(V,
+                                  _mm512_mask_max_pd(d, 0xFF, d, __builtin_bit_cast(__m512d, b)));
     }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm512_loadu_pd(p)); }
     // The masked form: the plain one starts from an undefined vector, which GCC 12 warns of.

@@ -42,8 +42,10 @@
 
 namespace zv::lanes {
 
-// Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors (even), kUntested
-// (whether blocks may run untested, see Loop), kLookEvery (steps between cycle looks, a power
+// Isa: V (kWidth doubles), M (kWidth 64-bit integers), kWidth, kVectors (even), kUntested and
+// kUntestedHigher (whether blocks may run untested, see Loop, for z^2 and for the higher
+// powers), kPairedTests (whether two streams' updates are made before their one test, see
+// StepPair, which needs the registers for both), kLookEvery (steps between cycle looks, a power
 // of 2 and at least 2: the narrower the vectors, the more a look costs a lane),
 // static bool AllZero(M), static bool AllPassed(V r2, V four) (every lane's r2 < four, false
 // for NaN), static bool BothPassed(V r2a, V r2b, V four) (the same of two vectors: the one test
@@ -77,16 +79,16 @@ private:
     struct Stream {
         V cr, ci;
         V kept_x, kept_y;
-        V prev_x, prev_y;        // the iterate at the previous look, or z0
-        M alive;                 // the lanes without a count
-        M counts;                // the lanes' counts, as they are found
-        M from_zero;             // the lanes whose z0 is 0
-        bool checked;            // whether the known-inside test was made
-        std::int64_t start;      // the group's step count when the chunk was taken
-        std::int64_t next_keep;  // age at which the kept iterate is renewed
+        V prev_x, prev_y;         // the iterate at the previous look (a block's start), or z0
+        M alive;                  // the lanes without a count
+        M counts;                 // the lanes' counts, as they are found
+        M from_zero;              // the lanes whose z0 is 0
+        bool checked;             // whether the known-inside test was made
+        std::int64_t start;       // the group's step count when the chunk was taken
+        std::int64_t next_keep;   // age at which the kept iterate is renewed
         std::int64_t next_event;  // the step of the next look that must do more than compare
-        std::size_t first;       // index of the chunk's first sample
-        int lanes;               // samples in the chunk; 0: the stream is idle
+        std::size_t first;        // index of the chunk's first sample
+        int lanes;                // samples in the chunk; 0: the stream is idle
     };
 
     // The iterates, the only state every step changes, kept apart from the streams so that they
@@ -193,7 +195,8 @@ private:
         }
         const V ra = Update<a>(h, st);
         const V rb = Update<b>(h, st);
-        if (Isa::BothPassed(ra, rb, four)) [[likely]] return false;
+        if (Isa::BothPassed(ra, rb, four)) [[likely]]
+            return false;
         // r2 < four is false for NaN: escaped.
         if (!Isa::AllPassed(ra, four) && Settle<a>(h, st, ra < four, steps + 1)) return true;
         return !Isa::AllPassed(rb, four) && Settle<b>(h, st, rb < four, steps + 1);
@@ -204,7 +207,8 @@ private:
     template <int u>
     [[gnu::always_inline]] bool StepOne(Hot& h, Stream* st, V four, std::int64_t steps) {
         const V r2 = Update<u>(h, st);
-        if (Isa::AllPassed(r2, four)) [[likely]] return false;
+        if (Isa::AllPassed(r2, four)) [[likely]]
+            return false;
         return Settle<u>(h, st, r2 < four, steps + 1);
     }
 
@@ -262,9 +266,8 @@ private:
     template <int u>
     [[gnu::always_inline]] bool Look(Hot& h, Stream* st, std::int64_t steps) {
         Stream& s = st[u];
-        if (steps < s.next_event &&
-            !AnyRepeat(h.x[u], h.y[u], s.kept_x, s.kept_y, s.prev_x, s.prev_y, s.alive))
-            [[likely]] {
+        if (steps < s.next_event && !AnyRepeat(h.x[u], h.y[u], s.kept_x, s.kept_y, s.prev_x,
+                                               s.prev_y, s.alive)) [[likely]] {
             s.prev_x = h.x[u];
             s.prev_y = h.y[u];
             return false;

@@ -71,7 +71,7 @@ TEST(Lanes, EveryLimitAroundTheEscapes) {
 // the real axis, where the count grows without bound as the point nears the cusp: none of them
 // is a cycle or known inside, so every count is made update by update.
 std::map<std::uint32_t, double> CuspPointsByCount(std::uint32_t low, std::uint32_t high,
-                                                   std::uint32_t limit) {
+                                                  std::uint32_t limit) {
     std::map<std::uint32_t, double> by_count;
     for (int i = 0; i < 40000 && by_count.size() < high - low + 1; ++i) {
         const double c = 0.25 + 2e-5 * (1 + i / 400.0) * (1 + i / 400.0);
