@@ -351,7 +351,7 @@ private:
         if (busy_ == 0) return;
         const V four = V{} + 4.0;
         std::int64_t steps = 0;
-        int quiet = 0;  // blocks in a row in which no lane failed
+        int quiet = 0;  // blocks in a row in which no lane failed, up to kQuietBlocks
         for (;;) {
             const std::int64_t settled = settled_;
             if (kUntested && quiet >= kQuietBlocks && Untested(h, st, four, streams)) {
@@ -364,7 +364,11 @@ private:
                     ++steps;
                 }
             }
-            quiet = settled_ == settled ? quiet + 1 : 0;
+            if (settled_ != settled) {
+                quiet = 0;
+            } else if (quiet < kQuietBlocks) {
+                ++quiet;
+            }
             if ((Look<u>(h, st, steps) || ...)) return;
         }
     }
@@ -376,10 +380,12 @@ private:
     }
 
     // An untested block of every stream; true when no test in it would have failed, else the
-    // streams are back at the block's start. The largest squared modulus is below 4 exactly
-    // when every one of the block's is: a NaN stays NaN in every later update (the squared
-    // modulus is NaN only when x or y is, and both parts of the next iterate are then NaN),
-    // and Max passes a NaN in its second operand on, so the last one makes the result NaN.
+    // streams are back at the block's start (nothing but the iterates changes in an untested
+    // block, so the tested one starts from what this one did). The largest squared modulus is
+    // below 4 exactly when every one of the block's is: a NaN stays NaN in every later update
+    // (the squared modulus is NaN only when x or y is, and both parts of the next iterate are
+    // then NaN), and Max passes a NaN in its second operand on, so the last one makes the
+    // result NaN.
     template <int... u>
     [[gnu::always_inline]] bool Untested(Hot& h, Stream* st, V four,
                                          std::integer_sequence<int, u...>) {
