@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <map>
 
-#include "session/presets.h"
+#include "session/user_presets.h"
 #include "text/names.h"
 
 namespace zv::frei0r {
@@ -105,7 +105,7 @@ std::vector<PluginParam> PluginParams(const std::vector<ParamDef>& defs) {
         "NAME=VALUE items separated by ';' that set parameters exactly, over the values above, "
         "e.g. mandel_x=-0.743643887;mandel_magnification=30 (names as zelvane render --param; "
         "NAME:VALUE in MLT, which reads '=' as keyframes); quality=high renders at high quality; "
-        "preset=NAME starts from a place of zelvane presets";
+        "preset=NAME starts from a place of zelvane presets (the user's own included)";
     params.push_back(settings);
     return params;
 }
@@ -155,12 +155,10 @@ bool ParseSettings(const std::string& text, Settings* settings, std::string* err
             }
             settings->high_quality = q == "high";
         } else if (name == "preset") {
-            // A place of the gallery, at this point of the string: later items change it.
-            const tools::Preset* preset = tools::FindPreset(value, error);
-            if (preset == nullptr) return false;
-            for (const tools::ParamSetting& p : tools::PresetSettings(*preset)) {
-                settings->params.push_back(p);
-            }
+            // A place of the gallery or the user's, at this point of the string: later items change it.
+            std::vector<tools::ParamSetting> preset;
+            if (!tools::FindAnyPreset(value, &preset, error)) return false;
+            settings->params.insert(settings->params.end(), preset.begin(), preset.end());
         } else if (tools::ParamIndexOf(name) == 0) {
             *error = tools::UnknownParamError(name);
             return false;

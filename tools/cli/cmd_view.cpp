@@ -18,6 +18,7 @@
 #include "cli/subcommand.h"
 #include "cli/worker_args.h"
 #include "session/render_session.h"
+#include "session/user_presets.h"
 #include "text/quoted.h"
 #include "view/view_server.h"
 
@@ -45,7 +46,12 @@ int RunView(const Subcommand& self, const Options& options) {
     if (!std::filesystem::is_directory(settings.save_dir, ec)) {
         return UsageError(self, "--save-dir " + settings.save_dir + " is not a directory");
     }
-    settings.render_options = ShellWords(SessionArgs(o, options));
+    settings.render_args = SessionArgs(o, options);
+    settings.render_options = ShellWords(settings.render_args);
+    std::string no_presets;
+    if (!UserPresetDir(&settings.preset_dir, &no_presets)) {
+        std::fprintf(stderr, "zelvane view: %s; \"Save place\" is off\n", no_presets.c_str());
+    }
 
     // The signals that end the view are taken by sigwait below, in this thread only: every
     // thread made from here on inherits the mask.
@@ -92,10 +98,14 @@ constexpr char kViewDetails[] =
     R"(The first line on stdout is the address to open, http://127.0.0.1:PORT/. The server
 listens on 127.0.0.1 only and answers only requests whose Host header is 127.0.0.1:PORT; a
 request with an Origin header other than http://127.0.0.1:PORT is refused. The page and the
-JSON API (GET/POST /api/params, POST /api/events, GET /api/frame, POST /api/save) are described
-in docs/view.md. Module, parameter and instance setup run once at start; every frame is a render
-command and every mouse or key action an event command, one command at a time. Ctrl-C or
-SIGTERM releases the instance, tears the module down and exits with status 0.
+JSON API (GET/POST /api/params, POST /api/events, GET /api/frame, POST /api/save, POST
+/api/zoom, POST /api/history/commit|undo|redo, GET/POST /api/presets, DELETE
+/api/presets/NAME, GET /api/animation) are described in docs/view.md. Module, parameter and
+instance setup run once at start; every frame is a render command and every mouse or key
+action an event command, one command at a time. The undo history is the server's, so a reload
+of the page keeps it. "Save place" writes a preset of the user's own into
+$XDG_CONFIG_HOME/zelvane/presets (see 'zelvane presets --help'). Ctrl-C or SIGTERM releases
+the instance, tears the module down and exits with status 0.
 Every option of 'zelvane render' but -o and --quiet applies; see 'zelvane render --help'.
 )";
 
