@@ -22,6 +22,7 @@
 #include "cli/render_options.h"
 #include "cli/subcommand.h"
 #include "cli/worker_args.h"
+#include "imageio/image_files.h"
 #include "imageio/argb_writer.h"
 #include "imageio/output_file.h"
 #include "imageio/png_writer.h"
@@ -290,7 +291,7 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
         const double part = total > 0 ? static_cast<double>(rows) / total : 0;
         bar.Update((done + part) / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     });
-    const bool behind = !seq.raw && !o.argb && PngThreads() > 1;
+    const bool behind = !seq.raw && o.format == ImageFormat::Png && PngThreads() > 1;
     PngBehind png;
     for (; done < seq.count; ++done) {
         const std::int64_t frame = seq.first + done;
@@ -316,7 +317,7 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
             continue;
         }
         // Written from the output image itself, as `zelvane render` writes: no copy.
-        if (!(o.argb ? WriteArgb(name, image, error) : WritePng(name, image, error))) return false;
+        if (!WriteImageFile(o.format, name, image, error)) return false;
     }
     return png.Finish(error);
 }
@@ -393,7 +394,7 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         WorkRequest r;
         r.settings = seq.frame_values(seq.first + f);
         r.form =
-            seq.raw ? ResultForm::RawVideo : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
+            seq.raw ? ResultForm::RawVideo : FileForm(o.format);
         if (!seq.raw) r.path = seq.pattern.Name(seq.first + f);
         if (band >= 0) {
             // The neighbours' rows whatever the passes: the bytes are the same either way.
@@ -485,7 +486,7 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         show();
         return written;
     };
-    if (!seq.raw && !o.argb) ShareThePngThreads(jobs);
+    if (!seq.raw && o.format == ImageFormat::Png) ShareThePngThreads(jobs);
     return RunOnWorkers(jobs, args, job_count, cb, error);
 }
 

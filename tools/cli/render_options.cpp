@@ -1,6 +1,8 @@
 // Command-line options of `zelvane render`: the rows, their help, and reading them into settings.
 #include "cli/render_options.h"
 
+#include "imageio/image_files.h"
+
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -289,15 +291,12 @@ bool ReadRenderOptions(const Options& opts, const std::vector<RenderOptionRow>& 
         if (index == 0) return Fail(error, UnknownParamError(p.name));
         p.name = ParamNameOf(index);  // one spelling, so that later settings of it win
     }
-    const auto ends_with = [&](const char* ext) {
-        const std::size_t n = std::strlen(ext);
-        return o->output.size() > n && Lower(o->output.substr(o->output.size() - n)) == ext;
-    };
-    if (!ends_with(".png") && !ends_with(".argb")) {
-        return Fail(error,
-                    "-o takes a file name ending in .png or .argb, not " + Quoted(o->output));
+    const ImageFormatRow* format = FormatOfFileName(o->output);
+    if (format == nullptr) {
+        return Fail(error, "-o takes a file name ending in " + FormatExtensions() + ", not " +
+                               Quoted(o->output));
     }
-    o->argb = ends_with(".argb");
+    o->format = format->format;
     const std::int32_t w = DownsampledSide(o->width, o->downsample);
     const std::int32_t h = DownsampledSide(o->height, o->downsample);
     if (w < 1 || h < 1 || w > 32767 || h > 32767) {

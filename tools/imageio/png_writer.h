@@ -9,39 +9,19 @@
 #include <vector>
 
 #include "imageio/image_buffer.h"
+#include "imageio/rgba_samples.h"
 #include "imageio/output_file.h"
 #include "imageio/row_writer.h"
 
 namespace zv::tools {
 
-// The 16-bit render value 0 to 32768 as a PNG sample 0 to 65535. Inline: raw frames use it
-// too, in builds without libpng.
-inline std::uint16_t PngSample16(std::uint16_t v) {
-    const std::uint32_t s = (static_cast<std::uint32_t>(v) * 65535u + 16384u) / 32768u;
-    return static_cast<std::uint16_t>(s > 65535u ? 65535u : s);  // values above full intensity
-}
-
 // Row y as PNG's RGBA samples, big-endian for 16 bits as PNG stores them, into `samples`,
 // which holds a row. Inline: both PNG encoders use it, the zlib one and libpng's fast one.
 inline void PngSamples(const ImageRows& rows, std::int32_t y, unsigned char* samples) {
-    const unsigned char* row = rows.Row(y);
-    if (!rows.deep) {
-        // Alpha moves from first to last; a plain byte loop, since this runs for every pixel
-        // of every frame `zelvane view` sends.
-        for (std::int32_t x = 0; x < rows.width; ++x, row += 4, samples += 4) {
-            samples[0] = row[1];
-            samples[1] = row[2];
-            samples[2] = row[3];
-            samples[3] = row[0];
-        }
-        return;
-    }
-    for (std::int32_t x = 0; x < rows.width; ++x) {
-        for (const int c : {1, 2, 3, 0}) {
-            const std::uint16_t s = PngSample16(rows.Get(row, x, c));
-            *samples++ = static_cast<unsigned char>(s >> 8);
-            *samples++ = static_cast<unsigned char>(s & 0xFF);
-        }
+    if (rows.deep) {
+        RgbaRow16(rows, rows.Row(y), samples, SampleOrder::BigEndian);
+    } else {
+        RgbaRow8(rows.Row(y), static_cast<std::size_t>(rows.width), samples);
     }
 }
 

@@ -1,8 +1,8 @@
 // RGBA PNG files with zlib doing the compression and the checksums: every build writes its PNG
 // files through this encoder (Debian packages zlib for MinGW-w64, not libpng). The samples are
-// those of the libpng writer: 8 bits per channel, or 16 with each channel scaled by
-// PngSample16. The image is compressed in bands of rows of a fixed size, on threads where
-// there are several: the bytes are the same for any count of threads.
+// those of the libpng writer: 8 bits per channel, or 16 with each channel scaled by Sample16
+// (imageio/rgba_samples.h). The image is compressed in bands of rows of a fixed size, on threads
+// where there are several: the bytes are the same for any count of threads.
 #pragma once
 
 #include <cstddef>
