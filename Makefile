@@ -34,11 +34,13 @@ test-sanitize: deps
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The tests labelled `threads` (module, simulated host and frei0r plug-in called from several
-# threads, the view's server and its workers) under ThreadSanitizer; single-threaded tests would find nothing there, only slowly.
+# threads, the PNG encoder's threads, the OBS source's render thread, the view's server and
+# its workers) under ThreadSanitizer; single-threaded tests would find nothing there, only
+# slowly.
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_TSAN=ON >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target frei0r_threads_tests imageio_threads_tests \
-		view_threads_tests
+		png_bands_tests obs_source_tests view_threads_tests
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure -j $(JOBS)
 
 # `zelvane view` in Debian's headless Chromium, driven by playwright-core from npm (the lock
@@ -52,20 +54,23 @@ test-browser: build
 test-windows:
 	@JOBS=$(JOBS) LINUX_BUILD=$(BUILD) scripts/test-windows.sh $(WIN_BUILD)
 
-# libFuzzer for FUZZ_SECONDS seconds on each of two targets: the module (with the engine's
-# kernels beside it) from the seed corpus in fuzz/corpus, then the command's parsers from
-# fuzz/corpus-parsers. New inputs go to fuzz-out/corpus and fuzz-out/corpus-parsers, anything
-# that fails to fuzz-out/ (crash-*, leak-*, timeout-*).
+# libFuzzer for FUZZ_SECONDS seconds on each of three targets: the module (with the engine's
+# kernels beside it) from the seed corpus in fuzz/corpus, the command's parsers from
+# fuzz/corpus-parsers, then the view's request handling from fuzz/corpus-view. New inputs go to
+# fuzz-out/corpus, fuzz-out/corpus-parsers and fuzz-out/corpus-view, anything that fails to
+# fuzz-out/ (crash-*, leak-*, timeout-*).
 FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
 	-artifact_prefix=fuzz-out/ -print_final_stats=1
 fuzz:
 	@scripts/install-deps.sh --fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DZELVANE_SANITIZE=ON -DZELVANE_FUZZ=ON -DZELVANE_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zelvane_fuzz zelvane_parsers_fuzz
-	@mkdir -p fuzz-out/corpus fuzz-out/corpus-parsers
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zelvane_fuzz zelvane_parsers_fuzz \
+		zelvane_view_fuzz
+	@mkdir -p fuzz-out/corpus fuzz-out/corpus-parsers fuzz-out/corpus-view
 	$(FUZZ_BUILD)/fuzz/zelvane_fuzz fuzz-out/corpus fuzz/corpus $(FUZZ_FLAGS)
 	$(FUZZ_BUILD)/fuzz/zelvane_parsers_fuzz fuzz-out/corpus-parsers fuzz/corpus-parsers $(FUZZ_FLAGS)
+	$(FUZZ_BUILD)/fuzz/zelvane_view_fuzz fuzz-out/corpus-view fuzz/corpus-view $(FUZZ_FLAGS)
 
 # Benchmarks, each pinned to one core: the kernels, whole frames (fast and reference module; the
 # peak memory of a 3840 x 2160 render in a process of its own), the PNG writers of both builds

@@ -4,30 +4,36 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "imageio/argb_writer.h"
 #include "cli/keyframes.h"
 #include "cli/open_session.h"
 #include "cli/param_reference.h"
-#include "imageio/png_writer.h"
 #include "cli/progress_bar.h"
-#include "imageio/raw_video.h"
 #include "cli/render_options.h"
-#include "session/render_session.h"
 #include "cli/subcommand.h"
 #include "cli/worker_args.h"
+#include "imageio/image_files.h"
+#include "imageio/argb_writer.h"
+#include "imageio/output_file.h"
+#include "imageio/png_writer.h"
+#include "imageio/png_zlib_encoder.h"
+#include "imageio/raw_video.h"
+#include "imageio/row_writer.h"
 #include "jobs/band_plan.h"
 #include "jobs/in_order.h"
 #include "jobs/worker_pool.h"
 #include "session/pass_neighbours.h"
+#include "session/render_session.h"
 
 namespace zv::tools {
 namespace {
@@ -226,7 +232,57 @@ void RemoveTemporaries(const std::string& path) {
     }
 }
 
-// Today's single process: one session renders every frame in turn.
+// The PNG file of the frame before, its bands compressing on the writer's threads while the
+// next frame renders: the frame is copied first (the output image becomes the next frame),
+// into memory kept from frame to frame. Each file is finished and in place before the next one
+// starts; one given up is removed.
+class PngBehind {
+public:
+    // Finishes the file before, then starts the one of `image` at `path`. False with a one-line
+    // reason.
+    bool Start(const std::string& path, const ImageRows& image, std::string* error) {
+        if (!Finish(error)) return false;
+        const std::size_t row_bytes = image.RowBytes();
+        // Finished, the writer holds none of it: the frame before's copy is free again.
+        if (copy_ == nullptr) copy_ = std::make_shared<std::vector<unsigned char>>();
+        copy_->resize(row_bytes * static_cast<std::size_t>(image.height));
+        for (std::int32_t y = 0; y < image.height; ++y) {
+            std::memcpy(copy_->data() + row_bytes * static_cast<std::size_t>(y), image.Row(y),
+                        row_bytes);
+        }
+        ImageRows rows = image;
+        rows.top = copy_->data();
+        rows.stride = static_cast<std::ptrdiff_t>(row_bytes);
+        file_ = std::make_unique<OutputFile>();
+        if (file_->Open(path, error)) {
+            writer_ = StartPng(file_.get(), ImageShape{rows.width, rows.height, rows.deep}, error);
+        }
+        if (writer_ != nullptr && writer_->Append(rows, copy_, error)) return true;
+        Drop();
+        return false;
+    }
+    // Waits for the file started last and puts it in place. False with a one-line reason.
+    bool Finish(std::string* error) {
+        if (writer_ == nullptr) return true;
+        const bool done = writer_->Finish(error) && file_->Commit(error);
+        Drop();
+        return done;
+    }
+
+private:
+    void Drop() {
+        writer_.reset();
+        file_.reset();
+    }
+
+    std::shared_ptr<std::vector<unsigned char>> copy_;
+    std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<RowWriter> writer_;  // after file_, so that it goes first
+};
+
+// One session renders every frame in turn. PNG files compress while the next frame renders
+// where there are threads for it; on one core each is written before the next frame, from the
+// output image itself.
 bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Sequence& seq,
                      ProgressBar& bar, std::int32_t* width, std::int32_t* height,
                      std::string* error) {
@@ -235,11 +291,16 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
         const double part = total > 0 ? static_cast<double>(rows) / total : 0;
         bar.Update((done + part) / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     });
+    const bool behind = !seq.raw && o.format == ImageFormat::Png && PngThreads() > 1;
+    PngBehind png;
     for (; done < seq.count; ++done) {
         const std::int64_t frame = seq.first + done;
         session.ResetParams();
         if (!session.SetParams(seq.frame_values(frame), error) || !session.Render(error)) {
             *error = "frame " + std::to_string(frame) + ": " + *error;
+            // The frame before is whole: its file stays.
+            std::string why;
+            png.Finish(&why);
             return false;
         }
         *width = session.Output().width;
@@ -249,12 +310,29 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
             if (!WriteRaw(frame, bytes.data(), bytes.size(), error)) return false;
             continue;
         }
-        // Written from the output image itself, as `zelvane render` writes: no copy.
         const ImageRows image = RowsOf(session.Output());
         const std::string name = seq.pattern.Name(frame);
-        if (!(o.argb ? WriteArgb(name, image, error) : WritePng(name, image, error))) return false;
+        if (behind) {
+            if (!png.Start(name, image, error)) return false;
+            continue;
+        }
+        // Written from the output image itself, as `zelvane render` writes: no copy.
+        if (!WriteImageFile(o.format, name, image, error)) return false;
     }
-    return true;
+    return png.Finish(error);
+}
+
+// The workers render on every core already: each compresses its PNG files on its share of them
+// (ZELVANE_PNG_THREADS, which the workers inherit), unless the user set the count. With a
+// worker a core, one thread each: more only took their cores from the others' renders.
+void ShareThePngThreads(int jobs) {
+#if !defined(_WIN32)  // no workers there
+    if (std::getenv("ZELVANE_PNG_THREADS") != nullptr) return;
+    const int share = std::max(1, UsableCores() / std::max(jobs, 1));
+    setenv("ZELVANE_PNG_THREADS", std::to_string(share).c_str(), 0);
+#else
+    (void)jobs;
+#endif
 }
 
 // Raw video ends in bands: each of the last frames (one per worker) is split into this many
@@ -300,10 +378,10 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
     std::map<std::int64_t, Arriving> arriving;
     InOrder<std::vector<WorkResult>> complete;  // raw frames whose every part came
     WorkDone work;                              // in frames
-    std::set<std::int32_t> free_slots;       // worker w's own: kRawWindow x w on
+    std::set<std::int32_t> free_slots;          // worker w's own: kRawWindow x w on
     for (std::int32_t slot = 0; slot < window; ++slot) free_slots.insert(slot);
     std::map<std::int64_t, std::int32_t> slot_of;  // raw frames out or waiting, by number
-    std::int64_t done = 0;  // frames
+    std::int64_t done = 0;                         // frames
     const auto show = [&] {
         bar.Update(work.Total() / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     };
@@ -316,7 +394,7 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         WorkRequest r;
         r.settings = seq.frame_values(seq.first + f);
         r.form =
-            seq.raw ? ResultForm::RawVideo : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
+            seq.raw ? ResultForm::RawVideo : FileForm(o.format);
         if (!seq.raw) r.path = seq.pattern.Name(seq.first + f);
         if (band >= 0) {
             // The neighbours' rows whatever the passes: the bytes are the same either way.
@@ -408,6 +486,7 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         show();
         return written;
     };
+    if (!seq.raw && o.format == ImageFormat::Png) ShareThePngThreads(jobs);
     return RunOnWorkers(jobs, args, job_count, cb, error);
 }
 
@@ -486,7 +565,9 @@ int RunAnimate(const Subcommand& self, const Options& options) {
             std::fprintf(stderr, "zelvane animate: warning: %s\n", idle.c_str());
         }
     }
-    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+    std::vector<std::string> notes;
+    if (!session.SetParams(o.params, &error, &notes)) return UsageError(self, "--param " + error);
+    PrintNotes(self, notes);
 
     Sequence seq;
     seq.first = first;

@@ -11,6 +11,7 @@
 #include "cli/orbit_lines.h"
 #include "cli/render_options.h"
 #include "cli/subcommand.h"
+#include "imageio/image_files.h"
 #include "imageio/argb_writer.h"
 #include "imageio/input_file.h"
 #include "imageio/png_writer.h"
@@ -86,7 +87,9 @@ int RunInteract(const Subcommand& self, const Options& options) {
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
         return bad_input ? InputError(self, error) : Failure(self, error);
     }
-    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+    std::vector<std::string> notes;
+    if (!session.SetParams(o.params, &error, &notes)) return UsageError(self, "--param " + error);
+    PrintNotes(self, notes);
 
     sim::EventWindow& window = WindowOf(session);
     window.SetTransform(transform);
@@ -120,7 +123,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
         failed = true;
     }
     if (render && frame.width > 0) {
-        if (!(o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error))) {
+        if (!WriteImageFile(o.format, o.output, RowsOf(frame), &error)) {
             return Failure(self, error);
         }
     }

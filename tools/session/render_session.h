@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_host.h"
 #include "imageio/image_buffer.h"
 #include "session/param_values.h"
 #include "session/render_settings.h"
+#include "sim/sim_host.h"
 
 namespace zv::tools {
 
@@ -50,8 +50,10 @@ public:
     // Every parameter back to the value parameter setup registered.
     void ResetParams();
     // NAME=VALUE settings by the rules of `zelvane render --param`. False with a reason naming
-    // the first setting refused; the settings before it stay applied.
-    bool SetParams(const std::vector<ParamSetting>& settings, std::string* error);
+    // the first setting refused; the settings before it stay applied. A value outside its range
+    // on a slider the module's events move that far is taken, with a line in *notes.
+    bool SetParams(const std::vector<ParamSetting>& settings, std::string* error,
+                   std::vector<std::string>* notes = nullptr);
     // Every parameter's value exactly, in index order; and those values set again. False with
     // a reason for an index that names no parameter (nothing is set then).
     std::vector<ParamBits> Values();

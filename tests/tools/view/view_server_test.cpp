@@ -29,6 +29,7 @@
 #include "session/presets.h"
 #include "sim/sim_host.h"
 #include "view/frame_png.h"
+#include "view/view_transport.h"
 
 namespace zv::tools {
 namespace {
@@ -110,6 +111,9 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The token of every rig; the guard's own tests (view_guard_test.cpp) refuse requests without it.
+constexpr char kToken[] = "view-server-test-token";
+
 // A view as `zelvane view --size 64x36 --jobs JOBS [--quality high]` serves it, with its own
 // simulated host; its workers are zelvane's.
 class ViewRig {
@@ -128,6 +132,7 @@ public:
         settings.render_args = {"--size", "64x36"};
         if (high) settings.render_args.insert(settings.render_args.end(), {"--quality", "high"});
         settings.preset_dir = preset_dir;
+        settings.token = kToken;
         settings.jobs = jobs;
         settings.worker_program = ZELVANE_TOOL_PATH;
         settings.worker_args = {"--size=64x36", "--module=" + std::string(ZELVANE_MODULE_PATH)};
@@ -138,6 +143,7 @@ public:
         serving_ = std::thread([this] { server_->Serve(); });
         client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
         client_->set_read_timeout(60, 0);
+        client_->set_bearer_token_auth(kToken);
     }
     ~ViewRig() { Shutdown(); }
 
@@ -486,7 +492,7 @@ TEST(ViewServer, RefusesForeignHostsAndOrigins) {
 TEST(ViewServer, CapsBodies) {
     ViewRig rig;
     std::string script;
-    while (script.size() <= kViewMaxBody) script += "key 0x8000002E\n";
+    while (script.size() <= ViewLimits::kBody) script += "key 0x8000002E\n";
     const auto res = rig.Client().Post("/api/events", script, "text/plain");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 413);
@@ -505,6 +511,7 @@ TEST(ViewServer, ConcurrentRequestsAreServedOneAtATime) {
         clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", rig.Port());
             client.set_read_timeout(60, 0);
+            client.set_bearer_token_auth(kToken);
             for (int i = 0; i < kPans; ++i) {
                 const auto e = client.Post("/api/events", "key 43 mod=200\n", "text/plain");
                 const auto f = client.Get(i % 2 ? "/api/frame?downsample=1/2" : "/api/frame");
@@ -684,6 +691,7 @@ TEST(ViewServer, AFrameOfOldValuesIsDroppedForANewerOne) {
     const std::uint64_t old_version = json::parse(slow->body)["version"];
     std::future<httplib::Result> first = std::async(std::launch::async, [&] {
         httplib::Client client("127.0.0.1", rig.Port());
+        client.set_bearer_token_auth(kToken);
         client.set_read_timeout(120, 0);
         return client.Get("/api/frame");
     });
@@ -912,6 +920,7 @@ TEST(ViewServer, TheHistoryOutlivesThePageAndStepsBackAndForth) {
     EXPECT_EQ(rig.State()["history"], (json{{"undo", 2}, {"redo", 0}}));
     // A reload is a new page on the same server: another client sees the same history.
     httplib::Client reloaded("127.0.0.1", rig.Port());
+    reloaded.set_bearer_token_auth(kToken);
     const auto res = reloaded.Post("/api/history/undo", "", "application/json");
     ASSERT_TRUE(res && res->status == 200);
     const json undone = json::parse(res->body);
