@@ -42,6 +42,9 @@ test-tsan: deps
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target frei0r_threads_tests imageio_threads_tests \
 		png_bands_tests obs_source_tests view_threads_tests
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure -j $(JOBS)
+	@if [ -x $(TSAN_BUILD)/tests/tools/view/view_tests ]; then \
+		TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/tools/view/view_tests \
+		--gtest_filter='ViewServer.*OnWorkers*:ViewServer.AFrameOfOldValues*:ViewServer.TheJuliaInset*:ViewServer.WorkersEnd*:ViewServer.BandedPng*'; fi
 
 # `zelvane view` in Debian's headless Chromium, driven by playwright-core from npm (the lock
 # file pins it; no browser is downloaded).
