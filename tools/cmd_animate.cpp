@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "argb_writer.h"
+#include "frame_selection.h"
 #include "keyframes.h"
 #include "open_session.h"
 #include "param_reference.h"
@@ -37,6 +38,10 @@ const OptionRow kAnimateOnly[] = {
      "the value of parameter NAME at FRAME (from 0); repeatable (see below)"},
     {"frame-range", OptionKind::Text, "A-B",
      "render only frames A to B (from 0, both included) of the N; files keep their numbers"},
+    {"slice", OptionKind::Text, "K/N",
+     "render only the frames f with f mod N = K, K from 0 to N-1 (of the range, if given)"},
+    {"skip-existing", OptionKind::Flag, "",
+     "leave every frame whose file is there, so that a rerun finishes a killed run"},
     {"raw-video", OptionKind::Flag, "",
      "write raw RGBA frames to standard output instead of files"},
     {"jobs", OptionKind::Integer, "N",
@@ -53,6 +58,9 @@ const std::vector<OptionRow> kAnimateOptions = [] {
             row.help =
                 "file names with one %d for the frame number, .png or .argb "
                 "(default frame_%05d.png)";
+        }
+        if (std::string(row.name) == "quiet") {
+            row.help = "no progress bar, and no line on the frames --skip-existing leaves";
         }
     }
     rows.insert(rows.end(), std::begin(kAnimateOnly), std::end(kAnimateOnly));
@@ -80,7 +88,22 @@ value, after the last key the last one's.
 --frame-range A-B renders frames A to B of the --frames N, with the same keys, so the same
 frames as a whole run, and names the files by their numbers in the whole run: commands with
 ranges that cover 0 to N-1 make exactly the files of one command (e.g. one range per job of a
-render farm; see docs/animation.md).
+render farm; see docs/farm.md).
+
+--slice K/N renders the frames f with f mod N = K (K from 0 to N-1), every N-th frame from
+frame K, and names the files as --frame-range does: the slices 0/N to N-1/N together make
+exactly the files of one command. Every slice gets deep and shallow frames alike, so N tasks
+of a job array end close together, e.g. in a Slurm array of N tasks:
+  --slice "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" --jobs "$SLURM_CPUS_PER_TASK"
+With --frame-range A-B a slice is the frames of A to B with f mod N = K (by their numbers in
+the whole run); a slice may then have no frames, and renders none. Not with --raw-video: a
+slice is not a stream.
+
+--skip-existing leaves every frame whose file is there (a file that is not empty, through
+links) and says on stderr how many it left (not with --quiet). Files are written whole or not
+at all (a temporary file, renamed when complete), so a file that is there is complete, and a
+rerun of a killed or requeued task with the same options renders just the frames it lacks.
+The files are not read: give each animation a directory of its own.
 
 -o PATTERN names each frame's file: the first %d (with an optional zero flag and width, e.g.
 %05d) becomes the frame number from 0; %% is a '%'. With more than one frame the pattern must
@@ -165,34 +188,17 @@ bool ParsePattern(const std::string& text, FramePattern* p, std::string* error) 
     return true;
 }
 
-// "A-B" with 0 <= A <= B < frames.
-bool ParseFrameRange(const std::string& text, std::int64_t frames, std::int64_t* first,
-                     std::int64_t* last, std::string* error) {
-    const std::size_t dash = text.find('-');
-    const auto number = [](const std::string& digits, std::int64_t* v) {
-        if (digits.empty() || digits.size() > 9 ||
-            digits.find_first_not_of("0123456789") != std::string::npos) {
-            return false;
-        }
-        *v = std::stoll(digits);
-        return true;
-    };
-    if (dash == std::string::npos || !number(text.substr(0, dash), first) ||
-        !number(text.substr(dash + 1), last) || *first > *last || *last >= frames) {
-        *error = "--frame-range takes A-B with 0 <= A <= B <= " + std::to_string(frames - 1) +
-                 " (the last of the --frames), not " + Quoted(text);
-        return false;
-    }
-    return true;
-}
-
-// What a run renders and where it goes: frames first to first + count - 1 of the sequence.
+// What a run renders and where it goes: the frames, by their numbers in the whole sequence, in
+// the order they are rendered (and, for raw video, written).
 struct Sequence {
-    std::int64_t first = 0;
-    std::int64_t count = 0;
+    std::vector<std::int64_t> frames;
+    std::int64_t count = 0;  // frames.size()
     bool raw = false;
     FramePattern pattern;
     std::function<std::vector<ParamSetting>(std::int64_t frame)> frame_values;
+
+    // The number in the whole sequence of the run's i-th frame.
+    std::int64_t Frame(std::int64_t i) const { return frames[static_cast<std::size_t>(i)]; }
 };
 
 std::string FramesDone(std::int64_t done, std::int64_t count, double seconds) {
@@ -241,7 +247,7 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
         bar.Update((done + part) / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     });
     for (; done < seq.count; ++done) {
-        const std::int64_t frame = seq.first + done;
+        const std::int64_t frame = seq.Frame(done);
         session.ResetParams();
         if (!session.SetParams(seq.frame_values(frame), error) || !session.Render(error)) {
             *error = "frame " + std::to_string(frame) + ": " + *error;
@@ -324,10 +330,10 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         const std::int64_t f = frame_of(job);
         const std::int32_t band = band_of(job);
         WorkRequest r;
-        r.settings = seq.frame_values(seq.first + f);
+        r.settings = seq.frame_values(seq.Frame(f));
         r.form =
             seq.raw ? ResultForm::RawVideo : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
-        if (!seq.raw) r.path = seq.pattern.Name(seq.first + f);
+        if (!seq.raw) r.path = seq.pattern.Name(seq.Frame(f));
         if (band >= 0) SetBand(&r, band_top(band), band_top(band + 1), frame.height);
         if (!seq.raw) return r;
         if (band <= 0 && !free_slots.empty()) {  // never empty while the window holds
@@ -346,7 +352,7 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         return r;
     };
     cb.abandoned = [&](std::int64_t job) {
-        if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.first + frame_of(job)));
+        if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.Frame(frame_of(job))));
     };
     if (seq.raw) {
         cb.ready = [&](std::int64_t job) { return frame_of(job) < next_out + window; };
@@ -359,7 +365,7 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
     };
     cb.describe = [&](std::int64_t job) {
         const std::int32_t band = band_of(job);
-        std::string text = "frame " + std::to_string(seq.first + frame_of(job));
+        std::string text = "frame " + std::to_string(seq.Frame(frame_of(job)));
         if (band >= 0) {
             text += " (rows " + std::to_string(band_top(band)) + " to " +
                     std::to_string(band_top(band + 1) - 1) + ")";
@@ -398,8 +404,8 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
             for (const WorkResult& part : it->second.parts) {
                 const bool written =
                     part.shared != nullptr
-                        ? WriteRaw(seq.first + next_out, part.shared, part.shared_size, why)
-                        : WriteRaw(seq.first + next_out, part.bytes.data(), part.bytes.size(), why);
+                        ? WriteRaw(seq.Frame(next_out), part.shared, part.shared_size, why)
+                        : WriteRaw(seq.Frame(next_out), part.bytes.data(), part.bytes.size(), why);
                 if (!written) return false;
             }
             waiting.erase(it);
@@ -438,11 +444,25 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     if (!raw && frames > 1 && !pattern.numbered) {
         return UsageError(self, "-o needs a %d for the frame number when there are several frames");
     }
-    std::int64_t first = 0;
-    std::int64_t last = frames - 1;
+    FrameRange range{0, frames - 1};
     if (options.Has("frame-range") &&
-        !ParseFrameRange(options.Text("frame-range", ""), frames, &first, &last, &error)) {
+        !ParseFrameRange(options.Text("frame-range", ""), frames, &range, &error)) {
         return UsageError(self, error);
+    }
+    Slice slice;
+    if (options.Has("slice") && !ParseSlice(options.Text("slice", ""), &slice, &error)) {
+        return UsageError(self, error);
+    }
+    if (raw && options.Has("slice")) {
+        return UsageError(self,
+                          "--slice renders every N-th frame, which is no video: give -o "
+                          "PATTERN, not --raw-video");
+    }
+    const bool skip_existing = options.Has("skip-existing");
+    if (raw && skip_existing) {
+        return UsageError(self,
+                          "--skip-existing leaves the frames whose files exist, and "
+                          "--raw-video writes no files: give -o PATTERN");
     }
     std::vector<Key> keys;
     for (const std::string& text : options.All("key")) {
@@ -459,10 +479,14 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         }
         keys.push_back(key);
     }
-    const std::int64_t count = last - first + 1;
+    std::vector<std::int64_t> chosen = SliceFrames(range, slice);
+    const auto selected = static_cast<std::int64_t>(chosen.size());
+    const std::int64_t skipped =
+        skip_existing ? DropExisting(&chosen, [&](std::int64_t f) { return pattern.Name(f); }) : 0;
+    const auto count = static_cast<std::int64_t>(chosen.size());
     int jobs = 1;
     if (!ReadJobs(options, UsableCores(), &jobs, &error)) return UsageError(self, error);
-    jobs = static_cast<int>(std::min<std::int64_t>(jobs, count));
+    jobs = static_cast<int>(std::clamp<std::int64_t>(count, 1, jobs));
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
     // With workers this session only checks the command: it fills no layer it never renders.
@@ -487,9 +511,16 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         if (!track->second.Add(key, &error)) return UsageError(self, error);
     }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+    if (skip_existing && !o.quiet) {
+        std::fprintf(
+            stderr,
+            "zelvane animate: %lld of %lld frames skipped, their files exist; %lld to render\n",
+            static_cast<long long>(skipped), static_cast<long long>(selected),
+            static_cast<long long>(count));
+    }
 
     Sequence seq;
-    seq.first = first;
+    seq.frames = std::move(chosen);
     seq.count = count;
     seq.raw = raw;
     seq.pattern = pattern;
@@ -499,7 +530,8 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         return values;
     };
     ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
-    std::int32_t width = 0, height = 0;
+    // A run whose frames are all there already still says the size it would render.
+    std::int32_t width = session.Output().width, height = session.Output().height;
     if (jobs == 1) {
         if (!RenderInProcess(session, o, seq, bar, &width, &height, &error)) {
             bar.Finish();
