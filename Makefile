@@ -37,7 +37,7 @@ test-sanitize: deps
 # threads) under ThreadSanitizer; single-threaded tests would find nothing there, only slowly.
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_TSAN=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target frei0r_threads_tests row_writer_threads_tests
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target frei0r_threads_tests imageio_threads_tests
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure -j $(JOBS)
 
 # `zelvane view` in Debian's headless Chromium, driven by playwright-core from npm (the lock

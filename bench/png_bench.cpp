@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "image_buffer.h"
-#include "png_writer.h"
-#include "png_zlib_encoder.h"
+#include "imageio/image_buffer.h"
+#include "imageio/png_writer.h"
+#include "imageio/png_zlib_encoder.h"
 
 namespace zv {
 namespace {

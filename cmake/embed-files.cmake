@@ -2,8 +2,8 @@
 # by commas, each served under its own name) in the directory DIR. Run with cmake -P at build time, so that an
 # edited page is built in again.
 string(REPLACE "," ";" FILES "${FILES}")
-set(body "// Generated from tools/view/ by cmake/embed-files.cmake; do not edit.\n")
-string(APPEND body "#include \"view_assets.h\"\n\nnamespace zv::tools {\nnamespace {\n")
+set(body "// Generated from tools/view/page/ by cmake/embed-files.cmake; do not edit.\n")
+string(APPEND body "#include \"view/view_assets.h\"\n\nnamespace zv::tools {\nnamespace {\n")
 set(table "")
 set(n 0)
 foreach(name IN LISTS FILES)

@@ -22,12 +22,12 @@
 #endif
 
 #include "frei0r_params.h"
-#include "interact_script.h"
-#include "keyframes.h"
-#include "options.h"
-#include "render_options.h"
-#include "render_session.h"
-#include "subcommand.h"
+#include "session/interact_script.h"
+#include "cli/keyframes.h"
+#include "cli/options.h"
+#include "cli/render_options.h"
+#include "session/render_session.h"
+#include "cli/subcommand.h"
 
 namespace zv::fuzz {
 namespace {

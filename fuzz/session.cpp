@@ -14,11 +14,11 @@
 #include "fuzz/fuzz_reader.h"
 #include "fuzz/kernel_batch.h"
 #include "fuzz/owned_world.h"
-#include "host/event_services.h"
-#include "host/host_errors.h"
-#include "host/image_services.h"
+#include "sim/event_services.h"
+#include "sim/host_errors.h"
+#include "sim/image_services.h"
 #include "host/inkvane.h"
-#include "host/sim_host.h"
+#include "sim/sim_host.h"
 #include "host/suites.h"
 
 namespace zv::fuzz {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <map>
 
-#include "presets.h"
+#include "session/presets.h"
 
 namespace zv::frei0r {
 namespace {

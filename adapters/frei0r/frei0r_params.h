@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "host/param_def.h"
-#include "render_options.h"
+#include "session/param_values.h"
+#include "session/render_settings.h"
+#include "text/number_text.h"
+#include "text/quoted.h"
 
 namespace zv::frei0r {
 

@@ -20,9 +20,9 @@ extern "C" {
 #include <vector>
 
 #include "frei0r_params.h"
-#include "host/sim_host.h"
-#include "host/worlds.h"
-#include "render_session.h"
+#include "sim/sim_host.h"
+#include "sim/worlds.h"
+#include "session/render_session.h"
 
 namespace zv::frei0r {
 namespace {

@@ -8,8 +8,8 @@
 #include <limits>
 #include <set>
 
-#include "host/sim_host.h"
-#include "render_session.h"
+#include "sim/sim_host.h"
+#include "session/render_session.h"
 
 namespace zv::frei0r {
 namespace {

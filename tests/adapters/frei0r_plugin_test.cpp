@@ -13,8 +13,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "host/sim_host.h"
-#include "render_session.h"
+#include "sim/sim_host.h"
+#include "session/render_session.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The host's HLS conversion against known colours, in both depths.
-#include "host/hls_convert.h"
+#include "sim/hls_convert.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "frame/params.h"
-#include "host/sim_host.h"
+#include "sim/sim_host.h"
 
 namespace zv::test {
 namespace {

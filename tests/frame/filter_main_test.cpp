@@ -8,7 +8,7 @@
 
 #include "frame/filter_main.h"
 #include "params/strings.h"
-#include "host/host_errors.h"
+#include "sim/host_errors.h"
 #include "overlay/handle_event.h"
 #include "render/render_frame.h"
 #include "support/call_sequence.h"

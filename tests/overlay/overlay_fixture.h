@@ -10,9 +10,9 @@
 #include <string>
 
 #include "params/param_index.h"
-#include "host/event_services.h"
-#include "host/image_services.h"
-#include "host/sim_host.h"
+#include "sim/event_services.h"
+#include "sim/image_services.h"
+#include "sim/sim_host.h"
 #include "overlay/handle_event.h"
 
 namespace zv::test {

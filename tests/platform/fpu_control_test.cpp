@@ -1,6 +1,6 @@
 // The x87 state the simulated host gives the module on Windows: 53-bit precision, as a host
 // built with Microsoft's compiler runs, not the 64-bit setting MinGW's startup code leaves.
-#include "host/fpu_control.h"
+#include "sim/fpu_control.h"
 
 #include "support/module_fixture.h"
 

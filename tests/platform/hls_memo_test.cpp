@@ -1,5 +1,5 @@
 // The remembered HLS conversions against the conversion itself, through evictions.
-#include "host/hls_memo.h"
+#include "sim/hls_memo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The host's remainder against the C library's, bit for bit, where it takes its short cuts and
 // around them.
-#include "host/runtime_callbacks.h"
+#include "sim/runtime_callbacks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The simulated host's own services: loading, string-cache reading and token expansion,
 // handles, suites and fault injection. Expected values come from the host's contract.
-#include "host/sim_host.h"
+#include "sim/sim_host.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "host/color_services.h"
-#include "host/hls_convert.h"
-#include "host/host_errors.h"
-#include "host/image_services.h"
+#include "sim/color_services.h"
+#include "sim/hls_convert.h"
+#include "sim/host_errors.h"
+#include "sim/image_services.h"
 #include "host/suites.h"
-#include "host/worlds.h"
+#include "sim/worlds.h"
 
 namespace zv::sim {
 namespace {

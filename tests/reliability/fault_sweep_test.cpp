@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/drawing.h"
-#include "host/host_errors.h"
+#include "sim/drawing.h"
+#include "sim/host_errors.h"
 #include "host/suites.h"
 #include "kel_report.h"
 #include "rig.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/owned_world.h"
-#include "host/event_window.h"
+#include "sim/event_window.h"
 #include "rig.h"
 
 namespace zv::test {

@@ -11,9 +11,9 @@
 
 #include "params/param_index.h"
 #include "fuzz/session.h"
-#include "host/event_services.h"
-#include "host/image_services.h"
-#include "host/sim_host.h"
+#include "sim/event_services.h"
+#include "sim/image_services.h"
+#include "sim/sim_host.h"
 
 namespace zv::test {
 

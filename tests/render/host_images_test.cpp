@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/fill_matte.h"
-#include "host/host_errors.h"
-#include "host/pixel_iteration.h"
-#include "host/worlds.h"
+#include "sim/fill_matte.h"
+#include "sim/host_errors.h"
+#include "sim/pixel_iteration.h"
+#include "sim/worlds.h"
 
 namespace zv::sim {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "params/param_index.h"
-#include "host/image_services.h"
-#include "host/sim_host.h"
+#include "sim/image_services.h"
+#include "sim/sim_host.h"
 #include "support/call_sequence.h"
 
 namespace zv::test {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host_errors.h"
+#include "sim/host_errors.h"
 #include "host/suites.h"
 #include "render_fixture.h"
 

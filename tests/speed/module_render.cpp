@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "host/image_services.h"
+#include "sim/image_services.h"
 
 namespace zv::test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "params/param_index.h"
-#include "host/sim_host.h"
+#include "sim/sim_host.h"
 
 namespace zv::test {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/call_log.h"
+#include "sim/call_log.h"
 
 namespace zv::test {
 

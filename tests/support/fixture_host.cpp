@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "params/param_index.h"
-#include "host/hls_convert.h"
+#include "sim/hls_convert.h"
 
 namespace zv::test {
 namespace {

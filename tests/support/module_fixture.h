@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/sim_host.h"
+#include "sim/sim_host.h"
 
 namespace zv::test {
 

@@ -1,0 +1,318 @@
+// The zlib PNG encoder of builds without libpng, decoded by libpng, which checks every CRC and
+// the zlib stream: typed samples for both depths, and files that decode to exactly the pixels of
+// libpng's own encoder, including rows longer than one IDAT chunk.
+#include "imageio/png_zlib_encoder.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "imageio/png_writer.h"
+
+namespace zv::tools {
+namespace {
+
+struct Decoded {
+    bool ok = false;
+    std::string error;
+    std::uint32_t width = 0, height = 0;
+    int bit_depth = 0, color_type = -1, interlace = -1;
+    std::vector<std::vector<unsigned char>> rows;
+};
+
+struct MemoryReader {
+    const std::vector<unsigned char>* bytes;
+    std::size_t at;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (r->at + length > r->bytes->size()) png_error(png, "read past the end of the file");
+    std::copy(r->bytes->begin() + static_cast<std::ptrdiff_t>(r->at),
+              r->bytes->begin() + static_cast<std::ptrdiff_t>(r->at + length), out);
+    r->at += length;
+}
+
+// libpng's errors end the decode quietly: the test reports them.
+[[noreturn]] void Refuse(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Ignore(png_structp, png_const_charp) {}
+
+// The file's rows as stored (no transformation), with libpng's error if it rejects the file.
+// Every libpng call runs before any C++ object changes, so a longjmp skips no destructor.
+Decoded Decode(const std::vector<unsigned char>& file) {
+    Decoded d;
+    MemoryReader reader{&file, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Refuse, Ignore);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        d.error = "libpng rejected the file";
+        return d;
+    }
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    // The end of the file is read too, so the last IDAT's CRC and the zlib stream's checksum
+    // are checked.
+    const std::uint32_t width = png_get_image_width(png, info);
+    const std::uint32_t height = png_get_image_height(png, info);
+    const int bit_depth = png_get_bit_depth(png, info);
+    const int color_type = png_get_color_type(png, info);
+    const int interlace = png_get_interlace_type(png, info);
+    const std::size_t row_bytes = png_get_rowbytes(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+    std::vector<std::vector<unsigned char>> copied;
+    for (std::uint32_t y = 0; y < height; ++y) copied.emplace_back(rows[y], rows[y] + row_bytes);
+    png_destroy_read_struct(&png, &info, nullptr);
+    d = {true, "", width, height, bit_depth, color_type, interlace, std::move(copied)};
+    return d;
+}
+
+ArgbImage MakeImage(std::int32_t width, std::int32_t height, bool deep) {
+    ArgbImage image;
+    image.width = width;
+    image.height = height;
+    image.deep = deep;
+    image.bytes.assign(static_cast<std::size_t>(width) * height * 4 * (deep ? 2 : 1), 0);
+    return image;
+}
+
+// The zlib encoder's file, gathered in memory.
+bool EncodeWithZlib(const ArgbImage& image, std::vector<unsigned char>* file, std::string* error) {
+    file->clear();
+    return EncodePngWithZlib(
+        RowsOf(image),
+        [file](const unsigned char* data, std::size_t size, std::string*) {
+            file->insert(file->end(), data, data + size);
+            return true;
+        },
+        error);
+}
+
+// libpng's file for the same image, through the libpng build's encoder.
+bool EncodeWithLibpng(const ArgbImage& image, std::vector<unsigned char>* file,
+                      std::string* error) {
+    return EncodePng(RowsOf(image), file, error);
+}
+
+TEST(PngZlibEncoderTest, SamplesAsStored) {
+    struct Row {
+        const char* what;
+        bool deep;
+        // Per pixel alpha, red, green, blue in the render's units.
+        std::vector<std::uint16_t> argb;
+        // The stored row: red, green, blue, alpha per pixel, bytes as in the file.
+        std::vector<unsigned char> expected;
+    } rows[] = {
+        {"8 bits", false, {255, 1, 2, 3, 0, 255, 128, 7}, {1, 2, 3, 255, 255, 128, 7, 0}},
+        // 16 bits: v becomes (v x 65535 + 16384) / 32768, full intensity 32768 becomes 65535
+        // and values above it stay there; stored big-endian.
+        {"16 bits",
+         true,
+         {32768, 0, 1, 16384, 32767, 40000, 65535, 12},
+         {0x00, 0x00, 0x00, 0x02, 0x80, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x18, 0xFF,
+          0xFD}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ArgbImage image = MakeImage(2, 1, r.deep);
+        for (std::size_t k = 0; k < r.argb.size(); ++k)
+            image.Set(k / 4, static_cast<int>(k % 4), r.argb[k]);
+        std::vector<unsigned char> file;
+        std::string error;
+        ASSERT_TRUE(EncodeWithZlib(image, &file, &error)) << error;
+        const Decoded d = Decode(file);
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_EQ(d.width, 2u);
+        EXPECT_EQ(d.height, 1u);
+        EXPECT_EQ(d.bit_depth, r.deep ? 16 : 8);
+        EXPECT_EQ(d.color_type, PNG_COLOR_TYPE_RGB_ALPHA);
+        EXPECT_EQ(d.interlace, PNG_INTERLACE_NONE);
+        ASSERT_EQ(d.rows.size(), 1u);
+        EXPECT_EQ(d.rows[0], r.expected);
+    }
+}
+
+// IDAT chunks in a file, counted by walking the chunk list.
+int IdatChunks(const std::vector<unsigned char>& file) {
+    int n = 0;
+    for (std::size_t at = 8; at + 8 <= file.size();) {
+        const std::size_t length = std::size_t{file[at]} << 24 | std::size_t{file[at + 1]} << 16 |
+                                   std::size_t{file[at + 2]} << 8 | file[at + 3];
+        n += std::string(file.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                         file.begin() + static_cast<std::ptrdiff_t>(at + 8)) == "IDAT";
+        at += 12 + length;
+    }
+    return n;
+}
+
+// Both encoders must give files that decode to the same rows. The noise does not compress, so
+// the wide image's stream spans several IDAT chunks.
+TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
+    struct Row {
+        const char* what;
+        std::int32_t width, height;
+        bool deep;
+        bool noise;
+        int min_idat_chunks;
+    } rows[] = {
+        {"1 x 1, 8 bits", 1, 1, false, false, 1},
+        {"gradient 37 x 23, 8 bits", 37, 23, false, false, 1},
+        {"gradient 37 x 23, 16 bits", 37, 23, true, false, 1},
+        {"noise 9000 x 3, 16 bits: rows longer than a chunk", 9000, 3, true, true, 3},
+        {"noise 301 x 217, 8 bits", 301, 217, false, true, 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ArgbImage image = MakeImage(r.width, r.height, r.deep);
+        std::uint32_t state = 12345;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(r.width) * r.height; ++i) {
+            for (int c = 0; c < 4; ++c) {
+                state = state * 1103515245u + 12345u;
+                const std::uint16_t v =
+                    r.noise
+                        ? static_cast<std::uint16_t>(state >> 16)
+                        : static_cast<std::uint16_t>((i * 7 + static_cast<std::size_t>(c) * 50) %
+                                                     (r.deep ? 32769 : 256));
+                image.Set(i, c, r.deep ? v : static_cast<std::uint16_t>(v & 0xFF));
+            }
+        }
+        std::vector<unsigned char> ours, theirs;
+        std::string error;
+        ASSERT_TRUE(EncodeWithZlib(image, &ours, &error)) << error;
+        ASSERT_TRUE(EncodeWithLibpng(image, &theirs, &error)) << error;
+        const Decoded a = Decode(ours), b = Decode(theirs);
+        ASSERT_TRUE(a.ok) << a.error;
+        ASSERT_TRUE(b.ok) << b.error;
+        EXPECT_EQ(a.bit_depth, b.bit_depth);
+        EXPECT_EQ(a.width, b.width);
+        EXPECT_EQ(a.height, b.height);
+        EXPECT_TRUE(a.rows == b.rows) << "the two encoders' files decode to different rows";
+        EXPECT_GE(IdatChunks(ours), r.min_idat_chunks);
+    }
+}
+
+// Both builds write the same files: the same settings, rows and chunk size give the same
+// bytes. Only for rows of more than 16 KiB with their filter bytes (63 x 63 pixels at 8 bits
+// is less), as libpng narrows zlib's window to smaller data.
+TEST(PngZlibEncoderTest, WritesTheBytesOfLibpngsEncoder) {
+    struct Row {
+        const char* what;
+        std::int32_t width, height;
+        bool deep;
+        bool noise;
+    } rows[] = {
+        {"bands 640 x 360, 8 bits", 640, 360, false, false},
+        {"bands 257 x 131, 16 bits", 257, 131, true, false},
+        {"noise 301 x 217, 8 bits: several IDAT chunks", 301, 217, false, true},
+        {"noise 9000 x 3, 16 bits: rows longer than a chunk", 9000, 3, true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ArgbImage image = MakeImage(r.width, r.height, r.deep);
+        std::uint32_t state = 99;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(r.width) * r.height; ++i) {
+            // Bands of one colour a few pixels wide, as a palette makes them, or noise.
+            const std::size_t x = i % static_cast<std::size_t>(r.width);
+            const std::size_t y = i / static_cast<std::size_t>(r.width);
+            for (int c = 0; c < 4; ++c) {
+                state = state * 1103515245u + 12345u;
+                const std::uint16_t band = static_cast<std::uint16_t>(
+                    ((x + y) / 5 * 37 + static_cast<std::size_t>(c) * 91) % 256);
+                const std::uint16_t v = r.noise ? static_cast<std::uint16_t>(state >> 16) : band;
+                image.Set(i, c, r.deep ? static_cast<std::uint16_t>(v % 32769) : v & 0xFF);
+            }
+        }
+        std::vector<unsigned char> ours, theirs;
+        std::string error;
+        ASSERT_TRUE(EncodeWithZlib(image, &ours, &error)) << error;
+        ASSERT_TRUE(EncodeWithLibpng(image, &theirs, &error)) << error;
+        EXPECT_TRUE(ours == theirs) << ours.size() << " bytes against libpng's " << theirs.size();
+        ASSERT_TRUE(Decode(ours).ok);
+    }
+}
+
+// That the files above decode proves their CRCs only if the decoder checks them: a flipped bit
+// in each chunk's CRC must make it refuse the file.
+TEST(PngZlibEncoderTest, DecoderChecksEveryChunksCrc) {
+    ArgbImage image = MakeImage(4, 4, false);
+    std::vector<unsigned char> file;
+    std::string error;
+    ASSERT_TRUE(EncodeWithZlib(image, &file, &error)) << error;
+    ASSERT_TRUE(Decode(file).ok);
+    ASSERT_EQ(IdatChunks(file), 1);
+    // Signature 8 bytes, IHDR 12 + 13, then one IDAT, then IEND 12: each CRC ends its chunk.
+    struct Row {
+        const char* what;
+        std::size_t at;
+    } rows[] = {
+        {"IHDR", 8 + 12 + 13 - 1},
+        {"IDAT", file.size() - 12 - 1},
+        {"IEND", file.size() - 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<unsigned char> damaged = file;
+        damaged[r.at] ^= 1;
+        EXPECT_FALSE(Decode(damaged).ok);
+    }
+}
+
+// A sink that refuses (a full disk) stops the encoding at once, and its reason is the one given.
+TEST(PngZlibEncoderTest, StopsAtTheWriteThatFails) {
+    ArgbImage image = MakeImage(300, 300, true);
+    for (std::size_t i = 0; i < image.bytes.size(); ++i) {
+        image.bytes[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    }
+    std::vector<unsigned char> whole;
+    std::string error;
+    ASSERT_TRUE(EncodeWithZlib(image, &whole, &error)) << error;
+    // Refused: the signature, IHDR's CRC, the first IDAT's data, the last byte of IEND.
+    for (const std::size_t limit :
+         {std::size_t{0}, std::size_t{30}, std::size_t{50}, whole.size() - 1}) {
+        SCOPED_TRACE("room for " + std::to_string(limit) + " bytes");
+        std::size_t taken = 0;
+        int calls_after_refusal = 0;
+        bool refused = false;
+        error.clear();
+        const bool ok = EncodePngWithZlib(
+            RowsOf(image),
+            [&](const unsigned char*, std::size_t size, std::string* why) {
+                if (refused) ++calls_after_refusal;
+                if (taken + size > limit) {
+                    refused = true;
+                    *why = "cannot write 'x.png': No space left on device";
+                    return false;
+                }
+                taken += size;
+                return true;
+            },
+            &error);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, "cannot write 'x.png': No space left on device");
+        EXPECT_EQ(calls_after_refusal, 0);
+    }
+}
+
+TEST(PngZlibEncoderTest, RefusesAnEmptyImage) {
+    for (const auto& [w, h] : {std::pair{0, 3}, std::pair{3, 0}, std::pair{-1, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        ArgbImage image;
+        image.width = w;
+        image.height = h;
+        std::vector<unsigned char> file;
+        std::string error;
+        EXPECT_FALSE(EncodeWithZlib(image, &file, &error));
+        EXPECT_NE(error.find("at least 1"), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace zv::tools

@@ -1,0 +1,539 @@
+// The view server through an HTTP client, the server on a free port of 127.0.0.1: event
+// scripts answer as `zelvane interact` prints, parameters are set whole or not at all, frames are
+// the frames of `zelvane render`, foreign hosts and origins are refused, requests are served one
+// at a time, and shutting down leaves nothing of the module behind.
+#include "view/view_server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/sim_host.h"
+
+namespace zv::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// What a command printed on stdout, one entry per line.
+std::vector<std::string> RunLines(const std::string& args, const std::string& input = "") {
+    const fs::path in = fs::temp_directory_path() / ("zelvane_view_in_" + std::to_string(getpid()));
+    std::ofstream(in) << input;
+    const std::string command =
+        std::string("'") + ZELVANE_TOOL_PATH + "' " + args + " < '" + in.string() + "'";
+    std::vector<std::string> lines;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return lines;
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << command;
+    fs::remove(in);
+    std::istringstream s(text);
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+}
+
+struct Pixels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint16_t> samples;  // RGBA, 8 or 16 bits a sample as the file has them
+    bool operator==(const Pixels&) const = default;
+};
+
+Pixels DecodePng(const std::string& bytes, int bits) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Pixels p;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return p;
+    image.format = bits == 16 ? PNG_FORMAT_LINEAR_RGB_ALPHA : PNG_FORMAT_RGBA;
+    // The linear format would convert: 16-bit files are read with their own samples instead.
+    if (bits == 16) {
+        png_image_free(&image);
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        struct Source {
+            const std::string* bytes;
+            std::size_t at;
+        } src{&bytes, 0};
+        png_set_read_fn(png, &src, [](png_structp ps, png_bytep out, png_size_t n) {
+            auto* s = static_cast<Source*>(png_get_io_ptr(ps));
+            std::memcpy(out, s->bytes->data() + s->at, n);
+            s->at += n;
+        });
+        png_read_info(png, info);
+        p.width = png_get_image_width(png, info);
+        p.height = png_get_image_height(png, info);
+        EXPECT_EQ(png_get_bit_depth(png, info), 16);
+        std::vector<unsigned char> row(png_get_rowbytes(png, info));
+        for (std::uint32_t y = 0; y < p.height; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            for (std::size_t i = 0; i + 1 < row.size(); i += 2) {
+                p.samples.push_back(static_cast<std::uint16_t>(row[i] << 8 | row[i + 1]));
+            }
+        }
+        png_destroy_read_struct(&png, &info, nullptr);
+        return p;
+    }
+    std::vector<unsigned char> buffer(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) return p;
+    p.width = image.width;
+    p.height = image.height;
+    p.samples.assign(buffer.begin(), buffer.end());
+    return p;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A view as `zelvane view --size 64x36` serves it, with its own simulated host.
+class ViewRig {
+public:
+    explicit ViewRig(const std::string& save_dir = ".") {
+        o_.width = 64;
+        o_.height = 36;
+        std::string error;
+        EXPECT_TRUE(session_.Open(ZELVANE_MODULE_PATH, o_, nullptr, &error)) << error;
+        ViewSettings settings;
+        settings.save_dir = save_dir;
+        settings.render_options = RenderOptionsText(o_, "");
+        server_ = std::make_unique<ViewServer>(session_, o_, settings);
+        EXPECT_TRUE(server_->Bind(0, &error)) << error;
+        serving_ = std::thread([this] { server_->Serve(); });
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
+        client_->set_read_timeout(60, 0);
+    }
+    ~ViewRig() { Shutdown(); }
+
+    // Stops the server, then ends the instance and the module; what the module left, or empty.
+    std::string Shutdown() {
+        if (server_ == nullptr) return {};
+        server_->Stop();
+        serving_.join();
+        server_.reset();
+        std::string error;
+        EXPECT_TRUE(session_.Close(&error)) << error;
+        return session_.Leftovers();
+    }
+
+    httplib::Client& Client() { return *client_; }
+    int Port() const { return server_->Port(); }
+    RenderSession& Session() { return session_; }
+
+    json Events(const std::string& script, const std::string& query = "") {
+        const auto res = client_->Post(("/api/events" + query).c_str(), script, "text/plain");
+        EXPECT_TRUE(res);
+        if (!res) return {};
+        EXPECT_EQ(res->status, 200) << res->body;
+        return json::parse(res->body);
+    }
+    json State() {
+        const auto res = client_->Get("/api/params");
+        EXPECT_TRUE(res && res->status == 200);
+        return res ? json::parse(res->body) : json();
+    }
+
+private:
+    RenderOptions o_;
+    RenderSession session_;
+    std::unique_ptr<ViewServer> server_;
+    std::thread serving_;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+std::vector<std::string> Lines(const json& array) { return array.get<std::vector<std::string>>(); }
+
+TEST(ViewServer, ScriptsAnswerAsInteractPrints) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> requests;  // the script, split across requests
+        const char* window;                 // --window-scale and --window-offset, or ""
+    };
+    const Case cases[] = {
+        {"zoom click out", {"tool zoom\nclick 40 10 mod=0x800\n"}, ""},
+        {"zoom drag",
+         {"tool zoom\nclick 10 10 mod=100\ndrag 12 11\ndrag 13 11 mod=800 last\n"},
+         ""},
+        {"hand drag of the other group",
+         {"tool hand\nclick 30 20 mod=100\n", "drag 20 25 mod=100\ndrag 10 5 mod=100 last\n"},
+         ""},
+        {"keys", {"key 42\nkey 45 mod=200\nkey 0x8000002E\nkey 43 mod=100\n"}, ""},
+        {"orbit at scale 2 and an offset",
+         {"tool arrow\nclick 50 40 mod=800\ndrag 50 40\ndraw\n", "drag 70 30\ndraw\n",
+          "drag 70 30 last\ndraw\n"},
+         "2,-10,5"},
+        {"orbit with the carried values of a hand drag before it",
+         {"tool hand\nclick 1 1\ndrag 3 4 last\ntool arrow\nclick 20 20 mod=800\n",
+          "drag 21 22\ndraw\n"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string query;
+        std::string options = "--size 64x36 --print-params --print-paths --script -";
+        std::string whole;
+        if (c.window[0] != '\0') {
+            const std::string w = c.window;
+            const auto comma = w.find(',');
+            query = "?window-scale=" + w.substr(0, comma) + "&window-offset=" + w.substr(comma + 1);
+            options +=
+                " --window-scale " + w.substr(0, comma) + " --window-offset " + w.substr(comma + 1);
+        }
+        ViewRig rig;
+        std::vector<std::string> params;
+        std::vector<std::string> paths;
+        for (const char* script : c.requests) {
+            const json answer = rig.Events(script, query);
+            params = Lines(answer["params"]);
+            for (const std::string& p : Lines(answer["paths"])) paths.push_back(p);
+            EXPECT_TRUE(answer["errors"].empty()) << answer.dump();
+            whole += script;
+        }
+        std::vector<std::string> printed = RunLines("interact " + options, whole);
+        ASSERT_GE(printed.size(), params.size());
+        EXPECT_EQ(std::vector<std::string>(printed.begin(), printed.begin() + params.size()),
+                  params);
+        EXPECT_EQ(std::vector<std::string>(printed.begin() + params.size(), printed.end()), paths);
+    }
+}
+
+TEST(ViewServer, OrbitPathsAreThoseOfEachRequestsDrawEvents) {
+    ViewRig rig;
+    const json answer = rig.Events("tool arrow\nclick 50 18 mod=800\ndrag 50 18\ndraw\n");
+    ASSERT_EQ(answer["paths"].size(), 1u);
+    // The Mandelbrot set starts at z0 = 0, so z1 is c itself: a first line of length zero.
+    const std::string path = answer["paths"][0];
+    EXPECT_EQ(path.rfind("path M 50 18 L 50 18 L ", 0), 0u) << path;
+    // The next request strokes anew: the drag's end stops the orbit, and the draw draws none.
+    EXPECT_EQ(rig.Events("drag 50 18 last\ndraw\n")["paths"].size(), 0u);
+    // A draw event with the hand tool draws nothing either.
+    EXPECT_EQ(rig.Events("tool hand\nclick 50 18\ndrag 50 18\ndraw\n")["paths"].size(), 0u);
+}
+
+TEST(ViewServer, BadScriptsAndWindowsAreRefusedBeforeAnyEvent) {
+    struct Case {
+        const char* query;
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "key 0x8000002E\nclick 1\n", "line 2: click needs X and Y\n"},
+        {"?window-scale=0", "key 0x8000002E\n", "window-scale takes a number above 0\n"},
+        {"?window-offset=3", "key 0x8000002E\n", "window-offset takes DX,DY, not '3'\n"},
+        {"?window-offset=1,nan", "key 0x8000002E\n", "window-offset takes DX,DY, not '1,nan'\n"},
+    };
+    ViewRig rig;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const auto res = rig.Client().Post((std::string("/api/events") + c.query).c_str(), c.script,
+                                           "text/plain");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+        EXPECT_EQ(res->body, c.message);
+    }
+    // The zoom key before each bad line was never sent.
+    EXPECT_EQ(rig.Events("")["params"][2], "mandel_magnification=0");
+    // An event the module fails is told in errors, and the events after it still run, as in
+    // `zelvane interact`: a window position beyond 16.16 fixed point.
+    const json answer = rig.Events("tool zoom\nclick 100000 5\nkey 0x8000002E\n");
+    ASSERT_EQ(answer["errors"].size(), 1u);
+    EXPECT_EQ(answer["errors"][0].get<std::string>().rfind("line 2: click failed with code ", 0),
+              0u);
+    EXPECT_EQ(answer["params"][2], "mandel_magnification=2");
+}
+
+TEST(ViewServer, ParametersAreSetWholeOrRefusedWhole) {
+    ViewRig rig;
+    const auto set = [&](const std::string& body) {
+        const auto res = rig.Client().Post("/api/params", body, "application/json");
+        EXPECT_TRUE(res);
+        return res ? std::make_pair(res->status, res->body) : std::make_pair(0, std::string());
+    };
+    const auto [status, body] = set(
+        R"({"palette": "hue wheel", "hue": 12.5, "transparency": true, "mandel_x": -0.5,
+            "mandel_escape_limit": 1000, "equation": 2, "cycle_offset": "-90"})");
+    ASSERT_EQ(status, 200) << body;
+    const json state = json::parse(body);
+    const auto value = [&](const char* name) {
+        for (const json& p : state["params"]) {
+            if (p["name"] == name) return p["value"];
+        }
+        return json();
+    };
+    EXPECT_EQ(value("palette"), 2);
+    EXPECT_EQ(value("hue"), 12.5);
+    EXPECT_EQ(value("transparency"), true);
+    EXPECT_EQ(value("mandel_x"), -0.5);
+    EXPECT_EQ(value("equation"), 2);
+    EXPECT_EQ(value("cycle_offset"), -90.0);
+    // Every value that differs from the registered one, exactly, in index order.
+    EXPECT_EQ(state["command"],
+              "zelvane render --size 64x36 --param equation=2 --param mandel_x=-0.5 --param "
+              "mandel_escape_limit=1000 "
+              "--param transparency=on --param palette=2 --param hue=12.5 "
+              "--param cycle_offset=-90");
+
+    // One line that names the value refused; the reasons are those of --param.
+    struct Refused {
+        const char* body;
+        const char* starts;
+    };
+    const Refused refused[] = {
+        {R"({"hue": 40, "palette": "nope"})", "palette: 'nope' "},
+        {R"({"hue": 40, "mandel_magnification": 100.5})", "mandel_magnification: '100.5' "},
+        {R"({"hue": 40, "zoom": 1})", "no parameter named 'zoom'"},
+        {R"({"mandel_group": 1})", "mandel_group: "},
+        {R"({"overlay": null})", "overlay: takes a number, a string, true or false\n"},
+        {R"({"overlay": "maybe"})", "overlay: 'maybe' "},
+        {R"([1, 2])", "the body must be a JSON object of parameter names and values\n"},
+        {R"({"hue": )", "the body must be a JSON object of parameter names and values\n"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.body);
+        const auto [s, b] = set(r.body);
+        EXPECT_EQ(s, 400);
+        EXPECT_EQ(b.rfind(r.starts, 0), 0u) << b;
+        EXPECT_EQ(b.find('\n'), b.size() - 1) << b;
+    }
+    EXPECT_EQ(rig.State(), state);  // nothing of a refused request stayed
+}
+
+TEST(ViewServer, FramesAreTheFramesOfRender) {
+    const fs::path dir = fs::temp_directory_path() / ("zelvane_view_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    ViewRig rig;
+    const auto res = rig.Client().Post(
+        "/api/params", R"({"palette": 2, "hue": 33.25, "mandel_x": -0.75, "mandel_y": 0.1})",
+        "application/json");
+    ASSERT_TRUE(res && res->status == 200);
+    // The command line the page copies renders the frame the page shows.
+    const std::string command = json::parse(res->body)["command"];
+    ASSERT_EQ(command.rfind("zelvane render ", 0), 0u);
+    const std::string options = command.substr(std::strlen("zelvane render "));
+    struct Case {
+        const char* query;
+        const char* render_options;
+        int bits;
+        std::uint32_t width;
+    };
+    const Case cases[] = {
+        {"", "", 8, 64},
+        {"?depth=16", "--depth 16", 16, 64},
+        {"?downsample=1/4", "--downsample 1/4", 8, 16},
+        {"?downsample=1/3&depth=16", "--downsample 1/3 --depth 16", 16, 21},
+        {"?downsample=1/1&depth=8", "", 8, 64},  // back to the full frame after the drafts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const auto frame = rig.Client().Get((std::string("/api/frame") + c.query).c_str());
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->status, 200) << frame->body;
+        EXPECT_EQ(frame->get_header_value("Content-Type"), "image/png");
+        EXPECT_EQ(frame->get_header_value("X-Zelvane-Passes"), "1");
+        const fs::path file = dir / "render.png";
+        RunLines("render --quiet " + options + " " + c.render_options + " -o '" + file.string() +
+                 "'");
+        const Pixels shown = DecodePng(frame->body, c.bits);
+        EXPECT_EQ(shown.width, c.width);
+        EXPECT_FALSE(shown.samples.empty());
+        EXPECT_TRUE(shown == DecodePng(ReadFile(file), c.bits));
+    }
+    // The raw form the page draws: RGBA bytes, rows top to bottom, the same pixels.
+    const auto raw = rig.Client().Get("/api/frame?format=rgba&downsample=1/4");
+    ASSERT_TRUE(raw);
+    ASSERT_EQ(raw->status, 200);
+    EXPECT_EQ(raw->get_header_value("X-Zelvane-Size"), "16x9");
+    const fs::path file = dir / "render.png";
+    RunLines("render --quiet " + options + " --downsample 1/4 -o '" + file.string() + "'");
+    const Pixels rendered = DecodePng(ReadFile(file), 8);
+    std::vector<std::uint16_t> got;
+    for (const unsigned char c : raw->body) got.push_back(c);
+    EXPECT_TRUE(got == rendered.samples);
+    EXPECT_EQ(got.size(), 16u * 9u * 4u);
+    for (const char* query :
+         {"?downsample=2/1", "?downsample=0/1", "?downsample=1/65537", "?downsample=half",
+          "?downsample=1/100", "?depth=12", "?format=jpeg", "?format=rgba&depth=16"}) {
+        SCOPED_TRACE(query);
+        const auto frame = rig.Client().Get((std::string("/api/frame") + query).c_str());
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->status, 400);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(ViewServer, SavesUnderNamesOfItsOwn) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("zelvane_view_save_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ViewRig rig(dir.string());
+    std::vector<std::string> names;
+    for (const char* query : {"?depth=16", "", "?file=../../escape.png"}) {
+        const auto res =
+            rig.Client().Post((std::string("/api/save") + query).c_str(), "", "text/plain");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+        names.push_back(json::parse(res->body)["file"]);
+    }
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[1], names[2]);
+    std::vector<std::string> present;
+    for (const auto& e : fs::directory_iterator(dir)) present.push_back(e.path().filename());
+    std::sort(present.begin(), present.end());
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(present, expected);
+    EXPECT_FALSE(fs::exists(dir.parent_path().parent_path() / "escape.png"));
+    const auto frame = rig.Client().Get("/api/frame?depth=16");
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(DecodePng(ReadFile(dir / names[0]), 16) == DecodePng(frame->body, 16));
+    fs::remove_all(dir);
+}
+
+TEST(ViewServer, RefusesForeignHostsAndOrigins) {
+    ViewRig rig;
+    const std::string own = "127.0.0.1:" + std::to_string(rig.Port());
+    struct Case {
+        const char* header;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"Host", "localhost:" + std::to_string(rig.Port())},
+        {"Host", "127.0.0.1:" + std::to_string(rig.Port() + 1)},
+        {"Host", "attacker.example"},
+        {"Host", "127.0.0.1"},
+        {"Origin", "http://attacker.example"},
+        {"Origin", "http://localhost:" + std::to_string(rig.Port())},
+        {"Origin", "null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.header) + ": " + c.value);
+        const httplib::Headers headers = {{c.header, c.value}};
+        for (const auto& res :
+             {rig.Client().Get("/api/params", headers), rig.Client().Get("/", headers),
+              rig.Client().Post("/api/params", headers, R"({"hue": 90})", "application/json"),
+              rig.Client().Post("/api/events", headers, "key 0x8000002E\n", "text/plain")}) {
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 403);
+        }
+    }
+    // Nothing of the refused writes arrived; the server's own origin may write.
+    const json state = rig.State();
+    EXPECT_EQ(state["command"], "zelvane render --size 64x36");
+    const auto res = rig.Client().Post("/api/params", {{"Origin", "http://" + own}},
+                                       R"({"hue": 90})", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    // The page itself is served to its own host.
+    const auto page = rig.Client().Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<html"), std::string::npos);
+}
+
+TEST(ViewServer, CapsBodies) {
+    ViewRig rig;
+    std::string script;
+    while (script.size() <= kViewMaxBody) script += "key 0x8000002E\n";
+    const auto res = rig.Client().Post("/api/events", script, "text/plain");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413);
+    EXPECT_EQ(rig.Events("")["params"][2], "mandel_magnification=0");
+}
+
+TEST(ViewServer, ConcurrentRequestsAreServedOneAtATime) {
+    // Eight clients at once, each panning by one pixel ten times and fetching frames between:
+    // the result is that of the eighty pans in a row, as `zelvane interact` plays them.
+    ViewRig rig;
+    constexpr int kClients = 8;
+    constexpr int kPans = 10;
+    std::vector<std::thread> clients;
+    std::vector<int> bad(kClients, 0);
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", rig.Port());
+            client.set_read_timeout(60, 0);
+            for (int i = 0; i < kPans; ++i) {
+                const auto e = client.Post("/api/events", "key 43 mod=200\n", "text/plain");
+                const auto f = client.Get(i % 2 ? "/api/frame?downsample=1/2" : "/api/frame");
+                if (!e || e->status != 200 || !f || f->status != 200) ++bad[c];
+            }
+        });
+    }
+    for (std::thread& t : clients) t.join();
+    EXPECT_EQ(bad, std::vector<int>(kClients, 0));
+    std::string script;
+    for (int i = 0; i < kClients * kPans; ++i) script += "key 43 mod=200\n";
+    const std::vector<std::string> printed =
+        RunLines("interact --size 64x36 --print-params --script -", script);
+    EXPECT_EQ(Lines(rig.Events("")["params"]), printed);
+}
+
+TEST(ViewServer, ShutdownLeavesNothingOfTheModule) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("zelvane_view_end_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    ViewRig rig(dir.string());
+    ASSERT_TRUE(rig.Client().Post("/api/params", R"({"palette": 5})", "application/json"));
+    rig.Events("tool arrow\nclick 30 10 mod=800\ndrag 30 10\ndraw\n");  // an orbit buffer
+    ASSERT_TRUE(rig.Client().Get("/api/frame?downsample=1/2&depth=16"));
+    ASSERT_TRUE(rig.Client().Post("/api/save?depth=16", "", "text/plain"));
+    EXPECT_EQ(rig.Shutdown(), "");
+    fs::remove_all(dir);
+}
+
+// A Stop that comes before the server has begun to serve, as a Ctrl-C or a TERM right after the
+// view printed its address: Serve still returns. It used to serve on for good (the web server's
+// own stop does nothing until its accept loop runs), and `zelvane view` hung in its teardown.
+TEST(ViewServer, AStopBeforeServingBeginsEndsIt) {
+    RenderOptions o;
+    o.width = 16;
+    o.height = 9;
+    RenderSession session;
+    std::string error;
+    ASSERT_TRUE(session.Open(ZELVANE_MODULE_PATH, o, nullptr, &error)) << error;
+    ViewSettings settings;
+    settings.render_options = RenderOptionsText(o, "");
+    // Stopped before Serve is called, and at once after the thread that serves is started,
+    // which is nearly always before its loop runs.
+    for (int attempt = 0; attempt < 21; ++attempt) {
+        const bool before_serve = attempt == 0;
+        SCOPED_TRACE(before_serve ? "before Serve" : "attempt " + std::to_string(attempt));
+        ViewServer server(session, o, settings);
+        ASSERT_TRUE(server.Bind(0, &error)) << error;
+        if (before_serve) server.Stop();
+        std::future<bool> served = std::async(std::launch::async, [&] { return server.Serve(); });
+        if (!before_serve) server.Stop();
+        if (served.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "Serve went on after Stop";
+            while (served.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+                server.Stop();  // once it serves, a Stop ends it
+            }
+            break;
+        }
+        EXPECT_TRUE(served.get());
+    }
+    EXPECT_TRUE(session.Close(&error)) << error;
+}
+
+}  // namespace
+}  // namespace zv::tools

@@ -1,0 +1,578 @@
+// `zelvane animate`: a frame sequence from keyframes, rendered with one module load and one
+// effect instance, written as numbered PNG or .argb files or as raw video on standard output.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/frame_selection.h"
+#include "cli/keyframes.h"
+#include "cli/open_session.h"
+#include "cli/param_reference.h"
+#include "cli/progress_bar.h"
+#include "cli/render_options.h"
+#include "cli/subcommand.h"
+#include "cli/worker_args.h"
+#include "imageio/argb_writer.h"
+#include "imageio/png_writer.h"
+#include "imageio/raw_video.h"
+#include "jobs/band_plan.h"
+#include "jobs/in_order.h"
+#include "jobs/worker_pool.h"
+#include "session/pass_neighbours.h"
+#include "session/render_session.h"
+
+namespace zv::tools {
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr long long kMaxFrames = 1000000;
+
+const OptionRow kAnimateOnly[] = {
+    {"frames", OptionKind::Integer, "N", "number of frames, 1 to 1000000 (required)"},
+    {"key", OptionKind::Text, "FRAME:NAME=VALUE[:EASE]",
+     "the value of parameter NAME at FRAME (from 0); repeatable (see below)"},
+    {"frame-range", OptionKind::Text, "A-B",
+     "render only frames A to B (from 0, both included) of the N; files keep their numbers"},
+    {"slice", OptionKind::Text, "K/N",
+     "render only the frames f with f mod N = K, K from 0 to N-1 (of the range, if given)"},
+    {"skip-existing", OptionKind::Flag, "",
+     "leave every frame whose file is there, so that a rerun finishes a killed run"},
+    {"raw-video", OptionKind::Flag, "",
+     "write raw RGBA frames to standard output instead of files"},
+    {"jobs", OptionKind::Integer, "N",
+     "render on N worker processes (default: the cores this process may use; 1: in this "
+     "process)"},
+};
+
+// The options of `zelvane render` (its -o default aside), then the animation's own.
+const std::vector<OptionRow> kAnimateOptions = [] {
+    std::vector<OptionRow> rows(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
+    for (OptionRow& row : rows) {
+        if (std::string(row.name) == "output") {
+            row.value_name = "PATTERN";
+            row.help =
+                "file names with one %d for the frame number, .png or .argb "
+                "(default frame_%05d.png)";
+        }
+        if (std::string(row.name) == "quiet") {
+            row.help = "no progress bar, and no line on the frames --skip-existing leaves";
+        }
+    }
+    rows.insert(rows.end(), std::begin(kAnimateOnly), std::end(kAnimateOnly));
+    return rows;
+}();
+
+const char kAnimateDetails[] =
+    R"(The options before --frames are those of `zelvane render` and mean the same (its --help lists
+the --param names and values); --param values hold for every frame that no key of the same
+parameter covers.
+
+--key FRAME:NAME=VALUE[:EASE] takes NAME and VALUE as --param does. Between two keys A and B of
+a slider or an angle the value is (1 - u) x A + u x B, with t the frame's share of the way from
+key A to key B and u by the EASE of key A (default linear):
+  linear       u = t
+  ease-in      u = t x t
+  ease-out     u = t x (2 - t)
+  ease-in-out  u = t x t x (3 - 2 x t)
+  hold         A until B's frame
+A key frame gets its key's value exactly. Magnification is logarithmic already, so a linear
+magnification zooms at a steady rate. Popups and checkboxes keep a key's value until the next
+key (they take no EASE but hold). Before the first key of a parameter it has the first key's
+value, after the last key the last one's.
+
+--frame-range A-B renders frames A to B of the --frames N, with the same keys, so the same
+frames as a whole run, and names the files by their numbers in the whole run: commands with
+ranges that cover 0 to N-1 make exactly the files of one command (e.g. one range per job of a
+render farm; see docs/farm.md).
+
+--slice K/N renders the frames f with f mod N = K (K from 0 to N-1), every N-th frame from
+frame K, and names the files as --frame-range does: the slices 0/N to N-1/N together make
+exactly the files of one command. Every slice gets deep and shallow frames alike, so N tasks
+of a job array end close together, e.g. in a Slurm array of N tasks:
+  --slice "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" --jobs "$SLURM_CPUS_PER_TASK"
+With --frame-range A-B a slice is the frames of A to B with f mod N = K (by their numbers in
+the whole run); a slice may then have no frames, and renders none. Not with --raw-video: a
+slice is not a stream.
+
+--skip-existing leaves every frame whose file is there (a file that is not empty, through
+links) and says on stderr how many it left (not with --quiet). Files are written whole or not
+at all (a temporary file, renamed when complete), so a file that is there is complete, and a
+rerun of a killed or requeued task with the same options renders just the frames it lacks.
+The files are not read: give each animation a directory of its own.
+
+-o PATTERN names each frame's file: the first %d (with an optional zero flag and width, e.g.
+%05d) becomes the frame number from 0; %% is a '%'. With more than one frame the pattern must
+have a %d.
+
+--raw-video writes every frame to standard output, rows top to bottom, channels red, green, blue,
+alpha: 8 bits each (FFmpeg's rgba), or at --depth 16 16 bits little-endian (rgba64le) scaled as
+in the PNG files. An encoder turns it into a video, e.g. for a 1280x720 zoom at 25 frames per
+second:
+
+  zelvane animate --size 1280x720 --frames 250 --key 0:mandel_x=-0.743643887 \
+      --key 0:mandel_y=0.131825904 --key 0:mandel_magnification=0 \
+      --key 249:mandel_magnification=16 --raw-video |
+    ffmpeg -f rawvideo -pix_fmt rgba -video_size 1280x720 -framerate 25 -i - \
+      -c:v libx264 -pix_fmt yuv420p zoom.mp4
+
+--jobs N renders the frames on N worker processes, each with its own module load and effect
+instance set up once, a frame at a time to whichever is free (default: the cores this process
+may use; --jobs 1 renders in this process). The frames are the same bytes as with --jobs 1.
+Files are written as each frame is done; --raw-video still writes the frames in order, and
+holds the workers back while 2 x N frames wait for a slow reader. A worker that fails, dies or
+is killed ends the command with a message and status 1: the other workers are stopped and no
+file is left half-written. The build for Windows takes --jobs 1 only.
+
+A progress bar for the whole sequence is shown on stderr when it is a terminal: the frames
+done of all, the frames per second and the time left. The last line gives the frames, the
+size, the seconds and the frames per second (on stderr with --raw-video).
+)";
+
+int Failure(const std::string& error) {
+    std::fprintf(stderr, "zelvane animate: %s\n", error.c_str());
+    return kExitFailure;
+}
+
+// A file-name pattern with at most one frame number in it.
+struct FramePattern {
+    std::string before, after;
+    bool numbered = false;
+    bool zero = false;
+    int width = 0;
+
+    std::string Name(std::int64_t frame) const {
+        if (!numbered) return before;
+        std::string digits = std::to_string(frame);
+        if (static_cast<int>(digits.size()) < width) {
+            digits.insert(0, static_cast<std::size_t>(width) - digits.size(), zero ? '0' : ' ');
+        }
+        return before + digits + after;
+    }
+};
+
+bool ParsePattern(const std::string& text, FramePattern* p, std::string* error) {
+    std::string* part = &p->before;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            *part += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            *part += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        const bool zero = j < text.size() && text[j] == '0';
+        if (zero) ++j;
+        int width = 0;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9' && width < 100) {
+            width = width * 10 + (text[j++] - '0');
+        }
+        if (p->numbered || j >= text.size() || text[j] != 'd' || width > 20) {
+            *error =
+                "-o takes a pattern with at most one %d (e.g. frame_%05d.png), not " + Quoted(text);
+            return false;
+        }
+        p->numbered = true;
+        p->zero = zero;
+        p->width = width;
+        part = &p->after;
+        i = j;
+    }
+    return true;
+}
+
+// What a run renders and where it goes: the frames, by their numbers in the whole sequence, in
+// the order they are rendered (and, for raw video, written).
+struct Sequence {
+    std::vector<std::int64_t> frames;
+    std::int64_t count = 0;  // frames.size()
+    bool raw = false;
+    FramePattern pattern;
+    std::function<std::vector<ParamSetting>(std::int64_t frame)> frame_values;
+
+    // The number in the whole sequence of the run's i-th frame.
+    std::int64_t Frame(std::int64_t i) const { return frames[static_cast<std::size_t>(i)]; }
+};
+
+std::string FramesDone(std::int64_t done, std::int64_t count, double seconds) {
+    char text[96];
+    std::snprintf(text, sizeof text, "frame %lld of %lld, %.1f fps", static_cast<long long>(done),
+                  static_cast<long long>(count), seconds > 0 ? done / seconds : 0.0);
+    return text;
+}
+
+bool WriteRaw(std::int64_t frame, const unsigned char* bytes, std::size_t size,
+              std::string* error) {
+    errno = 0;
+    if (std::fwrite(bytes, 1, size, stdout) == size && std::fflush(stdout) == 0) return true;
+    *error = "cannot write frame " + std::to_string(frame) +
+             " to standard output: " + (errno != 0 ? std::strerror(errno) : "a short write");
+    return false;
+}
+
+// A worker that died while it wrote `path` leaves the temporary file of its OutputFile
+// (output_file.h): PATH.XXXXXXXX.part, eight hex digits. Removes each one there is.
+void RemoveTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".";
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 13 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 5, 5, ".part") != 0 ||
+            name.find_first_not_of("0123456789abcdef", prefix.size()) != name.size() - 5) {
+            continue;
+        }
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
+}
+
+// Today's single process: one session renders every frame in turn.
+bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Sequence& seq,
+                     ProgressBar& bar, std::int32_t* width, std::int32_t* height,
+                     std::string* error) {
+    std::int64_t done = 0;
+    session.SetProgressListener([&](std::int32_t rows, std::int32_t total) {
+        const double part = total > 0 ? static_cast<double>(rows) / total : 0;
+        bar.Update((done + part) / seq.count, FramesDone(done, seq.count, bar.Seconds()));
+    });
+    for (; done < seq.count; ++done) {
+        const std::int64_t frame = seq.Frame(done);
+        session.ResetParams();
+        if (!session.SetParams(seq.frame_values(frame), error) || !session.Render(error)) {
+            *error = "frame " + std::to_string(frame) + ": " + *error;
+            return false;
+        }
+        *width = session.Output().width;
+        *height = session.Output().height;
+        if (seq.raw) {
+            const std::vector<unsigned char> bytes = RawVideoFrame(RowsOf(session.Output()));
+            if (!WriteRaw(frame, bytes.data(), bytes.size(), error)) return false;
+            continue;
+        }
+        // Written from the output image itself, as `zelvane render` writes: no copy.
+        const ImageRows image = RowsOf(session.Output());
+        const std::string name = seq.pattern.Name(frame);
+        if (!(o.argb ? WriteArgb(name, image, error) : WritePng(name, image, error))) return false;
+    }
+    return true;
+}
+
+// Raw video ends in bands: each of the last frames (one per worker) is split into this many
+// bands of rows, which go to whichever worker is free, so that the workers finish together
+// instead of the others idling while one renders the last, often deepest, frame alone.
+constexpr std::int32_t kTailBands = 3;
+
+// Frames handed out to worker processes as they become free. Files are written as frames come
+// back; raw video is written in frame order, and a frame goes out only while fewer than
+// kRawWindow frames per worker wait for the ones before them, so a slow reader holds the
+// workers back instead of filling memory. frame: the command's output image, whose size every
+// frame has.
+//
+// Raw frames lie in the slots of the memory the workers share with this process, one slot per
+// frame out or waiting, so never more than the window's: kRawWindow slots of its own for each
+// worker, which it gets whenever one is free, so that a worker keeps writing into the pages
+// it has mapped already; another free one when both wait to be written. The bands of a frame
+// go into its slot, each at its rows.
+bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const RenderOptions& o,
+                     const Sequence& seq, const ImageRows& frame, ProgressBar& bar,
+                     std::int32_t* width, std::int32_t* height, std::string* error) {
+    constexpr std::int64_t kRawWindow = 2;
+    const std::int64_t window = kRawWindow * jobs;
+    const std::size_t row_bytes = frame.RowBytes();
+    const std::size_t frame_bytes = RawVideoBytes(frame);
+    // Jobs: frames 0 to whole - 1 each whole, then the last `tail` frames in `bands` bands each.
+    const std::int32_t bands = std::min(kTailBands, frame.height);
+    const std::int64_t tail = seq.raw && bands > 1 ? std::min<std::int64_t>(jobs, seq.count) : 0;
+    const std::int64_t whole = seq.count - tail;
+    const std::int64_t job_count = whole + tail * bands;
+    const auto frame_of = [&](std::int64_t job) {
+        return job < whole ? job : whole + (job - whole) / bands;
+    };
+    const auto band_of = [&](std::int64_t job) {  // -1: the whole frame
+        return job < whole ? -1 : static_cast<std::int32_t>((job - whole) % bands);
+    };
+    const auto band_top = [&](std::int32_t band) { return EvenBandTop(frame.height, band, bands); };
+    // Raw frames by number in the run: the parts still to come, and those that came.
+    struct Arriving {
+        std::int32_t missing = 0;
+        std::vector<WorkResult> parts;
+    };
+    std::map<std::int64_t, Arriving> arriving;
+    InOrder<std::vector<WorkResult>> complete;  // raw frames whose every part came
+    WorkDone work;                              // in frames
+    std::set<std::int32_t> free_slots;          // worker w's own: kRawWindow x w on
+    for (std::int32_t slot = 0; slot < window; ++slot) free_slots.insert(slot);
+    std::map<std::int64_t, std::int32_t> slot_of;  // raw frames out or waiting, by number
+    std::int64_t done = 0;                         // frames
+    const auto show = [&] {
+        bar.Update(work.Total() / seq.count, FramesDone(done, seq.count, bar.Seconds()));
+    };
+    const auto part_share = [&](std::int64_t job) { return band_of(job) < 0 ? 1.0 : 1.0 / bands; };
+    PoolCallbacks cb;
+    cb.request = [&](std::int64_t job, int worker) {
+        work.Start(job);
+        const std::int64_t f = frame_of(job);
+        const std::int32_t band = band_of(job);
+        WorkRequest r;
+        r.settings = seq.frame_values(seq.Frame(f));
+        r.form =
+            seq.raw ? ResultForm::RawVideo : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
+        if (!seq.raw) r.path = seq.pattern.Name(seq.Frame(f));
+        if (band >= 0) {
+            // The neighbours' rows whatever the passes: the bytes are the same either way.
+            SetBand(&r, BandWithMargin(band_top(band), band_top(band + 1), frame.height,
+                                       kNeighbourRows));
+        }
+        if (!seq.raw) return r;
+        if (band <= 0 && !free_slots.empty()) {  // never empty while the window holds
+            const auto own = static_cast<std::int32_t>(kRawWindow * worker);
+            auto slot = free_slots.lower_bound(own);
+            if (slot == free_slots.end() || *slot >= own + kRawWindow) slot = free_slots.begin();
+            slot_of[f] = *slot;
+            free_slots.erase(slot);
+        }
+        if (const auto slot = slot_of.find(f); slot != slot_of.end()) {
+            r.slot = slot->second;
+            r.slot_offset = band < 0 ? 0
+                                     : static_cast<std::int64_t>(band_top(band)) *
+                                           static_cast<std::int64_t>(row_bytes);
+        }
+        return r;
+    };
+    cb.abandoned = [&](std::int64_t job) {
+        if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.Frame(frame_of(job))));
+    };
+    if (seq.raw) {
+        cb.ready = [&](std::int64_t job) { return frame_of(job) < complete.Next() + window; };
+        cb.slots = static_cast<int>(window);
+        cb.slot_bytes = frame_bytes;
+    }
+    cb.progress = [&](std::int64_t job, std::int32_t rows, std::int32_t total) {
+        work.Report(job, (total > 0 ? static_cast<double>(rows) / total : 0) * part_share(job));
+        show();
+    };
+    cb.describe = [&](std::int64_t job) {
+        const std::int32_t band = band_of(job);
+        std::string text = "frame " + std::to_string(seq.Frame(frame_of(job)));
+        if (band >= 0) {
+            text += " (rows " + std::to_string(band_top(band)) + " to " +
+                    std::to_string(band_top(band + 1) - 1) + ")";
+        }
+        return text;
+    };
+    cb.done = [&](std::int64_t job, WorkResult&& result, std::string* why) {
+        work.Finish(job, part_share(job));
+        *width = result.width;
+        *height = result.height;
+        if (!seq.raw) {  // the worker wrote the file
+            ++done;
+            show();
+            return true;
+        }
+        const std::int32_t band = band_of(job);
+        const std::size_t rows =
+            static_cast<std::size_t>(band < 0 ? frame.height : band_top(band + 1) - band_top(band));
+        const std::size_t size =
+            result.shared != nullptr ? result.shared_size : result.bytes.size();
+        if (size != rows * row_bytes) {
+            *why = cb.describe(job) + ": a worker sent a frame of another size";
+            return false;
+        }
+        const std::int64_t f = frame_of(job);
+        Arriving& parts = arriving[f];
+        if (parts.parts.empty()) {
+            parts.parts.resize(band < 0 ? 1 : static_cast<std::size_t>(bands));
+            parts.missing = static_cast<std::int32_t>(parts.parts.size());
+        }
+        parts.parts[static_cast<std::size_t>(std::max(band, 0))] = std::move(result);
+        if (--parts.missing == 0) {
+            complete.Put(f, std::move(parts.parts));
+            arriving.erase(f);
+        }
+        const bool written = complete.Release([&](std::int64_t n, std::vector<WorkResult> frame) {
+            // The parts in order: one run of the slot when they lie there, as they do.
+            for (const WorkResult& part : frame) {
+                const bool ok =
+                    part.shared != nullptr
+                        ? WriteRaw(seq.Frame(n), part.shared, part.shared_size, why)
+                        : WriteRaw(seq.Frame(n), part.bytes.data(), part.bytes.size(), why);
+                if (!ok) return false;
+            }
+            if (const auto slot = slot_of.find(n); slot != slot_of.end()) {
+                free_slots.insert(slot->second);
+                slot_of.erase(slot);
+            }
+            ++done;
+            return true;
+        });
+        show();
+        return written;
+    };
+    return RunOnWorkers(jobs, args, job_count, cb, error);
+}
+
+int RunAnimate(const Subcommand& self, const Options& options) {
+    RenderOptions o;
+    o.output = "frame_%05d.png";
+    std::string error;
+    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    if (!options.Has("frames")) return UsageError(self, "--frames N is required");
+    const long long frames = options.Integer("frames", 0);
+    if (frames < 1 || frames > kMaxFrames) {
+        return UsageError(self, "--frames takes 1 to 1000000, not " + std::to_string(frames));
+    }
+    const bool raw = options.Has("raw-video");
+    if (raw && options.Has("output")) return UsageError(self, "give -o or --raw-video, not both");
+    if (raw && IsTerminal(stdout)) {
+        return UsageError(self,
+                          "--raw-video writes binary frames; send standard output to a "
+                          "pipe or a file");
+    }
+    FramePattern pattern;
+    if (!raw && !ParsePattern(o.output, &pattern, &error)) return UsageError(self, error);
+    if (!raw && frames > 1 && !pattern.numbered) {
+        return UsageError(self, "-o needs a %d for the frame number when there are several frames");
+    }
+    FrameRange range{0, frames - 1};
+    if (options.Has("frame-range") &&
+        !ParseFrameRange(options.Text("frame-range", ""), frames, &range, &error)) {
+        return UsageError(self, error);
+    }
+    Slice slice;
+    if (options.Has("slice") && !ParseSlice(options.Text("slice", ""), &slice, &error)) {
+        return UsageError(self, error);
+    }
+    if (raw && options.Has("slice")) {
+        return UsageError(self,
+                          "--slice renders every N-th frame, which is no video: give -o "
+                          "PATTERN, not --raw-video");
+    }
+    const bool skip_existing = options.Has("skip-existing");
+    if (raw && skip_existing) {
+        return UsageError(self,
+                          "--skip-existing leaves the frames whose files exist, and "
+                          "--raw-video writes no files: give -o PATTERN");
+    }
+    std::vector<Key> keys;
+    for (const std::string& text : options.All("key")) {
+        Key key;
+        if (!ParseKey(text, &key, &error)) return UsageError(self, error);
+        const std::uint16_t index = ParamIndexOf(key.name);
+        if (index == 0) {
+            return UsageError(self, "--key " + Quoted(text) + ": " + UnknownParamError(key.name));
+        }
+        key.name = ParamNameOf(index);  // one track whichever way the name is spelt
+        if (key.frame >= frames) {
+            return UsageError(self, "--key " + Quoted(text) + ": the frames are 0 to " +
+                                        std::to_string(frames - 1));
+        }
+        keys.push_back(key);
+    }
+    std::vector<std::int64_t> chosen = SliceFrames(range, slice);
+    const auto selected = static_cast<std::int64_t>(chosen.size());
+    const std::int64_t skipped =
+        skip_existing ? DropExisting(&chosen, [&](std::int64_t f) { return pattern.Name(f); }) : 0;
+    const auto count = static_cast<std::int64_t>(chosen.size());
+    int jobs = 1;
+    if (!ReadJobs(options, UsableCores(), &jobs, &error)) return UsageError(self, error);
+    jobs = static_cast<int>(std::clamp<std::int64_t>(count, 1, jobs));
+    const auto start = std::chrono::steady_clock::now();
+    RenderSession session;
+    // With workers this session only checks the command: it fills no layer it never renders.
+    if (jobs > 1) session.SetLayerFill(RenderSession::LayerFill::OnDemand);
+    bool bad_input = false;
+    if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
+        return bad_input ? InputError(self, error) : Failure(error);
+    }
+    // One track per keyed parameter; its motion follows the kind the module registered.
+    std::map<std::string, Track> tracks;
+    for (const Key& key : keys) {
+        ParamDef& param = session.Param(ParamIndexOf(key.name));
+        const bool linear = param.kind == ParamKind::FloatSlider || param.kind == ParamKind::Angle;
+        auto [track, added] =
+            tracks.try_emplace(key.name, key.name, linear ? Motion::Linear : Motion::Hold);
+        ParamDef trial = param;
+        std::string why;
+        if (!ApplyParamValue(key.value, &trial, &why)) {
+            return UsageError(self,
+                              "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
+        }
+        if (!track->second.Add(key, &error)) return UsageError(self, error);
+    }
+    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+    if (skip_existing && !o.quiet) {
+        std::fprintf(
+            stderr,
+            "zelvane animate: %lld of %lld frames skipped, their files exist; %lld to render\n",
+            static_cast<long long>(skipped), static_cast<long long>(selected),
+            static_cast<long long>(count));
+    }
+
+    Sequence seq;
+    seq.frames = std::move(chosen);
+    seq.count = count;
+    seq.raw = raw;
+    seq.pattern = pattern;
+    seq.frame_values = [&](std::int64_t f) {
+        std::vector<ParamSetting> values = o.params;
+        for (const auto& [name, track] : tracks) values.push_back({name, track.ValueAt(f)});
+        return values;
+    };
+    ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
+    // A run whose frames are all there already still says the size it would render.
+    std::int32_t width = session.Output().width, height = session.Output().height;
+    if (jobs == 1) {
+        if (!RenderInProcess(session, o, seq, bar, &width, &height, &error)) {
+            bar.Finish();
+            return Failure(error);
+        }
+        bar.Finish();
+        if (!session.Close(&error)) return Failure(error);
+    } else {
+        // The workers load the module themselves; this one only checked the command, and
+        // knows the size of a frame.
+        ImageRows frame = RowsOf(session.Output());
+        frame.top = nullptr;  // its size only: the image goes with the session
+        if (!session.Close(&error)) return Failure(error);
+        const bool rendered = RenderOnWorkers(jobs, SessionArgs(options), o, seq, frame, bar,
+                                              &width, &height, &error);
+        bar.Finish();
+        if (!rendered) return Failure(error);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(raw ? stderr : stdout, "%lld frames, %dx%d, %.2f s, %.2f frames per second\n",
+                 static_cast<long long>(count), width, height, seconds,
+                 static_cast<double>(count) / seconds);
+    return 0;
+}
+
+}  // namespace
+
+const Subcommand kAnimateCommand = {
+    "animate",
+    "render a frame sequence from keyframes into numbered images or raw video",
+    "--frames N [--key FRAME:NAME=VALUE[:EASE] ...] [OPTIONS]",
+    kAnimateOptions.data(),
+    static_cast<int>(kAnimateOptions.size()),
+    RunAnimate,
+    kAnimateDetails,
+    ParameterHelp,
+};
+
+}  // namespace zv::tools

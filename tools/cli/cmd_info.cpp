@@ -1,0 +1,169 @@
+// `zelvane info`: loads the module, runs module setup, registration and parameter setup, and
+// prints what the host learnt: the registration record, the about text and the parameters.
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "params/param_table.h"
+#include "sim/sim_host.h"
+#include "cli/module_option.h"
+#include "cli/param_reference.h"
+#include "cli/subcommand.h"
+
+namespace zv::tools {
+namespace {
+
+const OptionRow kInfoOptions[] = {kModuleOption};
+
+const char* KindName(ParamKind kind) {
+    switch (kind) {
+        case ParamKind::Layer:
+            return "layer";
+        case ParamKind::Angle:
+            return "angle";
+        case ParamKind::Checkbox:
+            return "checkbox";
+        case ParamKind::Popup:
+            return "popup";
+        case ParamKind::FloatSlider:
+            return "slider";
+        case ParamKind::GroupStart:
+            return "group";
+        case ParamKind::GroupEnd:
+            return "group end";
+    }
+    return "?";
+}
+
+std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, format, a, b, c, d);
+    return buffer;
+}
+
+// The first of the "|"-separated items.
+std::string FirstItem(const char* items) {
+    const std::string all = items != nullptr ? items : "";
+    return all.substr(0, all.find('|'));
+}
+
+std::string RangeOf(const ParamDef& def) {
+    switch (def.kind) {
+        case ParamKind::Popup:
+            return "items 1.." + std::to_string(def.u.popup.count);
+        case ParamKind::Checkbox:
+            return "off/on";
+        case ParamKind::Angle:
+            return "degrees";
+        case ParamKind::FloatSlider:
+            return Format("%.9g..%.9g (slider %.9g..%.9g)", def.u.slider.valid_min,
+                          def.u.slider.valid_max, def.u.slider.slider_min, def.u.slider.slider_max);
+        default:
+            return "";
+    }
+}
+
+std::string DefaultOf(const ParamDef& def) {
+    switch (def.kind) {
+        case ParamKind::Popup:
+            return std::to_string(def.u.popup.dflt) + " (" + FirstItem(def.u.popup.items) + ")";
+        case ParamKind::Checkbox:
+            return def.u.checkbox.dflt != 0 ? "on" : "off";
+        case ParamKind::Angle:
+            return Format("%.9g", def.u.angle.dflt / 65536.0);
+        case ParamKind::FloatSlider:
+            return Format("%.9g", def.u.slider.dflt);
+        default:
+            return "";
+    }
+}
+
+void PrintRegistration(const sim::RegisteredEffect& e, std::uint32_t flags) {
+    const auto k = static_cast<std::uint32_t>(e.kind_code);
+    std::printf("Registration\n");
+    std::printf("  name key     %s\n", e.name_key.c_str());
+    std::printf("  match name   %s\n", e.match_name.c_str());
+    std::printf("  category     %s\n", e.category_key.c_str());
+    std::printf("  entry point  %s\n", e.entry_point.c_str());
+    std::printf("  kind code    0x%08X '%c%c%c%c'\n", k, static_cast<char>(k >> 24),
+                static_cast<char>(k >> 16), static_cast<char>(k >> 8), static_cast<char>(k));
+    std::printf("  numbers      %d %d, reserved %d\n", e.arg13, e.arg21, e.reserved);
+    std::printf("  flags        0x%08X (the flags word of module setup)\n", flags);
+}
+
+// One table row, without trailing blanks where the last columns are empty.
+void PrintRow(const std::string& index, const char* identifier, const std::string& id,
+              const char* kind, const char* label, const std::string& range,
+              const std::string& dflt) {
+    char buffer[320];
+    std::snprintf(buffer, sizeof buffer, "  %-5s %-27s %-3s %-9s %-26s %-40s %s", index.c_str(),
+                  identifier, id.c_str(), kind, label, range.c_str(), dflt.c_str());
+    std::string row = buffer;
+    row.erase(row.find_last_not_of(' ') + 1);
+    std::printf("%s\n", row.c_str());
+}
+
+void PrintParameters(sim::SimHost& host) {
+    std::printf("Parameters\n");
+    PrintRow("index", "identifier", "id", "kind", "label", "range", "default");
+    std::vector<const ParamDef*> defs;
+    for (std::size_t i = 0; i < host.Registry().Count(); ++i) {
+        const ParamDef& def = host.Registry().Def(i);
+        defs.push_back(&def);
+        const char* identifier =
+            i < std::size(kParamTable) ? kParamTable[i].identifier : "(unknown)";
+        PrintRow(std::to_string(i + 1), identifier, std::to_string(def.id), KindName(def.kind),
+                 def.name, RangeOf(def), DefaultOf(def));
+    }
+    std::printf("\nPopup items (by number, text, another name or a unique beginning)\n%s",
+                PopupItemList(defs).c_str());
+}
+
+// Each line of a multi-line text, indented.
+void PrintIndented(const std::string& text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find('\n', start);
+        std::printf("  %s\n", text.substr(start, end - start).c_str());
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
+int RunInfo(const Subcommand& self, const Options& options) {
+    sim::SimHost host;
+    if (!LoadModule(self, options, host)) return 1;
+    const ErrCode registered = host.RunRegistration();
+    ErrCode err = host.Run(Command::GlobalSetup);
+    if (err == 0) err = host.Run(Command::ParamsSetup);
+    if (registered != 0 || err != 0 || host.Effects().Effects().size() != 1) {
+        std::fprintf(stderr,
+                     "zelvane info: the module failed to set up (registration %d, "
+                     "setup %d): %s\n",
+                     registered, err, host.Out().message);
+        host.Run(Command::GlobalTeardown);
+        return 1;
+    }
+    PrintRegistration(host.Effects().Effects().front(), host.Out().flags);
+    host.Run(Command::About);
+    std::printf("\nAbout\n");
+    PrintIndented(host.Out().message);
+    std::printf("\n");
+    PrintParameters(host);
+    host.Run(Command::GlobalTeardown);
+    return 0;
+}
+
+}  // namespace
+
+const Subcommand kInfoCommand = {
+    .name = "info",
+    .summary = "print the module's registration record, about text and parameters",
+    .usage = "[--module PATH]",
+    .options = kInfoOptions,
+    .option_count = static_cast<int>(std::size(kInfoOptions)),
+    .run = RunInfo,
+};
+
+}  // namespace zv::tools

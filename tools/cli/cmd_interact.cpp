@@ -1,0 +1,179 @@
+// `zelvane interact`: replays an event script in the simulated composition window, then prints
+// the parameters and the stroked paths and, with -o, renders the frame the events left with the
+// orbit drawn over it. Takes every option of `zelvane render`; the geometry is the render's.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imageio/argb_writer.h"
+#include "session/event_replay.h"
+#include "sim/event_window.h"
+#include "imageio/input_file.h"
+#include "session/interact_script.h"
+#include "cli/open_session.h"
+#include "cli/orbit_lines.h"
+#include "imageio/png_writer.h"
+#include "cli/render_options.h"
+#include "session/render_session.h"
+#include "cli/subcommand.h"
+
+namespace zv::tools {
+namespace {
+
+constexpr int kExitModule = 1;
+
+const std::vector<OptionRow>& InteractOptionRows() {
+    static const std::vector<OptionRow> specs = [] {
+        std::vector<OptionRow> s(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
+        // Two render rows read differently here: nothing is rendered without -o, and the
+        // --param details are in render's help.
+        for (OptionRow& row : s) {
+            if (std::string(row.name) == "output") {
+                row.help = "render the result to a .png or .argb file (default: no render)";
+            } else if (std::string(row.name) == "param") {
+                row.help = "set a parameter; repeatable (see 'zelvane render --help')";
+            }
+        }
+        s.push_back({"script", OptionKind::Text, "FILE", "the event script; - reads stdin"});
+        s.push_back(
+            {"window-scale", OptionKind::Number, "F", "window pixels per layer pixel (default 1)"});
+        s.push_back({"window-offset", OptionKind::Text, "DX,DY",
+                     "window position of the layer's top left corner (default 0,0)"});
+        s.push_back({"print-params", OptionKind::Flag, "",
+                     "after the script, print every float slider as name=%.17g"});
+        s.push_back({"print-paths", OptionKind::Flag, "",
+                     "after the script, print every path the theme stroked"});
+        return s;
+    }();
+    return specs;
+}
+
+int Failure(const std::string& error) {
+    std::fprintf(stderr, "zelvane interact: %s\n", error.c_str());
+    return kExitModule;
+}
+
+bool ReadWindowOptions(const Options& options, sim::WindowTransform* t, std::string* error) {
+    t->scale = options.Number("window-scale", 1.0);
+    if (!std::isfinite(t->scale) || !(t->scale > 0)) {
+        *error = "--window-scale takes a number above 0";
+        return false;
+    }
+    const std::string offset = options.Text("window-offset", "0,0");
+    const auto comma = offset.find(',');
+    if (comma == std::string::npos || !ParseFiniteNumber(offset.substr(0, comma), &t->offset_x) ||
+        !ParseFiniteNumber(offset.substr(comma + 1), &t->offset_y)) {
+        *error = "--window-offset takes DX,DY, not " + Quoted(offset);
+        return false;
+    }
+    return true;
+}
+
+// The script's events; a bad line gives its line number and what is wrong in *error.
+bool ParseScriptText(const std::string& path, const std::string& text,
+                     std::vector<ScriptEvent>* events, std::string* error) {
+    std::istringstream in(text);
+    ScriptError bad;
+    if (ParseScript(in, events, &bad)) return true;
+    *error = (path == "-" ? std::string("stdin") : Quoted(path)) + ":" + std::to_string(bad.line) +
+             ": " + bad.what;
+    return false;
+}
+
+int RunInteract(const Subcommand& self, const Options& options) {
+    RenderOptions o;
+    sim::WindowTransform transform;
+    std::vector<ScriptEvent> events;
+    std::string error;
+    if (!ReadRenderOptions(options, &o, &error) ||
+        !ReadWindowOptions(options, &transform, &error)) {
+        return UsageError(self, error);
+    }
+    if (!options.Has("script")) return UsageError(self, "--script FILE (or -) is required");
+    // The whole script is read before the module sees any event.
+    const std::string script = options.Text("script", "-");
+    std::string text;
+    if (!ReadInputFile(script, &text, &error)) return InputError(self, error);
+    if (!ParseScriptText(script, text, &events, &error)) return UsageError(self, error);
+
+    RenderSession session;
+    bool bad_input = false;
+    if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
+        return bad_input ? InputError(self, error) : Failure(error);
+    }
+    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+
+    sim::EventWindow& window = WindowOf(session);
+    window.SetTransform(transform);
+    bool failed = false;
+    for (const ScriptEvent& e : events) {
+        const EventReport report = PlayEvent(session, e);
+        if (!report.text.empty()) Failure(report.text);
+        failed |= report.failed;
+    }
+
+    if (options.Has("print-params")) {
+        for (const std::string& line : SliderLines(session)) std::puts(line.c_str());
+    }
+    if (options.Has("print-paths")) {
+        for (const std::string& line : PathLines(window.stroked())) std::puts(line.c_str());
+    }
+
+    ArgbImage frame;
+    const bool render = options.Has("output");
+    if (render) {
+        if (!session.Render(&error)) {
+            Failure(error);
+            failed = true;
+        } else {
+            frame = session.CopyOutput();
+            DrawPathsOver(&frame, window.stroked(), transform, o.downsample);
+        }
+    }
+    if (!session.Close(&error)) {
+        Failure(error);
+        failed = true;
+    }
+    if (render && frame.width > 0) {
+        if (!(o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error))) {
+            return Failure(error);
+        }
+    }
+    return failed ? kExitModule : 0;
+}
+
+constexpr char kInteractDetails[] = R"(The script has one event per line; '#' starts a comment:
+  tool arrow|hand|zoom|N       the tool the host reports from then on (1, 7, 8; default arrow)
+  click X Y [mod=HEX]          a click at window position (X, Y), e.g. mod=0x800
+  drag X Y [mod=HEX] [last]    a drag event; 'last' ends the drag
+  key CODE [mod=HEX]           a key: 42 left, 43 right, 44 up, 45 down, 0x8000002C zoom out,
+                               0x8000002E zoom in
+  draw                         a draw event in the composition window
+The host keeps carry_x and carry_y from each event to the next. A bad line stops the command
+with its line number and what is wrong (exit status 2) before any event is sent.
+
+Window positions are layer pixels x F + (DX, DY) for --window-scale F and --window-offset DX,DY.
+--print-params prints every float-slider parameter as name=VALUE (%.17g), in index order.
+--print-paths prints each path the theme stroked as 'path M x y L x y ...' (%g), in window
+pixels. With -o, the frame is rendered with the parameters the events left, and every stroked
+path is drawn over it as a one-pixel line, black or white by the pixel beneath; without -o
+nothing is rendered.
+An event the module fails is reported on stderr and the replay goes on; the exit status is then 1.
+Every option of 'zelvane render' applies; see 'zelvane render --help'.
+)";
+
+}  // namespace
+
+const Subcommand kInteractCommand = {
+    "interact",
+    "replay mouse and key events in the composition window; print or draw the result",
+    "--script FILE|- [OPTIONS]",
+    InteractOptionRows().data(),
+    static_cast<int>(InteractOptionRows().size()),
+    RunInteract,
+    kInteractDetails,
+};
+
+}  // namespace zv::tools

@@ -1,0 +1,131 @@
+// `zelvane view`: a web server on the loopback address whose page is a composition window and
+// an effect-controls panel for one effect instance (see view_server.h). Takes every option of
+// `zelvane render`; Ctrl-C or SIGTERM ends the instance and the module, and the command exits 0.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "cli/module_option.h"
+#include "cli/open_session.h"
+#include "cli/render_options.h"
+#include "session/render_session.h"
+#include "cli/subcommand.h"
+#include "view/view_server.h"
+
+namespace zv::tools {
+namespace {
+
+constexpr int kExitModule = 1;
+
+const std::vector<OptionRow>& ViewOptionRows() {
+    static const std::vector<OptionRow> specs = [] {
+        std::vector<OptionRow> s;
+        for (int i = 0; i < kRenderOptionCount; ++i) {
+            const OptionRow& row = kRenderOptionRows[i];
+            // The page renders and saves; there is no output file and no progress bar.
+            if (std::string(row.name) == "output" || std::string(row.name) == "quiet") continue;
+            s.push_back(row);
+            if (std::string(row.name) == "param") {
+                s.back().help = "set a parameter; repeatable (see 'zelvane render --help')";
+            }
+        }
+        s.push_back({"port", OptionKind::Integer, "N",
+                     "port on 127.0.0.1 to listen on; 0 picks a free one (default 0)"});
+        s.push_back({"save-dir", OptionKind::Text, "DIR",
+                     "directory that \"Save PNG\" writes into (default: the current one)"});
+        return s;
+    }();
+    return specs;
+}
+
+int Failure(const std::string& error) {
+    std::fprintf(stderr, "zelvane view: %s\n", error.c_str());
+    return kExitModule;
+}
+
+int RunView(const Subcommand& self, const Options& options) {
+    RenderOptions o;
+    std::string error;
+    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    const long long port = options.Integer("port", 0);
+    if (port < 0 || port > 65535) return UsageError(self, "--port takes 0 to 65535");
+    ViewSettings settings;
+    settings.save_dir = options.Text("save-dir", ".");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(settings.save_dir, ec)) {
+        return UsageError(self, "--save-dir " + settings.save_dir + " is not a directory");
+    }
+    settings.render_options = RenderOptionsText(o, options.Text(kModuleOption.name, ""));
+
+    // The signals that end the view are taken by sigwait below, in this thread only: every
+    // thread made from here on inherits the mask.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    // A shell starts background jobs with SIGINT ignored, and an ignored signal never reaches
+    // sigwait: both signals are put back to their default first.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);  // a page closed mid-answer is the server's business, not fatal
+
+    RenderSession session;
+    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
+    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+
+    bool served = true;
+    {
+        ViewServer server(session, o, settings);
+        if (!server.Bind(static_cast<int>(port), &error)) return Failure(error);
+        std::printf("http://127.0.0.1:%d/\n", server.Port());
+        std::fflush(stdout);
+        std::fprintf(stderr, "zelvane view: open the address above; Ctrl-C ends the view\n");
+        std::thread serving([&] {
+            served = server.Serve();
+            if (!served) kill(getpid(), SIGTERM);
+        });
+        int signal_number = 0;
+        sigwait(&stop_signals, &signal_number);
+        server.Stop();
+        serving.join();
+    }
+    if (!served) return Failure("the server stopped serving");
+    if (!session.Close(&error)) return Failure(error);
+    if (const std::string left = session.Leftovers(); !left.empty()) {
+        return Failure("the module left " + left);
+    }
+    return 0;
+}
+
+constexpr char kViewDetails[] =
+    R"(The first line on stdout is the address to open, http://127.0.0.1:PORT/. The server
+listens on 127.0.0.1 only and answers only requests whose Host header is 127.0.0.1:PORT; a
+request with an Origin header other than http://127.0.0.1:PORT is refused. The page and the
+JSON API (GET/POST /api/params, POST /api/events, GET /api/frame, POST /api/save) are described
+in docs/view.md. Module, parameter and instance setup run once at start; every frame is a render
+command and every mouse or key action an event command, one command at a time. Ctrl-C or
+SIGTERM releases the instance, tears the module down and exits with status 0.
+Every option of 'zelvane render' but -o and --quiet applies; see 'zelvane render --help'.
+)";
+
+}  // namespace
+
+const Subcommand kViewCommand = {
+    "view",
+    kViewSummary,
+    "[OPTIONS]",
+    ViewOptionRows().data(),
+    static_cast<int>(ViewOptionRows().size()),
+    RunView,
+    kViewDetails,
+};
+
+}  // namespace zv::tools

@@ -1,0 +1,36 @@
+// The --module option every subcommand shares, and loading the module it names into a
+// simulated host.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "sim/sim_host.h"
+#include "cli/options.h"
+
+namespace zv::tools {
+
+struct Subcommand;
+
+// The environment variable that names the module when --module is not given.
+inline constexpr char kModuleVariable[] = "ZELVANE_MODULE";
+
+// "--module PATH": the module to load; by default $ZELVANE_MODULE, else the one beside the
+// executable (a build tree), else the one in ../lib/zelvane (an installed prefix).
+inline constexpr OptionRow kModuleOption = {
+    "module", OptionKind::Text, "PATH",
+    "effect module to load (default: $ZELVANE_MODULE, else " ZELVANE_MODULE_FILE
+    " beside the zelvane executable or in ../lib/zelvane)"};
+
+// The running executable's own file, or an empty path where the system does not say.
+std::filesystem::path ExecutablePath();
+
+// The module --module defaults to: $ZELVANE_MODULE, else the file beside the running
+// executable, else the one in the installed lib/zelvane beside its bin/.
+std::string DefaultModulePath();
+
+// Loads --module (or the default) into host. On failure writes one line to stderr and
+// returns false.
+bool LoadModule(const Subcommand& command, const Options& options, sim::SimHost& host);
+
+}  // namespace zv::tools

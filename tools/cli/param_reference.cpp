@@ -1,0 +1,105 @@
+// The parameter reference, formatted from registered definitions.
+#include "cli/param_reference.h"
+
+#include <cstdio>
+
+#include "sim/sim_host.h"
+#include "cli/module_option.h"
+#include "cli/render_options.h"
+
+namespace zv::tools {
+namespace {
+
+std::string Number(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+// The values a parameter takes and its default, on one line; empty for group markers.
+std::string Describe(const ParamDef& def) {
+    switch (def.kind) {
+        case ParamKind::Popup:
+            return "popup     1 to " + std::to_string(def.u.popup.count) +
+                   " or an item below; default " + std::to_string(def.u.popup.dflt);
+        case ParamKind::Checkbox:
+            return std::string("checkbox  0, 1, on or off; default ") +
+                   (def.u.checkbox.dflt != 0 ? "on" : "off");
+        case ParamKind::Angle:
+            return "angle     degrees; default " + Number(def.u.angle.dflt / 65536.0);
+        case ParamKind::FloatSlider:
+            return "slider    " + Number(def.u.slider.valid_min) + " to " +
+                   Number(def.u.slider.valid_max) + " (host slider " +
+                   Number(def.u.slider.slider_min) + " to " + Number(def.u.slider.slider_max) +
+                   "); default " + Number(def.u.slider.dflt);
+        default:
+            return {};
+    }
+}
+
+std::string Items(const ParamDef& def, std::uint16_t index, const char* indent) {
+    std::string text;
+    const std::vector<std::string> items = PopupItems(def);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += indent + std::to_string(i + 1) + "  " + items[i];
+        const std::vector<std::string> also = ItemAliases(index, static_cast<std::int32_t>(i + 1));
+        for (std::size_t k = 0; k < also.size(); ++k) {
+            text += (k == 0 ? "  (also " : ", ") + also[k];
+        }
+        text += also.empty() ? "\n" : ")\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string ParameterReference(const std::vector<const ParamDef*>& defs) {
+    std::string text =
+        "Parameters, as the module registers them (NAME for --param and --key; a popup also\n"
+        "takes an item's text, another name of it or a unique beginning, whatever the case,\n"
+        "spaces and punctuation):\n";
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        const auto index = static_cast<std::uint16_t>(i + 1);
+        const std::string what = Describe(*defs[i]);
+        if (what.empty()) continue;
+        char name[40];
+        std::snprintf(name, sizeof name, "  %-22s", ParamNameOf(index));
+        text += name + what + "\n";
+        text += Items(*defs[i], index, "      ");
+    }
+    return text;
+}
+
+std::string PopupItemList(const std::vector<const ParamDef*>& defs) {
+    std::string text;
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        if (defs[i]->kind != ParamKind::Popup) continue;
+        const auto index = static_cast<std::uint16_t>(i + 1);
+        text += std::string("  ") + ParamNameOf(index) + " (" + defs[i]->name + ")\n";
+        text += Items(*defs[i], index, "    ");
+    }
+    return text;
+}
+
+std::string ParameterHelp(const Options& options) {
+    const std::string path = options.Text(kModuleOption.name, DefaultModulePath());
+    sim::SimHost host;
+    std::string error;
+    if (!host.Load(path, &error)) {
+        return "\nParameters: not listed, the module cannot be loaded: " + error + "\n";
+    }
+    std::string text;
+    if (host.Run(Command::GlobalSetup) == 0 && host.Run(Command::ParamsSetup) == 0) {
+        std::vector<const ParamDef*> defs;
+        for (std::size_t i = 0; i < host.Registry().Count(); ++i) {
+            defs.push_back(&host.Registry().Def(i));
+        }
+        text = "\n" + ParameterReference(defs);
+    } else {
+        text = "\nParameters: not listed, the module failed to set up.\n";
+    }
+    host.Run(Command::GlobalTeardown);
+    return text;
+}
+
+}  // namespace zv::tools

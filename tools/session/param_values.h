@@ -1,0 +1,39 @@
+// Parameters by name and value text: `--param NAME=VALUE` texts turned into parameter values by
+// the kinds that parameter setup registered, popup items and their other names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/param_def.h"
+#include "host/types.h"
+#include "host/world.h"
+
+namespace zv::tools {
+
+// The image size for a full-resolution side and a downsample factor: RoundHalfUp(NUM/DEN * side).
+std::int32_t DownsampledSide(std::int32_t side, const Rational& factor);
+
+// Index 1 to 31 of the parameter with this name, or 0. Case, spaces and punctuation do not
+// count: "Mandel-X" is mandel_x.
+std::uint16_t ParamIndexOf(const std::string& name);
+const char* ParamNameOf(std::uint16_t index);
+// "no parameter named 'NAME'", with suggestions.
+std::string UnknownParamError(const std::string& name);
+
+// The item texts of a registered popup, in order (item 1 first); empty for other kinds.
+std::vector<std::string> PopupItems(const ParamDef& popup);
+// The other names accepted for item (1-based) of popup parameter index.
+std::vector<std::string> ItemAliases(std::uint16_t index, std::int32_t item);
+
+// Sets the value of *param (as parameter setup registered it) from text. False with a reason.
+// A popup takes the item number, or the item's text, alias or unique beginning with case,
+// spaces and punctuation ignored ("apple", "z^3", "brute").
+bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error);
+
+// --layer: the alpha of layer pixel (x, y) from a 16-bit alpha 0 to 65535, in the layer's
+// depth, rounded to nearest.
+void SetLayerAlpha(World& layer, std::int32_t x, std::int32_t y, std::uint32_t alpha16);
+
+}  // namespace zv::tools

@@ -1,0 +1,635 @@
+// Routes of the view server and the JSON they speak. Handlers parse and check a request
+// before they take the module lock, render under it, and encode PNG files after releasing it.
+#include "view/view_server.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "session/event_replay.h"
+#include "session/interact_script.h"
+#include "imageio/png_writer.h"
+#include "text/number_text.h"
+#include "text/quoted.h"
+#include "view/view_assets.h"
+
+namespace zv::tools {
+namespace {
+
+using nlohmann::json;
+
+constexpr char kPlain[] = "text/plain; charset=utf-8";
+
+void Refuse(httplib::Response& res, int status, const std::string& message) {
+    res.status = status;
+    res.set_content(message + "\n", kPlain);
+}
+
+// "NUM/DEN", each a whole number from 1 to 65536, as --downsample takes it.
+bool ParseFactor(std::string_view text, Rational* out) {
+    const auto slash = text.find('/');
+    if (slash == std::string_view::npos) return false;
+    const auto whole = [](std::string_view s, std::int64_t* v) {
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+        return !s.empty() && ec == std::errc{} && end == s.data() + s.size() && *v >= 1 &&
+               *v <= 65536;
+    };
+    std::int64_t n = 0;
+    std::int64_t d = 0;
+    if (!whole(text.substr(0, slash), &n) || !whole(text.substr(slash + 1), &d)) return false;
+    *out = Rational{static_cast<std::int32_t>(n), static_cast<std::uint32_t>(d)};
+    return true;
+}
+
+std::string FactorText(const Rational& r) {
+    return std::to_string(r.num) + "/" + std::to_string(r.den);
+}
+
+std::string Exact(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+double Degrees(Fixed f) { return static_cast<double>(f) / 65536.0; }
+
+std::vector<std::string> PopupItems(const char* items) {
+    std::vector<std::string> out;
+    if (items == nullptr) return out;
+    std::string_view rest(items);
+    for (;;) {
+        const auto bar = rest.find('|');
+        out.emplace_back(rest.substr(0, bar));
+        if (bar == std::string_view::npos) return out;
+        rest.remove_prefix(bar + 1);
+    }
+}
+
+std::string Label(const ParamDef& p) {
+    return std::string(p.name, strnlen(p.name, kParamNameSize));
+}
+
+// The value of a parameter as the page and scripts read it.
+json ValueOf(const ParamDef& p) {
+    switch (p.kind) {
+        case ParamKind::Popup:
+            return p.u.popup.value;
+        case ParamKind::Checkbox:
+            return p.u.checkbox.value != 0;
+        case ParamKind::Angle:
+            return Degrees(p.u.angle.value);
+        case ParamKind::FloatSlider:
+            return p.u.slider.value;
+        default:
+            return nullptr;
+    }
+}
+
+// The value as `--param NAME=VALUE` writes it, exactly.
+std::string ValueText(const ParamDef& p) {
+    switch (p.kind) {
+        case ParamKind::Popup:
+            return std::to_string(p.u.popup.value);
+        case ParamKind::Checkbox:
+            return p.u.checkbox.value != 0 ? "on" : "off";
+        case ParamKind::Angle:
+            return Exact(Degrees(p.u.angle.value));
+        case ParamKind::FloatSlider:
+            return Exact(p.u.slider.value);
+        default:
+            return {};
+    }
+}
+
+bool SameValue(const ParamDef& a, const ParamDef& b) {
+    switch (a.kind) {
+        case ParamKind::Popup:
+            return a.u.popup.value == b.u.popup.value;
+        case ParamKind::Checkbox:
+            return a.u.checkbox.value == b.u.checkbox.value;
+        case ParamKind::Angle:
+            return a.u.angle.value == b.u.angle.value;
+        case ParamKind::FloatSlider:
+            // Bit for bit: -0 is not 0 to the module's arithmetic.
+            return std::memcmp(&a.u.slider.value, &b.u.slider.value, sizeof(double)) == 0;
+        default:
+            return true;
+    }
+}
+
+const char* KindText(ParamKind kind) {
+    switch (kind) {
+        case ParamKind::Popup:
+            return "popup";
+        case ParamKind::Checkbox:
+            return "checkbox";
+        case ParamKind::Angle:
+            return "angle";
+        case ParamKind::FloatSlider:
+            return "slider";
+        case ParamKind::GroupStart:
+            return "group_start";
+        case ParamKind::GroupEnd:
+            return "group_end";
+        default:
+            return "other";
+    }
+}
+
+// A JSON value as the text of `--param`: strings as they are, whole numbers in decimal, other
+// numbers exactly, true and false as on and off.
+bool SettingText(const json& v, std::string* text) {
+    if (v.is_string()) {
+        *text = v.get<std::string>();
+    } else if (v.is_boolean()) {
+        *text = v.get<bool>() ? "on" : "off";
+    } else if (v.is_number_integer()) {
+        *text = v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
+                                       : std::to_string(v.get<std::int64_t>());
+    } else if (v.is_number_float()) {
+        *text = Exact(v.get<double>());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string ShellWord(const std::string& s) {
+    const bool plain = !s.empty() && s.find_first_not_of(
+                                         "abcdefghijklmnopqrstuvwxyz"
+                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789-_./=:,+") == std::string::npos;
+    if (plain) return s;
+    std::string q = "'";
+    for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+}  // namespace
+
+std::string RenderOptionsText(const RenderOptions& o, const std::string& module_path) {
+    std::string text;
+    const RenderOptions d;
+    const auto add = [&](const std::string& name, const std::string& value) {
+        text += " --" + name + " " + ShellWord(value);
+    };
+    if (o.width != d.width || o.height != d.height) {
+        add("size", std::to_string(o.width) + "x" + std::to_string(o.height));
+    }
+    if (o.deep) add("depth", "16");
+    if (o.high_quality) add("quality", "high");
+    if (o.downsample.num != static_cast<std::int32_t>(o.downsample.den))
+        add("downsample", FactorText(o.downsample));
+    if (o.pixel_aspect.num != static_cast<std::int32_t>(o.pixel_aspect.den)) {
+        add("pixel-aspect", FactorText(o.pixel_aspect));
+    }
+    if (o.alpha_given) add("alpha", std::to_string(o.alpha));
+    if (!o.layer_png.empty()) add("layer", o.layer_png);
+    if (!module_path.empty()) add("module", module_path);
+    return text;
+}
+
+struct ViewServer::Impl {
+    Impl(RenderSession& s, const RenderOptions& opts, ViewSettings vs)
+        : session(s), o(opts), settings(std::move(vs)) {}
+
+    RenderSession& session;
+    const RenderOptions& o;
+    ViewSettings settings;
+    httplib::Server http;
+    std::string host;           // "127.0.0.1:PORT", the only Host header answered
+    std::string origin;         // "http://127.0.0.1:PORT", the only Origin accepted
+    std::mutex module;          // one command of the module at a time
+    std::uint64_t version = 0;  // counts the changes of parameter values
+    int saves = 0;
+
+    // httplib's stop() does nothing until its accept loop has begun, and the loop then serves
+    // for good: a Stop that comes first is kept here, and Serve or Stop acts on it.
+    std::mutex serving;
+    bool stop_asked = false;               // Stop was called
+    bool serve_began = false;              // Serve went past its check: the loop is (nearly) on
+    bool loop_stopped = false;             // Stop has stopped the loop
+    std::atomic<bool> serve_ended{false};  // Serve has returned
+
+    // Everything below runs with `module` held.
+
+    json State() {
+        json params = json::array();
+        std::string group;
+        std::string command = "zelvane render" + settings.render_options;
+        for (std::uint16_t i = 1; i <= session.ParamCount(); ++i) {
+            const ParamDef& p = session.Param(i);
+            const ParamDef& r = session.Registered(i);
+            json e = {{"index", i},
+                      {"name", ParamNameOf(i)},
+                      {"id", r.id},
+                      {"kind", KindText(r.kind)},
+                      {"label", Label(r)}};
+            switch (r.kind) {
+                case ParamKind::GroupStart:
+                    group = Label(r);
+                    break;
+                case ParamKind::GroupEnd:
+                    group.clear();
+                    break;
+                case ParamKind::Popup:
+                    e["items"] = PopupItems(r.u.popup.items);
+                    e["default"] = r.u.popup.dflt;
+                    break;
+                case ParamKind::Checkbox:
+                    e["default"] = r.u.checkbox.dflt != 0;
+                    break;
+                case ParamKind::Angle:
+                    e["default"] = Degrees(r.u.angle.dflt);
+                    break;
+                case ParamKind::FloatSlider:
+                    e["default"] = r.u.slider.dflt;
+                    e["valid_min"] = r.u.slider.valid_min;
+                    e["valid_max"] = r.u.slider.valid_max;
+                    e["slider_min"] = r.u.slider.slider_min;
+                    e["slider_max"] = r.u.slider.slider_max;
+                    e["precision"] = r.u.slider.precision;
+                    break;
+                default:
+                    break;
+            }
+            if (r.kind != ParamKind::GroupStart && r.kind != ParamKind::GroupEnd) {
+                e["group"] = group.empty() ? json(nullptr) : json(group);
+                e["value"] = ValueOf(p);
+                if (!SameValue(p, r)) {
+                    command += " --param " + std::string(ParamNameOf(i)) + "=" + ValueText(p);
+                }
+            }
+            params.push_back(std::move(e));
+        }
+        return {{"params", std::move(params)},
+                {"size", {{"width", o.width}, {"height", o.height}}},
+                {"downsample", FactorText(o.downsample)},
+                {"pixel_aspect", FactorText(o.pixel_aspect)},
+                {"depth", o.deep ? 16 : 8},
+                {"quality", o.high_quality ? "high" : "low"},
+                {"command", command},
+                {"version", version}};
+    }
+
+    std::vector<double> Values() {
+        std::vector<double> v;
+        for (std::uint16_t i = 1; i <= session.ParamCount(); ++i) {
+            const ParamDef& p = session.Param(i);
+            v.push_back(p.kind == ParamKind::FloatSlider ? p.u.slider.value : 0);
+        }
+        return v;
+    }
+
+    // Renders the current values at this geometry into *frame. False with a reason.
+    bool RenderFrame(const Rational& downsample, bool deep, ArgbImage* frame, std::size_t* passes,
+                     double* ms, std::string* error) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!session.SetFrameGeometry(downsample, deep, error) || !session.Render(error)) {
+            return false;
+        }
+        *frame = session.CopyOutput();
+        *passes = session.PassCount();
+        *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
+        return true;
+    }
+
+    void GetParams(httplib::Response& res) {
+        const std::lock_guard<std::mutex> lock(module);
+        res.set_content(State().dump(-1, ' ', false, json::error_handler_t::replace),
+                        "application/json");
+    }
+
+    void PostParams(const httplib::Request& req, httplib::Response& res) {
+        const json body = json::parse(req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object()) {
+            return Refuse(res, 400, "the body must be a JSON object of parameter names and values");
+        }
+        struct Change {
+            std::uint16_t index;
+            ParamDef def;
+        };
+        const std::lock_guard<std::mutex> lock(module);
+        // Every value is checked on a copy first, so a refused request changes nothing.
+        std::vector<Change> changes;
+        for (const auto& [name, value] : body.items()) {
+            const std::uint16_t index = ParamIndexOf(name);
+            if (index == 0 || index > session.ParamCount()) {
+                return Refuse(res, 400, "no parameter named '" + name + "'");
+            }
+            std::string text;
+            if (!SettingText(value, &text)) {
+                return Refuse(res, 400, name + ": takes a number, a string, true or false");
+            }
+            Change c{index, session.Param(index)};
+            std::string why;
+            if (!ApplyParamValue(text, &c.def, &why)) return Refuse(res, 400, name + ": " + why);
+            changes.push_back(c);
+        }
+        bool changed = false;
+        for (const Change& c : changes) {
+            changed |= !SameValue(session.Param(c.index), c.def);
+            session.Param(c.index).u = c.def.u;
+        }
+        if (changed) ++version;
+        res.set_content(State().dump(-1, ' ', false, json::error_handler_t::replace),
+                        "application/json");
+    }
+
+    void PostEvents(const httplib::Request& req, httplib::Response& res) {
+        sim::WindowTransform t;
+        if (req.has_param("window-scale")) {
+            if (!ParseFiniteNumber(req.get_param_value("window-scale"), &t.scale) ||
+                !(t.scale > 0)) {
+                return Refuse(res, 400, "window-scale takes a number above 0");
+            }
+        }
+        if (req.has_param("window-offset")) {
+            const std::string v = req.get_param_value("window-offset");
+            const auto comma = v.find(',');
+            if (comma == std::string::npos || !ParseFiniteNumber(v.substr(0, comma), &t.offset_x) ||
+                !ParseFiniteNumber(v.substr(comma + 1), &t.offset_y)) {
+                return Refuse(res, 400, "window-offset takes DX,DY, not '" + v + "'");
+            }
+        }
+        std::istringstream in(req.body);
+        std::vector<ScriptEvent> events;
+        ScriptError bad;
+        if (!ParseScript(in, &events, &bad)) {
+            return Refuse(res, 400, "line " + std::to_string(bad.line) + ": " + bad.what);
+        }
+        const std::lock_guard<std::mutex> lock(module);
+        sim::EventWindow& window = WindowOf(session);
+        window.SetTransform(t);
+        window.ClearStroked();
+        const std::vector<double> before = Values();
+        json errors = json::array();
+        for (const ScriptEvent& e : events) {
+            const EventReport report = PlayEvent(session, e);
+            if (!report.text.empty()) errors.push_back(report.text);
+        }
+        if (Values() != before) ++version;
+        // Whether the last event asked the host for drag events, as a click does to start a
+        // drag: the page sends drags only then, as a host would.
+        const bool want_drag = !events.empty() && window.record().want_drag != 0 &&
+                               events.back().kind == ScriptEvent::Kind::Click;
+        const json answer = {{"params", SliderLines(session)},
+                             {"paths", PathLines(window.stroked())},
+                             {"errors", std::move(errors)},
+                             {"want_drag", want_drag},
+                             {"version", version}};
+        window.ClearStroked();
+        res.set_content(answer.dump(-1, ' ', false, json::error_handler_t::replace),
+                        "application/json");
+    }
+
+    // The depth of a request: 8 or 16, or the command's when not given.
+    bool DepthOf(const httplib::Request& req, bool* deep, httplib::Response& res) {
+        *deep = o.deep;
+        if (!req.has_param("depth")) return true;
+        const std::string d = req.get_param_value("depth");
+        if (d != "8" && d != "16") {
+            Refuse(res, 400, "depth takes 8 or 16, not '" + d + "'");
+            return false;
+        }
+        *deep = d == "16";
+        return true;
+    }
+
+    void GetFrame(const httplib::Request& req, httplib::Response& res) {
+        Rational ds = o.downsample;
+        if (req.has_param("downsample")) {
+            const std::string v = req.get_param_value("downsample");
+            if (!ParseFactor(v, &ds)) {
+                return Refuse(res, 400,
+                              "downsample takes NUM/DEN, each 1 to 65536, not '" + v + "'");
+            }
+            // Drafts are smaller than the frame; nothing larger than the command's own is made.
+            const double limit =
+                std::max(1.0, static_cast<double>(o.downsample.num) / o.downsample.den);
+            if (static_cast<double>(ds.num) / ds.den > limit || DownsampledSide(o.width, ds) < 1 ||
+                DownsampledSide(o.height, ds) < 1) {
+                return Refuse(res, 400,
+                              "downsample " + v + " is above " + FactorText(o.downsample) +
+                                  " or leaves no pixel");
+            }
+        }
+        bool deep = false;
+        if (!DepthOf(req, &deep, res)) return;
+        const std::string format = req.has_param("format") ? req.get_param_value("format") : "png";
+        if (format != "png" && format != "rgba") {
+            return Refuse(res, 400, "format takes png or rgba, not '" + format + "'");
+        }
+        if (format == "rgba" && deep) return Refuse(res, 400, "format rgba has 8 bits a channel");
+        ArgbImage frame;
+        std::size_t passes = 0;
+        double ms = 0;
+        std::uint64_t shown = 0;
+        {
+            const std::lock_guard<std::mutex> lock(module);
+            std::string error;
+            if (!RenderFrame(ds, deep, &frame, &passes, &ms, &error)) {
+                return Refuse(res, 500, error);
+            }
+            shown = version;
+        }
+        const auto encoding = std::chrono::steady_clock::now();
+        std::string body;
+        if (format == "rgba") {
+            // The page's own frames: what a canvas takes as it is, with nothing to encode or
+            // decode on either side.
+            body.resize(frame.bytes.size());
+            for (std::size_t i = 0; i + 3 < body.size(); i += 4) {
+                body[i] = static_cast<char>(frame.bytes[i + 1]);
+                body[i + 1] = static_cast<char>(frame.bytes[i + 2]);
+                body[i + 2] = static_cast<char>(frame.bytes[i + 3]);
+                body[i + 3] = static_cast<char>(frame.bytes[i]);
+            }
+        } else {
+            std::vector<unsigned char> png;
+            std::string error;
+            if (!EncodePng(RowsOf(frame), &png, &error, PngSpeed::Fast)) {
+                return Refuse(res, 500, error);
+            }
+            body.assign(png.begin(), png.end());
+        }
+        const double encode_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - encoding)
+                .count();
+        res.set_header("X-Zelvane-Size",
+                       std::to_string(frame.width) + "x" + std::to_string(frame.height));
+        res.set_header("X-Zelvane-Passes", std::to_string(passes));
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", ms);
+        res.set_header("X-Zelvane-Render-Ms", text);
+        std::snprintf(text, sizeof text, "%.1f", encode_ms);
+        res.set_header("X-Zelvane-Encode-Ms", text);
+        res.set_header("X-Zelvane-Version", std::to_string(shown));
+        res.set_content(std::move(body),
+                        format == "rgba" ? "application/octet-stream" : "image/png");
+    }
+
+    void PostSave(const httplib::Request& req, httplib::Response& res) {
+        bool deep = false;
+        if (!DepthOf(req, &deep, res)) return;
+        ArgbImage frame;
+        std::size_t passes = 0;
+        double ms = 0;
+        std::string name;
+        std::string error;
+        const std::lock_guard<std::mutex> lock(module);
+        if (!RenderFrame(o.downsample, deep, &frame, &passes, &ms, &error)) {
+            return Refuse(res, 500, error);
+        }
+        // The name is the server's: the time, then a count that skips names already there.
+        char stamp[32];
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::filesystem::path dir(settings.save_dir);
+        std::filesystem::path path;
+        std::error_code ec;
+        for (int n = ++saves;; n = ++saves) {
+            name = std::string("zelvane-") + stamp + "-" + std::to_string(n) + ".png";
+            path = dir / name;
+            if (!std::filesystem::exists(path, ec) && !ec) break;
+            if (ec) return Refuse(res, 500, "cannot look into " + settings.save_dir);
+        }
+        if (!WritePng(path.string(), frame, &error)) return Refuse(res, 500, error);
+        res.set_content(
+            json{{"file", name}, {"dir", settings.save_dir}, {"depth", deep ? 16 : 8}}.dump(
+                -1, ' ', false, json::error_handler_t::replace),
+            "application/json");
+    }
+
+    void Routes() {
+        http.set_payload_max_length(kViewMaxBody);
+        http.set_read_timeout(10, 0);
+        http.set_write_timeout(10, 0);
+        http.set_keep_alive_max_count(1000);
+        // An idle connection keeps a worker until this runs out, and the server stops only when
+        // every worker is done: a short wait makes Ctrl-C end the view at once.
+        http.set_keep_alive_timeout(1);
+        // Headers and body go out in two writes: without this the body of a small answer
+        // waits for the delayed acknowledgement of the headers, some 40 ms.
+        http.set_tcp_nodelay(true);
+        http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            // A page elsewhere must not reach the module through a name that resolves here, nor
+            // write to it from its own origin.
+            if (req.get_header_value("Host") != host) {
+                Refuse(res, 403, "this server answers only to the host " + host);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (req.has_header("Origin") && req.get_header_value("Origin") != origin) {
+                Refuse(res, 403,
+                       "requests from " + req.get_header_value("Origin") + " are refused");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            res.set_header("Cache-Control", "no-store");
+            res.set_header("X-Content-Type-Options", "nosniff");
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        for (std::size_t i = 0; i < kViewAssetCount; ++i) {
+            const ViewAsset& a = kViewAssets[i];
+            const std::string name = a.name;
+            const std::string path = name == "index.html" ? "/" : "/" + name;
+            http.Get(path, [a](const httplib::Request&, httplib::Response& res) {
+                res.set_header("Content-Security-Policy",
+                               "default-src 'self'; img-src 'self' blob: data:; object-src 'none'");
+                res.set_content(reinterpret_cast<const char*>(a.data), a.size, a.type);
+            });
+        }
+        http.Get("/api/params",
+                 [this](const httplib::Request&, httplib::Response& res) { GetParams(res); });
+        http.Post("/api/params", [this](const httplib::Request& req, httplib::Response& res) {
+            PostParams(req, res);
+        });
+        http.Post("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
+            PostEvents(req, res);
+        });
+        http.Get("/api/frame", [this](const httplib::Request& req, httplib::Response& res) {
+            GetFrame(req, res);
+        });
+        http.Post("/api/save", [this](const httplib::Request& req, httplib::Response& res) {
+            PostSave(req, res);
+        });
+        http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return;
+            if (res.status == 404) {
+                res.set_content("no such page or API\n", kPlain);
+            } else if (res.status == 413) {
+                res.set_content("the body is over " + std::to_string(kViewMaxBody) + " bytes\n",
+                                kPlain);
+            } else {
+                res.set_content("refused with status " + std::to_string(res.status) + "\n", kPlain);
+            }
+        });
+    }
+};
+
+ViewServer::ViewServer(RenderSession& session, const RenderOptions& o, ViewSettings settings)
+    : impl_(std::make_unique<Impl>(session, o, std::move(settings))) {
+    impl_->Routes();
+}
+
+ViewServer::~ViewServer() { Stop(); }
+
+bool ViewServer::Bind(int port, std::string* error) {
+    const int bound = port == 0 ? impl_->http.bind_to_any_port("127.0.0.1")
+                                : (impl_->http.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) {
+        *error = "cannot listen on 127.0.0.1:" + std::to_string(port);
+        return false;
+    }
+    port_ = bound;
+    impl_->host = "127.0.0.1:" + std::to_string(port_);
+    impl_->origin = "http://" + impl_->host;
+    return true;
+}
+
+bool ViewServer::Serve() {
+    {
+        const std::lock_guard<std::mutex> lock(impl_->serving);
+        if (impl_->stop_asked) return true;
+        impl_->serve_began = true;
+    }
+    const bool served = impl_->http.listen_after_bind();
+    impl_->serve_ended = true;
+    return served;
+}
+
+void ViewServer::Stop() {
+    if (impl_ == nullptr) return;
+    const std::lock_guard<std::mutex> lock(impl_->serving);
+    impl_->stop_asked = true;
+    if (!impl_->serve_began || impl_->loop_stopped) return;  // a Serve to come returns at once
+    // Serve is on its way into the loop, or in it, or done: wait for the loop to run before
+    // stopping it, since a stop before then would be lost.
+    while (!impl_->serve_ended) {
+        if (impl_->http.is_running()) {
+            impl_->http.stop();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    impl_->loop_stopped = true;
+}
+
+}  // namespace zv::tools

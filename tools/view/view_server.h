@@ -1,0 +1,52 @@
+// The web server of `zelvane view`: a simulated host with one effect instance (a RenderSession)
+// behind a JSON API and the page of its composition window. Every request that reaches the
+// module runs under one lock, since the module's module-wide state allows one command at a time.
+// Listens on the loopback address only, answers only to its own Host and Origin, caps bodies,
+// and opens no path that a request names.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "session/render_settings.h"
+#include "session/render_session.h"
+
+namespace zv::tools {
+
+struct ViewSettings {
+    std::string save_dir = ".";  // where "Save PNG" writes, under names the server chooses
+    // The options of `zelvane render` that the frame's command line repeats (--size, --depth,
+    // ...), already quoted for a shell, each with a leading space; empty for none.
+    std::string render_options;
+};
+
+// Largest request body, in bytes: an event script of some ten thousand lines.
+inline constexpr std::size_t kViewMaxBody = 1 << 18;
+
+class ViewServer {
+public:
+    // The session must be open, with o the options it was opened with; both outlive the server.
+    ViewServer(RenderSession& session, const RenderOptions& o, ViewSettings settings);
+    ViewServer(const ViewServer&) = delete;
+    ViewServer& operator=(const ViewServer&) = delete;
+    ~ViewServer();
+
+    // Binds 127.0.0.1 at port (0: a free one). False with a reason in *error.
+    bool Bind(int port, std::string* error);
+    int Port() const { return port_; }
+    // Answers requests until Stop; returns false if it could not serve at all.
+    bool Serve();
+    // Makes Serve return once the requests under way are answered; from any thread.
+    void Stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    int port_ = 0;
+};
+
+// The `zelvane render` options that repeat o's geometry and input, quoted for a shell.
+std::string RenderOptionsText(const RenderOptions& o, const std::string& module_path);
+
+}  // namespace zv::tools
