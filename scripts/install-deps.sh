@@ -9,8 +9,9 @@ packages+=(libcpp-httplib-dev nlohmann-json3-dev)
 # The frei0r plug-in's header, and the three hosts its tests run it in (GStreamer's frei0r
 # wrapper is among its "bad" plug-ins).
 packages+=(frei0r-plugins-dev ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-bad)
-# The render-farm recipes of docs/animation.md, tested on one machine with GNU parallel.
-packages+=(parallel)
+# The render-farm recipes of docs/farm.md: GNU parallel on one machine, and Slurm as a cluster of
+# one node that the test starts in a scratch directory (the packages' own services stay unused).
+packages+=(parallel slurmctld slurmd slurm-client munge)
 # The locale sources from which the number tests make a locale with a decimal comma.
 packages+=(locales)
 # make fuzz: clang with its sanitizer and libFuzzer runtimes.
