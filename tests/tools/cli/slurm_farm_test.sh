@@ -32,10 +32,12 @@ done
 tasks=4           # array tasks of 2 CPUs each, on a node of 4
 frames=48         # 12 per task, 6 rounds of its 2 workers
 killed=1          # the task cancelled while it renders
-# Frames of about 0.05 s, so that a task renders for over half a second: time to cancel it. An even
-# height, which the video's 4:2:0 chroma needs.
-size="--size 240x136 --quality high --param oversample_method=2 --param oversample_factor=6"
-size="$size --param mandel_escape_limit=3000"
+# Heavy frames, so that a task renders long enough to be cancelled midway: the light size where
+# the reference of it takes 2 s or more (a sanitizer's build, a busy machine), else the heavy
+# one, 14 times the pixels. Even heights, which the video's 4:2:0 chroma needs.
+frame_options="--quality high --param oversample_method=2 --param oversample_factor=6"
+frame_options="$frame_options --param mandel_escape_limit=3000"
+sizes=("--size 64x36 $frame_options" "--size 240x136 $frame_options")
 deadline=60       # seconds that any one wait may take before the test gives up
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-slurm.XXXXXX")
@@ -211,14 +213,19 @@ task_files() {
 }
 
 recipe "$doc" zoom.sbatch >"$dir/recipe.sbatch"
-localised "$dir/recipe.sbatch" "$size" "$frames" >"$dir/zoom.sbatch"
 recipe "$doc" zoom-video.sh >"$dir/recipe-video.sh"
 localised "$dir/recipe-video.sh" "" "$frames" >"$dir/zoom-video.sh"
 
 # The reference: the same script as one task that is the whole run, in this process.
-ZOOM_DIR=$dir/ref SLURM_ARRAY_TASK_ID=0 SLURM_ARRAY_TASK_COUNT=1 SLURM_CPUS_PER_TASK=1 \
-    sh "$dir/zoom.sbatch" >"$dir/log/reference.out" 2>&1 || fail "the reference run failed"
-step "the reference, --jobs 1"
+for size in "${sizes[@]}"; do
+    localised "$dir/recipe.sbatch" "$size" "$frames" >"$dir/zoom.sbatch"
+    rm -f "$dir"/ref/*
+    started=$(date +%s%N)
+    ZOOM_DIR=$dir/ref SLURM_ARRAY_TASK_ID=0 SLURM_ARRAY_TASK_COUNT=1 SLURM_CPUS_PER_TASK=1 \
+        sh "$dir/zoom.sbatch" >"$dir/log/reference.out" 2>&1 || fail "the reference run failed"
+    [ $(($(date +%s%N) - started)) -lt 2000000000 ] || break
+done
+step "the reference, --jobs 1, ${size%% --quality*}"
 
 # The command line overrides the script's #SBATCH lines: the test's array on the test's node.
 export ZOOM_DIR=$dir/frames
