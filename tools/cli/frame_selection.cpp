@@ -60,8 +60,9 @@ std::vector<std::int64_t> SliceFrames(FrameRange range, Slice slice) {
     // The slice's first frame at or after range.first, then every count-th one.
     std::int64_t f =
         range.first + (slice.index - range.first % slice.count + slice.count) % slice.count;
-    if (f <= range.last)
+    if (f <= range.last) {
         frames.reserve(static_cast<std::size_t>((range.last - f) / slice.count + 1));
+    }
     for (; f <= range.last; f += slice.count) frames.push_back(f);
     return frames;
 }
