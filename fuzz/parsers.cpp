@@ -135,7 +135,11 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
 void CheckRenderOptions(const Options& options, Checker& check) {
     RenderOptions o;
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error)) return check.Refused("render options", error);
+    static const std::vector<RenderOptionRow> rows =
+        RenderRows(ValueOptions(), {kOutputOption, kQuietOption});
+    if (!ReadRenderOptions(options, rows, &o, &error)) {
+        return check.Refused("render options", error);
+    }
     check.Expect(o.width >= 1 && o.width <= 32767 && o.height >= 1 && o.height <= 32767,
                  "a size outside 1 to 32767 accepted");
     for (const Rational& r : {o.downsample, o.pixel_aspect}) {

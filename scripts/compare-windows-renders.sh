@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Renders the same parameters with the Linux zelvane and with zelvane.exe under Wine, to .argb,
-# and compares the files. Palettes that write channels directly (Black And White, Grayscale,
-# Apple ][) must give identical files where both hosts compute the same view; everything else
-# is reported: pixels that differ, largest channel difference. Every render that came out
-# identical is written again as PNG by both builds (libpng on Linux, zlib under Wine): the two
-# files must have the render's bit depth and decode to the same samples. FFmpeg decodes them,
-# checking every chunk's CRC.
+# and compares the files: every render must come out identical; a difference is reported with
+# the pixels that differ and the largest channel difference. Every identical render is written
+# again as PNG by both builds (libpng on Linux, zlib under Wine): the two files must have the
+# render's bit depth and decode to the same samples. FFmpeg decodes them, checking every chunk's
+# CRC.
 # Usage: scripts/compare-windows-renders.sh LINUX_BUILD WINDOWS_BUILD OUT_DIR
 # Needs the Wine environment of scripts/test-windows.sh (WINEPREFIX, a running wineserver).
 set -euo pipefail
@@ -17,32 +16,31 @@ width=320
 height=240
 mkdir -p "$out"
 
-# name | writes its channels directly (no host conversion)
 palettes=(
-    "Lightness Gradient|no"
-    "Hue Wheel|no"
-    "Black And White|yes"
-    "Solid Color|no"
-    "Escape Angle|no"
-    "Grayscale|yes"
-    "Apple ][|yes"
+    "Lightness Gradient"
+    "Hue Wheel"
+    "Black And White"
+    "Solid Color"
+    "Escape Angle"
+    "Grayscale"
+    "Apple ]["
 )
-# name | exact | options. Every palette depends on the host's exp and log through the view's
-# extent, exp(log(1e-17) * (m + 29) / 129) * 10000 for magnification m. In the exact views the
-# two C runtimes agree on it; in the others MinGW's exp at 53-bit precision is one unit in the
-# last place away from glibc's, so the whole view moves by that much and pixels on an escape
-# boundary may change in every palette: those views are measured, not required to match.
+# name | options. Every palette depends on the host's exp and log through the view's extent,
+# exp(log(1e-17) * (m + 29) / 129) * 10000 for magnification m: a result one unit in the last
+# place away moves the whole view, and pixels on an escape boundary change in every palette.
+# The last three views are where MinGW's exp lost that unit while it ran under the host's 53-bit
+# x87 word (docs/windows.md); they must match like the others.
 views=(
-    "default 8-bit|yes|--depth 8"
-    "default 16-bit|yes|--depth 16"
-    "julia z^3, zoomed|yes|--set Julia --equation 2 --param julia_x=-0.4 --param julia_y=0.6 --param julia_magnification=7.3"
-    "z^5 inverse, 16-bit|yes|--depth 16 --set 2 --equation 3 --param mandel_magnification=-3.7 --param hue=123.4"
-    "z^7 over julia, cycles|yes|--set 3 --equation 4 --param cycle_steps=7 --param cycle_offset=33.3"
-    "edges and overlay, 16-bit|yes|--depth 16 --param edge_highlight=on --param overlay=on --param mandel_magnification=2.5"
-    "high quality, oversampled|yes|--quality high --param oversample_method=2 --param oversample_factor=3 --param mandel_magnification=4.5"
-    "magnification 3.7|no|--param mandel_x=-0.7435 --param mandel_y=0.1314 --param mandel_magnification=3.7 --param mandel_escape_limit=1000"
-    "magnification 9, 16-bit|no|--depth 16 --param mandel_x=-0.7435 --param mandel_y=0.1314 --param mandel_magnification=9 --param mandel_escape_limit=1000"
-    "magnification 41.7, high q.|no|--quality high --param mandel_x=-0.7435 --param mandel_y=0.1314 --param mandel_magnification=41.7 --param mandel_escape_limit=900"
+    "default 8-bit|--depth 8"
+    "default 16-bit|--depth 16"
+    "julia z^3, zoomed|--set Julia --equation 2 --param julia_x=-0.4 --param julia_y=0.6 --param julia_magnification=7.3"
+    "z^5 inverse, 16-bit|--depth 16 --set 2 --equation 3 --param mandel_magnification=-3.7 --param hue=123.4"
+    "z^7 over julia, cycles|--set 3 --equation 4 --param cycle_steps=7 --param cycle_offset=33.3"
+    "edges and overlay, 16-bit|--depth 16 --param edge_highlight=on --param overlay=on --param mandel_magnification=2.5"
+    "high quality, oversampled|--quality high --param oversample_method=2 --param oversample_factor=3 --param mandel_magnification=4.5"
+    "magnification 3.7|--param mandel_x=-0.7435 --param mandel_y=0.1314 --param mandel_magnification=3.7 --param mandel_escape_limit=1000"
+    "magnification 9, 16-bit|--depth 16 --param mandel_x=-0.7435 --param mandel_y=0.1314 --param mandel_magnification=9 --param mandel_escape_limit=1000"
+    "magnification 41.7, high q.|--quality high --param mandel_x=-0.7435 --param mandel_y=0.1314 --param mandel_magnification=41.7 --param mandel_escape_limit=900"
 )
 
 # "pixels max": pixels with any channel different, and the largest channel difference.
@@ -75,13 +73,11 @@ same=0
 pngs=0
 pixels=$((width * height))
 for view in "${views[@]}"; do
-    IFS='|' read -r view_name view_exact view_rest <<<"$view"
+    IFS='|' read -r view_name view_rest <<<"$view"
     read -r -a view_options <<<"$view_rest"
     unit=1
     [[ " ${view_options[*]} " == *" --depth 16 "* ]] && unit=2
-    for entry in "${palettes[@]}"; do
-        palette=${entry%%|*}
-        exact=${entry#*|}
+    for palette in "${palettes[@]}"; do
         file=$(tr -c 'A-Za-z0-9\n' '_' <<<"$view_name-$palette")
         args=(render --quiet --size "${width}x$height" "${view_options[@]}" --palette "$palette")
         "$linux" "${args[@]}" -o "$out/$file.linux.argb" >/dev/null
@@ -105,11 +101,8 @@ for view in "${views[@]}"; do
             fi
         else
             read -r n m < <(difference "$unit" "$out/$file.linux.argb" "$out/$file.wine.argb")
-            result="$n of $pixels pixels differ, by at most $m"
-            if [ "$exact" = yes ] && [ "$view_exact" = yes ]; then
-                result+="  <-- must be identical"
-                failed=1
-            fi
+            result="$n of $pixels pixels differ, by at most $m  <-- must be identical"
+            failed=1
         fi
         printf '   %-30s %-20s %s\n' "$view_name" "$palette" "$result"
     done

@@ -142,4 +142,10 @@ cmake --build "$linux_build" --target zelvane -j "$jobs" >/dev/null
 scripts/compare-windows-renders.sh "$linux_build" "$build" "$build/renders"
 step_done
 
+# The host's maths in both builds: one pixel's values and the results that differ (a report).
+step "Linux and Wine host maths compared"
+cmake --build "$linux_build" --target host_maths_probe -j "$jobs" >/dev/null
+scripts/compare-host-maths.sh "$linux_build" "$build" "$build/host-maths"
+step_done
+
 echo "== test-windows: $(($(date +%s) - total_start)) s in all"

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <map>
 
-#include "session/presets.h"
+#include "session/user_presets.h"
+#include "text/names.h"
 
 namespace zv::frei0r {
 namespace {
@@ -15,11 +16,6 @@ namespace {
 // Exact, and the same in every locale: a host may have set one with a decimal comma.
 std::string Number(double v) { return tools::NumberText(v); }
 
-std::string Short(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", v);
-    return text;
-}
 
 std::string Trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r\n");
@@ -27,10 +23,6 @@ std::string Trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool Exposed(ParamKind kind) {
     return kind == ParamKind::FloatSlider || kind == ParamKind::Popup ||
@@ -41,9 +33,9 @@ std::string Explain(const ParamDef& def, std::uint16_t index) {
     const std::string name = std::string(tools::ParamNameOf(index)) + ": ";
     switch (def.kind) {
         case ParamKind::FloatSlider:
-            return name + "0 to 1 maps linearly onto " + Short(def.u.slider.slider_min) + " to " +
-                   Short(def.u.slider.slider_max) + "; the settings string reaches " +
-                   Short(def.u.slider.valid_min) + " to " + Short(def.u.slider.valid_max);
+            return name + "0 to 1 maps linearly onto " + Number(def.u.slider.slider_min) + " to " +
+                   Number(def.u.slider.slider_max) + "; the settings string reaches " +
+                   Number(def.u.slider.valid_min) + " to " + Number(def.u.slider.valid_max);
         case ParamKind::Popup:
             return name + "0 to 1 split evenly into the items " +
                    std::string(def.u.popup.items != nullptr ? def.u.popup.items : "");
@@ -113,7 +105,7 @@ std::vector<PluginParam> PluginParams(const std::vector<ParamDef>& defs) {
         "NAME=VALUE items separated by ';' that set parameters exactly, over the values above, "
         "e.g. mandel_x=-0.743643887;mandel_magnification=30 (names as zelvane render --param; "
         "NAME:VALUE in MLT, which reads '=' as keyframes); quality=high renders at high quality; "
-        "preset=NAME starts from a place of zelvane presets";
+        "preset=NAME starts from a place of zelvane presets (the user's own included)";
     params.push_back(settings);
     return params;
 }
@@ -149,26 +141,24 @@ bool ParseSettings(const std::string& text, Settings* settings, std::string* err
         start = end + 1;
         if (item.empty()) continue;
         const std::size_t eq = item.find_first_of("=:");
-        const std::string name = eq == std::string::npos ? "" : Lower(Trim(item.substr(0, eq)));
+        const std::string name = eq == std::string::npos ? "" : tools::Lower(Trim(item.substr(0, eq)));
         if (name.empty()) {
             *error = tools::Quoted(item) + " is not NAME=VALUE or NAME:VALUE";
             return false;
         }
         const std::string value = Trim(item.substr(eq + 1));
         if (name == "quality") {
-            const std::string q = Lower(value);
+            const std::string q = tools::Lower(value);
             if (q != "high" && q != "low") {
                 *error = "quality takes high or low, not " + tools::Quoted(value);
                 return false;
             }
             settings->high_quality = q == "high";
         } else if (name == "preset") {
-            // A place of the gallery, at this point of the string: later items change it.
-            const tools::Preset* preset = tools::FindPreset(value, error);
-            if (preset == nullptr) return false;
-            for (const tools::ParamSetting& p : tools::PresetSettings(*preset)) {
-                settings->params.push_back(p);
-            }
+            // A place of the gallery or the user's, at this point of the string: later items change it.
+            std::vector<tools::ParamSetting> preset;
+            if (!tools::FindAnyPreset(value, &preset, error)) return false;
+            settings->params.insert(settings->params.end(), preset.begin(), preset.end());
         } else if (tools::ParamIndexOf(name) == 0) {
             *error = tools::UnknownParamError(name);
             return false;

@@ -1,6 +1,7 @@
 // The ordered log of the calls the module makes into the simulated host: one entry per call, in
 // the order the calls were made, with what each was about (the suite's name and version, the
-// handle, the image record, the string entry, the text copied, the path point). Tests read it as
+// handle, the image record, the string entry, the text copied, the path point, a fill's
+// rectangle and colour). Tests read it as
 // a sequence to prove order, which counts cannot. Off until a test starts it, and then each
 // callback pays one test of a flag; the calls a frame makes for every sample (colour
 // conversions and the math functions) are logged only when asked for as well, since a frame
@@ -10,10 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/types.h"
 #include "sim/fault_injector.h"
 
 namespace zv::sim {
@@ -25,10 +28,13 @@ struct LoggedCall {
     // The object the call is about: the handle, the image record (the destination of a pixel
     // iteration), the cache variable, the drawing object; null where there is none.
     const void* subject = nullptr;
-    const void* source = nullptr;  // the source image of a pixel iteration
-    std::string text;              // suite name, text copied, format handed to sprintf
+    const void* source = nullptr;     // the source image of a pixel iteration
+    std::string text;                 // suite name, text copied, format handed to sprintf
     std::int64_t number = kNoNumber;  // suite version, string entry, handle size, parameter
     float x = 0, y = 0;               // the point of a path call
+    // What a fill was given, as given; none where the pointer was null.
+    std::optional<Rect> rect;
+    std::optional<FloatColor> colour;
 };
 
 class CallLog {

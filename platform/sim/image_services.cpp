@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "host/suites.h"
 #include "sim/fill_matte.h"
 #include "sim/host_errors.h"
 #include "sim/sim_host.h"
-#include "host/suites.h"
 
 namespace zv::sim {
 namespace {
@@ -66,7 +66,11 @@ ErrCode IteratePixels16Cb(InData* in, std::int32_t base, std::int32_t total, Wor
 
 ErrCode FillRectCb(EffectRef effect, const FloatColor* color, const Rect* rect, World* world) {
     SimHost& h = H();
-    h.Calls().Note(HostCall::FillRect, world);
+    if (CallLog& log = h.Calls(); log.On()) {
+        LoggedCall& call = log.At(log.Add(HostCall::FillRect, world));
+        if (rect != nullptr) call.rect = *rect;
+        if (color != nullptr) call.colour = *color;
+    }
     if (ErrCode code = 0; h.Faults().Take(HostCall::FillRect, &code)) return code;
     if (effect != h.Effect() || color == nullptr || rect == nullptr) return kHostErrBadArgument;
     ++Images(h).fills;

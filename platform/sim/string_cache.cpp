@@ -74,7 +74,6 @@ ErrCode StringCache::Build(const StringTableDescriptor* d, Table* table) {
         d->count > kMaxEntries || d->reserved != 0) {
         return kHostErrBadStringTable;
     }
-    last_count_ = d->count;
     for (std::uint64_t i = 0; i + 1 < d->count; ++i) {
         const StringTableEntry& e = d->entries[i];
         if (e.key == nullptr || e.reserved1 != 0 || e.reserved2 != 0 || e.reserved3 != 0) {

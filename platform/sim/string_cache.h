@@ -43,8 +43,6 @@ public:
     std::int64_t BadCalls() const { return bad_calls_; }
     const void* LastModuleBase() const { return last_base_; }
     std::int32_t LastSelector() const { return last_selector_; }
-    // Entry count the last Create read from the descriptor (terminator included).
-    std::uint64_t LastCount() const { return last_count_; }
     // Raw key text of entry n as the module holds it (before expansion), from the last Create.
     const std::string* RawKey(std::int32_t entry) const;
 
@@ -63,7 +61,6 @@ private:
     std::int64_t bad_calls_ = 0;
     const void* last_base_ = nullptr;
     std::int32_t last_selector_ = 0;
-    std::uint64_t last_count_ = 0;
     int year_;
     bool leave_on_failure_ = false;
 };

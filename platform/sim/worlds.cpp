@@ -26,10 +26,9 @@ ErrCode Worlds::New(std::int32_t width, std::int32_t height, std::int32_t flags,
     const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     // Zero from calloc, which takes large blocks straight from the system: pages are made as
     // they are first written, in the system's small pages, and a band of rows touches only its
-    // own. Large pages were tried: where the system must make them anew (a virtual machine that
-    // gives freed memory back to its host), they are five times slower to touch than small
-    // ones, and a render started after a pause took up to twice as long; back to back they saved
-    // a tenth.
+    // own. Large pages are slow to touch the first time where the system must make them anew (a
+    // virtual machine that gives freed memory back to its host); the measurements are in
+    // docs/performance-log.md.
     std::unique_ptr<unsigned char, FreePixels> pixels(
         static_cast<unsigned char*>(std::calloc(bytes, 1)));
     if (!pixels) return kOutOfMemory;

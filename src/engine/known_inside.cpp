@@ -1,10 +1,12 @@
 // The regions of the z^2 parameter plane where the orbit of 0 is attracted to a fixed point or a
-// 2-cycle with a multiplier of modulus at most 0.95. There the orbit converges to that cycle at
-// a rate of 0.95 or better per update, and rounding (a few units in the 16th digit per update)
-// cannot carry it off a basin that wide: it ends in an exact repeat of its own doubles, which
-// the cycle detection would find, and never reaches the escape radius. The margin keeps clear
-// of the regions' rims, where the attraction weakens and the plain loop may take arbitrarily
-// long to settle. The tests run the exact cycle detection along both rims.
+// 2-cycle with a multiplier of modulus below kKnownInsideMultiplier (0.99, known_inside.h).
+// There the orbit converges to that cycle by that factor or better per update, and rounding (a
+// few units in the 16th digit per update) cannot carry it off the basin: it ends in an exact
+// repeat of its own doubles, which the cycle detection would find, and never reaches the escape
+// radius. The margin keeps clear of the regions' rims, where the attraction weakens and the
+// plain loop may take arbitrarily long to settle. That this margin is enough is not proved here
+// but tested: the exact cycle detection runs on points just inside both rims and must find
+// every one a repeating cycle before the largest escape limit.
 #include "engine/known_inside.h"
 
 #include <cmath>

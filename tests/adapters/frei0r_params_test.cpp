@@ -3,13 +3,17 @@
 #include "frei0r_params.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <set>
 
-#include "sim/sim_host.h"
 #include "session/render_session.h"
+#include "sim/sim_host.h"
 
 namespace zv::frei0r {
 namespace {
@@ -120,6 +124,41 @@ TEST(Frei0rParams, SettingsString) {
         }
         EXPECT_EQ(s.high_quality, r.high);
     }
+}
+
+// preset= finds the user's saved places as --preset does, where they stand in the string.
+TEST(Frei0rParams, SettingsTakeTheUsersPresets) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no frei0r host there";
+#else
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("zelvane_frei0r_presets_" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "zelvane" / "presets");
+    std::ofstream(root / "zelvane" / "presets" / "my-spot.preset")
+        << "# zelvane preset\ndescription: Mine\nmandel_magnification=12.5\npalette=2\n";
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = old != nullptr ? old : "";
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    Settings s;
+    std::string error;
+    const bool ok = ParseSettings("hue=3;preset=my-spot;palette=4", &s, &error);
+    const std::string found_error = error;
+    Settings missed;
+    const bool refused = !ParseSettings("preset=my-spt", &missed, &error);
+    if (old != nullptr) {
+        setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    std::filesystem::remove_all(root);
+    ASSERT_TRUE(ok) << found_error;
+    std::vector<std::string> got;
+    for (const tools::ParamSetting& p : s.params) got.push_back(p.name + "=" + p.value);
+    EXPECT_EQ(got, (std::vector<std::string>{"hue=3", "mandel_magnification=12.5", "palette=2",
+                                             "palette=4"}));
+    EXPECT_TRUE(refused);
+    EXPECT_NE(error.find("did you mean 'my-spot'?"), std::string::npos) << error;
+#endif
 }
 
 // The names the module's own labels give: unique, because hosts find parameters by name.

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, readFileSync, realpathSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -54,9 +54,12 @@ after(async () => {
 });
 
 // A fresh `zelvane view` and a page on it; stop() ends both and checks the exit status.
-async function openView(t) {
-  const proc = spawn(ZELVANE, ['view', '--size', SIZE_OPTION, '--save-dir', scratch],
-    { stdio: ['ignore', 'pipe', 'pipe'] });
+// The user's presets of every view and render here: a directory of the scratch one.
+const configEnv = () => ({ ...process.env, XDG_CONFIG_HOME: path.join(scratch, 'config') });
+
+async function openView(t, { size = SIZE_OPTION } = {}) {
+  const proc = spawn(ZELVANE, ['view', '--size', size, '--save-dir', scratch],
+    { stdio: ['ignore', 'pipe', 'pipe'], env: configEnv() });
   let stderr = '';
   proc.stderr.on('data', (d) => { stderr += d; });
   const url = await new Promise((resolve, reject) => {
@@ -114,8 +117,12 @@ async function openView(t) {
 // `zelvane render` of the same size as RGBA bytes, from its raw .argb output.
 function renderPixels(...options) {
   const file = path.join(scratch, 'render.argb');
-  execFileSync(ZELVANE, ['render', '--quiet', '--size', SIZE_OPTION, ...options, '-o', file]);
-  const argb = readFileSync(file);
+  execFileSync(ZELVANE, ['render', '--quiet', '--size', SIZE_OPTION, ...options, '-o', file],
+    { env: configEnv() });
+  return argbToRgba(readFileSync(file));
+}
+
+function argbToRgba(argb) {
   const rgba = Buffer.alloc(argb.length);
   for (let i = 0; i < argb.length; i += 4) {
     rgba[i] = argb[i + 1];
@@ -366,9 +373,11 @@ test('a slider drag shows drafts, then the full frame; the command and Save PNG 
   assert.deepEqual(shown, { draft: false, width: SIZE.width });
   const values = await v.values();
   assert.ok(values.mandel_magnification > 0);
+  // The command holds the value exactly (%.17g, which may be longer than JavaScript's text).
   const command = await v.page.$eval('#command', (e) => e.value);
-  assert.equal(command,
-    `zelvane render --size ${SIZE_OPTION} --param mandel_magnification=${values.mandel_magnification}`);
+  const said = command.match(/^zelvane render --size (\S+) --param mandel_magnification=(\S+)$/);
+  assert.ok(said, command);
+  assert.deepEqual([said[1], Number(said[2])], [SIZE_OPTION, values.mandel_magnification]);
   // The frame on screen is the command's frame, and one undo step takes the whole drag back.
   assert.ok((await v.shownPixels()).equals(renderPixels(
     '--param', `mandel_magnification=${values.mandel_magnification}`)));
@@ -382,9 +391,241 @@ test('a slider drag shows drafts, then the full frame; the command and Save PNG 
   const saved = await v.page.$eval('#status-message', (e) => e.textContent);
   const name = saved.match(/^Saved (zelvane-\d{8}-\d{6}-\d+\.png) \(16 bits\)/)?.[1];
   assert.ok(name, saved);
+  assert.ok(saved.endsWith(` in '${realpathSync(scratch)}'`), saved);  // the directory, whole
   const png = readFileSync(path.join(scratch, name));
   assert.equal(png.readUInt32BE(16), SIZE.width);  // IHDR width, then height and bit depth
   assert.equal(png.readUInt32BE(20), SIZE.height);
   assert.equal(png[24], 16);
+  await v.stop();
+});
+
+// The plane point at layer position (u, v) for these values of the Mandelbrot group, as the
+// module maps it, and the plane's size of one layer pixel there.
+function planeAt(values, u, v, size = SIZE) {
+  const s = Math.exp(Math.log(1e-17) * ((values.mandel_magnification + 29) / 129)) * 10000;
+  const re = size.width / size.height * s;
+  const x = values.mandel_x;
+  const y = values.mandel_y;
+  return {
+    re: u / size.width * ((x + re) - (x - re)) + (x - re),
+    im: v / size.height * ((y + s) - (y - s)) + (y - s),
+    pixel: 2 * s / size.height,
+  };
+}
+
+function assertSamePoint(a, b, what) {
+  const tolerance = Math.min(a.pixel, b.pixel) * 1e-6;
+  assert.ok(Math.abs(a.re - b.re) < tolerance && Math.abs(a.im - b.im) < tolerance,
+    `${what}: ${a.re},${a.im} moved to ${b.re},${b.im}`);
+}
+
+const framePixels = (values) => renderPixels('--param', `mandel_x=${values.mandel_x}`,
+  '--param', `mandel_y=${values.mandel_y}`,
+  '--param', `mandel_magnification=${values.mandel_magnification}`);
+
+test('a frame larger than the window opens fitted, all of it in the window', async (t) => {
+  const v = await openView(t, { size: '1920x1080' });
+  const win = await v.window();
+  assert.equal(await v.page.$eval('#window-scale', (e) => e.value), 'fit');
+  const box = await v.page.$eval('#window', (e) => ({ w: e.clientWidth, h: e.clientHeight }));
+  assert.ok(win.scale < 1);
+  assert.ok(win.x >= 0 && win.y >= 0, JSON.stringify(win));
+  assert.ok(win.x + 1920 * win.scale <= box.w + 0.5 && win.y + 1080 * win.scale <= box.h + 0.5);
+  assert.ok(Math.abs(1920 * win.scale - box.w) < 1 || Math.abs(1080 * win.scale - box.h) < 1);
+  await v.stop();
+});
+
+test('the wheel zooms keeping the point under the pointer, one step a gesture', async (t) => {
+  const v = await openView(t);
+  const win = await v.window();
+  // Wheel events carry whole client pixels: the layer position is where that puts the pointer.
+  const client = { x: Math.round(win.left + win.x + 230), y: Math.round(win.top + win.y + 50) };
+  const at = { u: client.x - win.left - win.x, v: client.y - win.top - win.y };
+  const start = await v.values();
+  await v.page.mouse.move(client.x, client.y);
+  await v.page.mouse.wheel(0, -100);
+  await v.idle();
+  const one = await v.values();
+  assert.equal(one.mandel_magnification, 0.5);
+  assertSamePoint(planeAt(start, at.u, at.v), planeAt(one, at.u, at.v), 'one notch');
+  await v.page.mouse.wheel(0, -100);
+  await v.page.mouse.wheel(0, -100);
+  await v.page.mouse.wheel(0, 50);
+  await v.idle();
+  const more = await v.values();
+  assert.equal(more.mandel_magnification, 1.25);  // two notches in, half a notch out
+  assertSamePoint(planeAt(start, at.u, at.v), planeAt(more, at.u, at.v), 'three notches');
+  assert.ok((await v.shownPixels()).equals(framePixels(more)));
+  await v.page.click('#undo');
+  await v.idle();
+  assert.equal((await v.values()).mandel_magnification, 0.5);
+  await v.stop();
+});
+
+test('holding the zoom button zooms on toward the pointer and ends on a full frame', async (t) => {
+  const v = await openView(t);
+  await v.page.keyboard.press('z');
+  const win = await v.window();
+  const at = { u: 100, v: 120 };
+  const start = await v.values();
+  await v.page.mouse.move(win.left + win.x + at.u, win.top + win.y + at.v);
+  await v.page.mouse.down();
+  await v.page.waitForTimeout(900);
+  await v.page.mouse.up();
+  await v.idle();
+  const values = await v.values();
+  // Some 0.65 s held at 3 a second, whatever the machine's pace.
+  assert.ok(values.mandel_magnification > 0.5 && values.mandel_magnification < 3,
+    `magnification ${values.mandel_magnification}`);
+  assertSamePoint(planeAt(start, at.u, at.v), planeAt(values, at.u, at.v), 'held');
+  const { shown, drafts } = await v.page.evaluate(() => {
+    const { view } = window.zelvaneView;
+    return { shown: { draft: view.shown.draft, width: view.shown.width },
+      drafts: view.timing.draftsPainted.length };
+  });
+  assert.ok(drafts > 0);
+  assert.deepEqual(shown, { draft: false, width: SIZE.width });
+  assert.ok((await v.shownPixels()).equals(framePixels(values)));
+  await v.page.keyboard.press('Control+z');
+  await v.idle();
+  assert.deepEqual(await v.values(), start);
+  await v.stop();
+});
+
+test('a drag with the zoom tool fills the view with its rectangle', async (t) => {
+  const v = await openView(t);
+  await v.page.keyboard.press('z');
+  const win = await v.window();
+  const start = await v.values();
+  await v.page.mouse.move(win.left + win.x + 60, win.top + win.y + 40);
+  await v.page.mouse.down();
+  await v.page.mouse.move(win.left + win.x + 140, win.top + win.y + 100, { steps: 6 });
+  await v.page.mouse.up();
+  await v.idle();
+  const values = await v.values();
+  const centre = planeAt(start, 100, 70);
+  assert.ok(Math.abs(values.mandel_x - centre.re) < 1e-12 && Math.abs(values.mandel_y - centre.im) < 1e-12);
+  // The taller share of the rectangle (60 of 180 rows) sets the size.
+  const expected = Math.log(60 / 180) / (Math.log(1e-17) / 129);
+  assert.ok(Math.abs(values.mandel_magnification - expected) < 1e-9);
+  assert.ok((await v.shownPixels()).equals(framePixels(values)));
+  await v.stop();
+});
+
+test('the fine drag of a centre slider moves a view pixel a pixel', async (t) => {
+  const v = await openView(t);
+  const drag = async (name, dx) => {
+    const box = await (await v.page.$(`.param[data-name="${name}"] .scrub`)).boundingBox();
+    const y = box.y + box.height / 2;
+    await v.page.mouse.move(box.x + box.width / 2, y);
+    await v.page.mouse.down();
+    await v.page.mouse.move(box.x + box.width / 2 + dx, y, { steps: 8 });
+    await v.page.mouse.up();
+    await v.idle();
+  };
+  await drag('mandel_x', 40);
+  const moved = await v.values();
+  assert.ok(Math.abs(moved.mandel_x - (-0.703000009059906 + 40 * PLANE_WIDTH / SIZE.width)) < 1e-12,
+    `mandel_x ${moved.mandel_x}`);
+  assert.equal(moved.mandel_y, 0);
+  await drag('mandel_magnification', 50);
+  assert.ok(Math.abs((await v.values()).mandel_magnification - 1) < 1e-12);
+  // Each drag is one step.
+  await v.page.click('#undo');
+  await v.idle();
+  assert.deepEqual(await v.values(), moved);
+  await v.stop();
+});
+
+test('a refused value is put back in its field, and the status says why', async (t) => {
+  const v = await openView(t);
+  await v.page.fill('#param-mandel_x', '20000000');
+  await v.page.press('#param-mandel_x', 'Enter');
+  await v.idle();
+  assert.equal(await v.page.$eval('#param-mandel_x', (e) => e.value), '-0.703000009059906');
+  const said = await v.page.$eval('#status-message', (e) => e.textContent);
+  assert.match(said, /^X \(Real\): .*20000000.*; it stays -0\.703000009059906$/);
+  assert.equal((await v.values()).mandel_x, -0.703000009059906);
+  assert.equal(await v.page.$eval('#undo', (e) => e.disabled), true);
+  await v.stop();
+});
+
+test('Save place keeps a preset that render takes; places are gone to and deleted', async (t) => {
+  const v = await openView(t);
+  await v.page.keyboard.press('z');
+  const win = await v.window();
+  await v.page.mouse.click(win.left + win.x + 250, win.top + win.y + 40);
+  await v.idle();
+  const here = await v.values();
+  await v.page.fill('#place-name', 'my-spot');
+  await v.page.fill('#place-description', 'Near the top');
+  await v.page.click('#place-save');
+  await v.page.waitForFunction(() =>
+    /^Saved the place my-spot/.test(document.getElementById('status-message').textContent));
+  await v.idle();
+  const file = path.join(scratch, 'config', 'zelvane', 'presets', 'my-spot.preset');
+  assert.match(readFileSync(file, 'utf8'), /^# zelvane preset\ndescription: Near the top\n/);
+  assert.ok((await v.shownPixels()).equals(renderPixels('--preset', 'my-spot')));
+  assert.deepEqual(await v.page.$$eval('#place-list optgroup[label="Saved places"] option',
+    (o) => o.map((e) => e.value)), ['my-spot']);
+
+  await v.page.selectOption('#place-list', 'julia-rabbit');
+  await v.page.click('#place-go');
+  await v.idle();
+  assert.equal((await v.values()).set_choice, 5);
+  await v.page.selectOption('#place-list', 'my-spot');
+  await v.page.click('#place-go');
+  await v.idle();
+  assert.deepEqual(await v.values(), here);
+
+  v.page.once('dialog', (d) => d.accept());
+  await v.page.click('#place-delete');
+  await v.page.waitForFunction(() =>
+    /^Deleted the place my-spot/.test(document.getElementById('status-message').textContent));
+  assert.throws(() => readFileSync(file));
+  assert.equal(await v.page.$$eval('#place-list option[value="my-spot"]', (o) => o.length), 0);
+  await v.stop();
+});
+
+test('Make video shows the animate command whose last frame is the frame shown', async (t) => {
+  const v = await openView(t);
+  await v.page.keyboard.press('z');
+  const win = await v.window();
+  await v.page.mouse.click(win.left + win.x + 90, win.top + win.y + 130);
+  await v.idle();
+  await v.page.selectOption('#param-palette', { label: 'Hue Wheel' });
+  await v.idle();
+  await v.page.click('#make-video');
+  await v.page.fill('#video-seconds', '0.4');
+  await v.page.fill('#video-fps', '10');
+  await v.page.click('#video-update');
+  await v.page.waitForFunction(() => /4 frames/.test(document.getElementById('video-frames').textContent));
+  await v.idle();
+  const command = await v.page.$eval('#video-command', (e) => e.value);
+  const pipe = await v.page.$eval('#video-pipe', (e) => e.value);
+  const answer = await (await fetch(v.url + 'api/animation?seconds=0.4&fps=10')).json();
+  assert.equal(command, answer.command);
+  assert.ok(pipe.startsWith(`${command} --raw-video | ffmpeg -f rawvideo -pix_fmt rgba ` +
+    `-video_size ${SIZE_OPTION} -framerate 10 -i - `), pipe);
+  const out = path.join(scratch, 'video_%d.argb');
+  execFileSync(ZELVANE, ['animate', '--quiet', ...answer.args, '--frame-range', '3-3', '-o', out]);
+  const last = argbToRgba(readFileSync(path.join(scratch, 'video_3.argb')));
+  assert.ok((await v.shownPixels()).equals(last));
+  await v.page.click('#video-close');
+  await v.stop();
+});
+
+test('a reload of the page keeps the undo history', async (t) => {
+  const v = await openView(t);
+  await v.page.selectOption('#param-palette', { label: 'Grayscale' });
+  await v.idle();
+  await v.page.reload();
+  await v.idle();
+  assert.equal(await v.page.$eval('#param-palette', (e) => e.value), '6');
+  assert.equal(await v.page.$eval('#undo', (e) => e.disabled), false);
+  await v.page.click('#undo');
+  await v.idle();
+  assert.equal((await v.values()).palette, 1);
+  assert.equal(await v.page.$eval('#redo', (e) => e.disabled), false);
   await v.stop();
 });

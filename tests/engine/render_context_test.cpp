@@ -376,5 +376,191 @@ TEST(RenderContext, DegenerateGeometry) {
     }
 }
 
+// Every rule by which the context reads a parameter into a field: rounding half up, truncation,
+// the clamps and what NaN and infinities take, the low byte, the angle normalization. Each
+// rounding row is chosen so that the other rule would give another value: 299.5 and 2.5
+// truncated give 299 and 2, cycle steps 1.5 rounded give 2.
+enum class Setter { Slider, Popup, Checkbox, Angle };
+enum class Field {
+    EscapeLimit,
+    OrbitBytes,  // of the Escape Angle palette's OrbitBuffer
+    CycleSteps,
+    Oversample,
+    Palette,
+    Transparent,
+    Hue,
+    CycleOffset,
+    EquationRow,
+    EdgeHighlight,
+    SetChoice,
+    Group,
+};
+
+double FieldOf(const RenderContext& ctx, Field field, const FixtureHost& f) {
+    switch (field) {
+        case Field::EscapeLimit:
+            return ctx.escape_limit;
+        case Field::OrbitBytes:
+            return static_cast<double>(f.LastHandleBytes());
+        case Field::CycleSteps:
+            return ctx.cycle_steps;
+        case Field::Oversample:
+            return ctx.oversample_factor;
+        case Field::Palette:
+            return ctx.palette;
+        case Field::Transparent:
+            return ctx.transparent;
+        case Field::Hue:
+            return ctx.hue;
+        case Field::CycleOffset:
+            return ctx.cycle_offset;
+        case Field::EquationRow:
+            return ctx.equation_row;
+        case Field::EdgeHighlight:
+            return ctx.edge_highlight ? 1 : 0;
+        case Field::SetChoice:
+            return ctx.sample_inputs[0].set_choice;
+        case Field::Group:
+            return ctx.group_offset;
+    }
+    return kNaN;
+}
+
+TEST(RenderContext, EveryReadRule) {
+    constexpr std::int32_t kJulia = 5;
+    const struct {
+        const char* name;
+        Setter setter;
+        std::uint16_t index;
+        double value;  // popups, checkboxes and angles take it as an integer
+        Field field;
+        double expected;
+        std::int32_t set_choice = 1;
+        std::int32_t palette = 1;
+    } rows[] = {
+        // Escape limit: clamped to 1 to 1,000,000 (NaN the default 300), then rounded half up.
+        {"limit 299.5", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, 299.5, Field::EscapeLimit, 300},
+        {"limit 300.4", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, 300.4, Field::EscapeLimit, 300},
+        {"limit 300.5", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, 300.5, Field::EscapeLimit, 301},
+        {"limit 2.5", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, 2.5, Field::EscapeLimit, 3},
+        {"limit 1.5", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, 1.5, Field::EscapeLimit, 2},
+        {"limit 2.49", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, 2.49, Field::EscapeLimit, 2},
+        {"limit 0.5", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, 0.5, Field::EscapeLimit, 1},
+        {"limit 999999.5", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, 999999.5, Field::EscapeLimit,
+         1000000},
+        {"limit 1000000.5", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, 1000000.5,
+         Field::EscapeLimit, 1000000},
+        {"limit -inf", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, -kInf, Field::EscapeLimit, 1},
+        {"limit NaN", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, kNaN, Field::EscapeLimit, 300},
+        {"Julia group's limit 2.5", Setter::Slider, PARAM_JULIA_ESCAPE_LIMIT, 2.5,
+         Field::EscapeLimit, 3, kJulia},
+        {"Julia group's limit 299.5", Setter::Slider, PARAM_JULIA_ESCAPE_LIMIT, 299.5,
+         Field::EscapeLimit, 300, kJulia},
+        // The OrbitBuffer holds one entry per update of the rounded limit.
+        {"orbit of limit 2.5", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, 2.5, Field::OrbitBytes,
+         3 * 16, 1, 5},
+        {"orbit of limit 299.5", Setter::Slider, PARAM_MANDEL_ESCAPE_LIMIT, 299.5,
+         Field::OrbitBytes, 300 * 16, 1, 5},
+        // Cycle steps: clamped to 1 to 32768 (NaN the default 29), then truncated.
+        {"cycle steps 1.5", Setter::Slider, PARAM_CYCLE_STEPS, 1.5, Field::CycleSteps, 1},
+        {"cycle steps 29.5", Setter::Slider, PARAM_CYCLE_STEPS, 29.5, Field::CycleSteps, 29},
+        {"cycle steps 32768.9", Setter::Slider, PARAM_CYCLE_STEPS, 32768.9, Field::CycleSteps,
+         32768},
+        {"cycle steps 0.99", Setter::Slider, PARAM_CYCLE_STEPS, 0.99, Field::CycleSteps, 1},
+        {"cycle steps -inf", Setter::Slider, PARAM_CYCLE_STEPS, -kInf, Field::CycleSteps, 1},
+        // Oversample factor: clamped to 2 to 16 (NaN the default 4), then truncated.
+        {"oversample 2.5", Setter::Slider, PARAM_OVERSAMPLE_FACTOR, 2.5, Field::Oversample, 2},
+        {"oversample 15.9", Setter::Slider, PARAM_OVERSAMPLE_FACTOR, 15.9, Field::Oversample, 15},
+        {"oversample 16.5", Setter::Slider, PARAM_OVERSAMPLE_FACTOR, 16.5, Field::Oversample, 16},
+        {"oversample 1.9", Setter::Slider, PARAM_OVERSAMPLE_FACTOR, 1.9, Field::Oversample, 2},
+        {"oversample -inf", Setter::Slider, PARAM_OVERSAMPLE_FACTOR, -kInf, Field::Oversample, 2},
+        // Palette: the item, held within 1 to 7.
+        {"palette 4", Setter::Popup, PARAM_PALETTE, 4, Field::Palette, 4},
+        {"palette 0", Setter::Popup, PARAM_PALETTE, 0, Field::Palette, 1},
+        {"palette 8", Setter::Popup, PARAM_PALETTE, 8, Field::Palette, 7},
+        // Transparency: any non-zero low byte is on.
+        {"transparency 1", Setter::Checkbox, PARAM_TRANSPARENCY, 1, Field::Transparent, 1},
+        {"transparency 256", Setter::Checkbox, PARAM_TRANSPARENCY, 256, Field::Transparent, 0},
+        {"transparency 257", Setter::Checkbox, PARAM_TRANSPARENCY, 257, Field::Transparent, 1},
+        {"transparency -256", Setter::Checkbox, PARAM_TRANSPARENCY, -256, Field::Transparent, 0},
+        // Angles: 16.16 degrees into [0, 360).
+        {"hue -90", Setter::Angle, PARAM_HUE, -90 * 65536, Field::Hue, 270},
+        {"hue 360", Setter::Angle, PARAM_HUE, 360 * 65536, Field::Hue, 0},
+        {"hue 0.5", Setter::Angle, PARAM_HUE, 32768, Field::Hue, 0.5},
+        {"cycle offset -0.5", Setter::Angle, PARAM_CYCLE_OFFSET, -32768, Field::CycleOffset, 359.5},
+        {"cycle offset 765", Setter::Angle, PARAM_CYCLE_OFFSET, 765 * 65536, Field::CycleOffset,
+         45},
+        // Equation: the item held within 1 to 4, as the row 0 to 3.
+        {"equation 3", Setter::Popup, PARAM_EQUATION, 3, Field::EquationRow, 2},
+        {"equation 0", Setter::Popup, PARAM_EQUATION, 0, Field::EquationRow, 0},
+        {"equation 5", Setter::Popup, PARAM_EQUATION, 5, Field::EquationRow, 3},
+        // Edge Highlight: any non-zero value is on.
+        {"edge highlight 2", Setter::Checkbox, PARAM_EDGE_HIGHLIGHT, 2, Field::EdgeHighlight, 1},
+        {"edge highlight -1", Setter::Checkbox, PARAM_EDGE_HIGHLIGHT, -1, Field::EdgeHighlight, 1},
+        {"edge highlight 0", Setter::Checkbox, PARAM_EDGE_HIGHLIGHT, 0, Field::EdgeHighlight, 0},
+        // Set choice: held within 1 to 6; the group is Julia's from 5 on, before the hold.
+        {"set choice 4", Setter::Popup, PARAM_SET_CHOICE, 4, Field::SetChoice, 4},
+        {"set choice 0", Setter::Popup, PARAM_SET_CHOICE, 0, Field::SetChoice, 1},
+        {"set choice 9", Setter::Popup, PARAM_SET_CHOICE, 9, Field::SetChoice, 6},
+        {"group of set choice 4", Setter::Popup, PARAM_SET_CHOICE, 4, Field::Group, 0},
+        {"group of set choice 5", Setter::Popup, PARAM_SET_CHOICE, 5, Field::Group, 6},
+        {"group of set choice 9", Setter::Popup, PARAM_SET_CHOICE, 9, Field::Group, 6},
+        {"group of set choice -3", Setter::Popup, PARAM_SET_CHOICE, -3, Field::Group, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        FixtureHost f;
+        f.SetPopup(PARAM_SET_CHOICE, r.set_choice);
+        f.SetPopup(PARAM_PALETTE, r.palette);
+        // Only integer settings are cast: a slider's row may hold NaN or an infinity.
+        const auto whole = [&] { return static_cast<std::int32_t>(r.value); };
+        switch (r.setter) {
+            case Setter::Slider:
+                f.SetSlider(r.index, r.value);
+                break;
+            case Setter::Popup:
+                f.SetPopup(r.index, whole());
+                break;
+            case Setter::Checkbox:
+                f.SetCheckbox(r.index, whole());
+                break;
+            case Setter::Angle:
+                f.SetAngle(r.index, whole());
+                break;
+        }
+        std::optional<RenderContext> view;
+        const RenderContext& ctx = Build(&view, f);
+        EXPECT_EQ(FieldOf(ctx, r.field, f), r.expected);
+    }
+}
+
+// The pixel rectangle's extent is the layer size times the downsample factor, rounded half up:
+// 101 / 2 gives 51 pixels (truncation would give 50), and -101 / 2 gives -50 (halves away
+// from zero would give -51).
+TEST(RenderContext, PixelLimitsRoundHalfUp) {
+    const struct {
+        std::int32_t width, height;
+        Rational ds_x, ds_y;
+        std::int32_t span_x, span_y;
+    } cases[] = {
+        {101, 99, {1, 2}, {1, 2}, 51, 50},    {101, 99, {-1, 2}, {-1, 2}, -50, -49},
+        {5, 7, {1, 4}, {3, 4}, 1, 5},   // 1.25 and 5.25
+        {6, 10, {1, 4}, {3, 4}, 2, 8},  // 1.5 and 7.5
+        {640, 480, {1, 3}, {1, 3}, 213, 160},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " by " << c.ds_x.num << "/" << c.ds_x.den);
+        FixtureHost f;
+        f.SetLayer(c.width, c.height);
+        f.SetOrigin(7, -3);
+        f.SetDownsample(c.ds_x, c.ds_y);
+        std::optional<RenderContext> view;
+        const RenderContext& ctx = Build(&view, f);
+        EXPECT_EQ(ctx.limit_x - ctx.origin_x, c.span_x);
+        EXPECT_EQ(ctx.limit_y - ctx.origin_y, c.span_y);
+    }
+}
+
 }  // namespace
 }  // namespace zv

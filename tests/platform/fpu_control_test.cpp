@@ -2,6 +2,7 @@
 // built with Microsoft's compiler runs, not the 64-bit setting MinGW's startup code leaves.
 #include "sim/fpu_control.h"
 
+#include "sim/runtime_callbacks.h"
 #include "support/module_fixture.h"
 
 namespace zv::test {
@@ -30,6 +31,31 @@ TEST_F(ModuleTest, HostCallsTheModuleAtDoublePrecision) {
     volatile long double tiny = 0x1p-60L;
     const long double sum = one + tiny;
     EXPECT_EQ(sum, 1.0L);
+}
+
+// The host's maths runs at the precision MinGW's routines are written for and gives the host's
+// word back: the module, which called it, goes on at 53 bits.
+TEST(RuntimeMathState, MathCallbacksGiveTheHostsWordBack) {
+    const struct {
+        const char* name;
+        double (*call)();
+    } cases[] = {
+        {"exp", [] { return sim::HostExp(-9.9); }},
+        {"log", [] { return sim::HostLog(1e-17); }},
+        {"atan2", [] { return sim::HostAtan2(0.3, -0.7); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SetHostFloatingPointState();
+        c.call();
+        EXPECT_EQ(sim::ReadX87ControlWord(), 0x027F);
+    }
+    {
+        sim::SetHostFloatingPointState();
+        const sim::RuntimeMathState state;
+        EXPECT_EQ(sim::ReadX87ControlWord(), 0x037F);
+    }
+    EXPECT_EQ(sim::ReadX87ControlWord(), 0x027F);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The host's remainder against the C library's, bit for bit, where it takes its short cuts and
-// around them.
+// around them; the host's exp and log at the view extents of the Linux and Windows comparison.
 #include "sim/runtime_callbacks.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+#include "sim/fpu_control.h"
 
 namespace zv::sim {
 namespace {
@@ -100,6 +102,34 @@ TEST(HostFmod, AgreesOverManyArguments) {
             ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
                 << "fmod(" << x << ", " << y << ")";
         }
+    }
+}
+
+// The view's half extent is exp(log(1e-17) * (m + 29) / 129) * 10000. The expected values are
+// the correctly rounded results, from a 200-bit evaluation; the arguments are those of the
+// magnifications that the comparison of Linux and Windows renders uses. Run in the state the
+// host gives the module: under the 53-bit x87 word MinGW's exp was one unit in the last place
+// off for 3.7, 9 and 41.7, and the views moved.
+TEST(HostMath, ViewExtentsAreCorrectlyRounded) {
+    SetHostFloatingPointState();
+    const struct {
+        const char* name;
+        double (*f)(double);
+        std::uint64_t x, want;
+    } cases[] = {
+        {"log(1e-17)", HostLog, 0x3c670ef54646d497, 0xc043926cd770aa67},
+        {"exp at magnification 3.7", HostExp, 0xc023d8568bdc35b6, 0x3f09b844d4efa474},
+        {"exp at magnification 9", HostExp, 0xc0270fc1bc5d103a, 0x3ee499bb0500cc81},
+        {"exp at magnification 41.7", HostExp, 0xc035740c241ca2f8, 0x3e008eba5f078c0a},
+        {"exp at magnification 0", HostExp, 0xc021997fa3f62e11, 0x3f23c2c3b89363ea},
+        {"exp at magnification 2.5", HostExp, 0xc0231de75568178e, 0x3f12823d8e9202b8},
+        {"exp at magnification 4.5", HostExp, 0xc02454a0b0299f26, 0x3f042d211c1cc616},
+        {"exp at magnification 7.3", HostExp, 0xc02607a42f38902c, 0x3ef140e9ff3bd741},
+        {"exp at magnification -3.7", HostExp, 0xc01eb55178204cd9, 0x3f3e5d68043e2105},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(c.f(std::bit_cast<double>(c.x))), c.want);
     }
 }
 

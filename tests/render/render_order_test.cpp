@@ -75,11 +75,20 @@ struct Row {
     std::vector<std::string> calls;
 };
 
-// The cross-hair: four fills, each with its own request and return of the suite.
+// The cross-hair of the 6 x 4 frame of these tests (centre 3, 2): black down and across, then
+// white one pixel up and left of it, each rectangle left, top, right, bottom.
+const char* const kCrossHairFills[] = {
+    "FillRect output 3 -3 4 8 colour 1 0 0 0",
+    "FillRect output -2 2 9 3 colour 1 0 0 0",
+    "FillRect output 2 -4 3 7 colour 1 1 1 1",
+    "FillRect output -3 1 8 2 colour 1 1 1 1",
+};
+
+// The cross-hair: four fills in that order, each with its own request and return of the suite.
 std::vector<std::string> Fills() {
     std::vector<std::string> calls;
-    for (int i = 0; i < 4; ++i) {
-        calls.insert(calls.end(), {"AcquireSuite PF Fill Matte Suite 2", "FillRect output",
+    for (const char* fill : kCrossHairFills) {
+        calls.insert(calls.end(), {"AcquireSuite PF Fill Matte Suite 2", fill,
                                    "ReleaseSuite PF Fill Matte Suite 2"});
     }
     return calls;
@@ -102,14 +111,14 @@ TEST_F(RenderOrderTest, CallsOfEveryPathInTheOrderWritten) {
     // image, then the overlay context's buffer and the overlay image.
     const Setting every{false, false, kEdgeDetect, true, true, true};
     const std::vector<std::string> every_start = {
-        "NewHandle main orbit", "LockHandle main orbit", "NewWorld reference",
-        "NewHandle overlay orbit", "LockHandle overlay orbit", "NewWorld overlay",
+        "NewHandle main orbit",         "LockHandle main orbit",    "NewWorld reference",
+        "NewHandle overlay orbit",      "LockHandle overlay orbit", "NewWorld overlay",
         "IteratePixels8 layer overlay",
     };
     // Clean-up: reference image, overlay image, then each buffer unlocked and disposed of,
     // the overlay context's before the main context's.
     const std::vector<std::string> every_end = {
-        "DisposeWorld reference",     "DisposeWorld overlay",       "UnlockHandle overlay orbit",
+        "DisposeWorld reference",      "DisposeWorld overlay",    "UnlockHandle overlay orbit",
         "DisposeHandle overlay orbit", "UnlockHandle main orbit", "DisposeHandle main orbit",
     };
 
@@ -131,16 +140,14 @@ TEST_F(RenderOrderTest, CallsOfEveryPathInTheOrderWritten) {
          {false, true, kEdgeDetect},
          none,
          0,
-         {"NewWorld reference", "IteratePixels8 layer reference",
-          "IteratePixels8 reference output", "DisposeWorld reference"}},
-        {"every pass",
-         every,
-         none,
-         0,
+         {"NewWorld reference", "IteratePixels8 layer reference", "IteratePixels8 reference output",
+          "DisposeWorld reference"}},
+        {"every pass", every, none, 0,
          Join({every_start,
                {"IteratePixels8 layer reference", "IteratePixels8 reference output",
                 "IteratePixels8 overlay output"},
-               Fills(), every_end})},
+               Fills(),
+               every_end})},
         {"16-bit, every pass",
          {true, false, kEdgeDetect, true, true, true},
          none,
@@ -150,7 +157,8 @@ TEST_F(RenderOrderTest, CallsOfEveryPathInTheOrderWritten) {
                 "NewHandle overlay orbit", "LockHandle overlay orbit", "NewWorld overlay",
                 "IteratePixels16 layer overlay", "IteratePixels16 layer reference",
                 "IteratePixels16 reference output", "IteratePixels16 overlay output"},
-               Fills(), every_end,
+               Fills(),
+               every_end,
                {"LoadLocalizedString 0030", "ReleaseSuite PF Color16 Suite 1"}})},
         {"reference image refused: no pass, not even the overlay's",
          every,
@@ -166,19 +174,14 @@ TEST_F(RenderOrderTest, CallsOfEveryPathInTheOrderWritten) {
           "NewHandle overlay orbit", "LockHandle overlay orbit", "NewWorld overlay",
           "DisposeWorld reference", "UnlockHandle overlay orbit", "DisposeHandle overlay orbit",
           "UnlockHandle main orbit", "DisposeHandle main orbit"}},
-        {"main pass fails",
-         every,
-         fail(sim::HostCall::IteratePixels8, 2, kInjected),
-         kInjected,
+        {"main pass fails", every, fail(sim::HostCall::IteratePixels8, 2, kInjected), kInjected,
          Join({every_start, {"IteratePixels8 layer reference"}, every_end})},
-        {"first fill fails: no later fill",
-         every,
-         fail(sim::HostCall::FillRect, 1, kInjected),
+        {"first fill fails: no later fill", every, fail(sim::HostCall::FillRect, 1, kInjected),
          kInjected,
          Join({every_start,
                {"IteratePixels8 layer reference", "IteratePixels8 reference output",
                 "IteratePixels8 overlay output", "AcquireSuite PF Fill Matte Suite 2",
-                "FillRect output", "ReleaseSuite PF Fill Matte Suite 2"},
+                kCrossHairFills[0], "ReleaseSuite PF Fill Matte Suite 2"},
                every_end})},
         {"colour suite withheld: nothing else",
          {true},
@@ -240,6 +243,45 @@ TEST_F(RenderOrderTest, CallsOfEveryPathInTheOrderWritten) {
         host.Utils() = original_utils_;
         host.OfferSuites(true);
         host.Suites().Withhold(kColor16SuiteName, kColor16SuiteVersion, false);
+    }
+}
+
+// The cross-hair's rectangles and colours, in the order drawn, around the centre (width / 2,
+// height / 2, truncated) of output images of even and odd sizes in both depths.
+TEST_F(RenderOrderTest, CrossHairFillsInTheOrderWritten) {
+    const struct {
+        std::int32_t width, height;
+        bool deep;
+        std::vector<std::string> fills;
+    } cases[] = {
+        {640,
+         480,
+         false,
+         {"FillRect output 320 235 321 246 colour 1 0 0 0",
+          "FillRect output 315 240 326 241 colour 1 0 0 0",
+          "FillRect output 319 234 320 245 colour 1 1 1 1",
+          "FillRect output 314 239 325 240 colour 1 1 1 1"}},
+        {101,
+         21,
+         true,
+         {"FillRect output 50 5 51 16 colour 1 0 0 0", "FillRect output 45 10 56 11 colour 1 0 0 0",
+          "FillRect output 49 4 50 15 colour 1 1 1 1",
+          "FillRect output 44 9 55 10 colour 1 1 1 1"}},
+        {3,
+         1,
+         false,
+         {"FillRect output 1 -5 2 6 colour 1 0 0 0", "FillRect output -4 0 7 1 colour 1 0 0 0",
+          "FillRect output 0 -6 1 5 colour 1 1 1 1", "FillRect output -5 -1 6 0 colour 1 1 1 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        Frame(c.width, c.height, c.deep);
+        AllInside();
+        SetCheckbox(PARAM_OVERLAY, true);
+        ASSERT_EQ(Render(), 0);
+        CallNames names = Names({"overlay"});
+        const std::vector<std::string> got = Only(Lines(host.Calls(), names), {"FillRect"});
+        EXPECT_EQ(got, c.fills) << FirstDifference(got, c.fills);
     }
 }
 

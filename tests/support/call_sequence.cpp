@@ -4,6 +4,31 @@
 #include <cstdio>
 
 namespace zv::test {
+namespace {
+
+// " 3 -3 4 8 colour 1 0 0 0": the rectangle left, top, right, bottom, the colour alpha, red,
+// green, blue.
+std::string FillText(const sim::LoggedCall& c) {
+    char text[128];
+    std::string s;
+    if (c.rect) {
+        std::snprintf(text, sizeof text, " %d %d %d %d", c.rect->left, c.rect->top, c.rect->right,
+                      c.rect->bottom);
+        s += text;
+    } else {
+        s += " null";
+    }
+    if (c.colour) {
+        std::snprintf(text, sizeof text, " colour %g %g %g %g", c.colour->alpha, c.colour->red,
+                      c.colour->green, c.colour->blue);
+        s += text;
+    } else {
+        s += " colour null";
+    }
+    return s;
+}
+
+}  // namespace
 
 std::string CallNames::Of(const void* subject, bool image) {
     if (subject == nullptr) return "null";
@@ -11,9 +36,8 @@ std::string CallNames::Of(const void* subject, bool image) {
     if (it != names_.end()) return it->second;
     std::vector<std::string>& roles = image ? image_roles_ : handle_roles_;
     std::size_t& made = image ? images_ : handles_;
-    std::string name = made < roles.size()
-                           ? roles[made]
-                           : (image ? "image" : "handle") + std::to_string(made + 1);
+    std::string name =
+        made < roles.size() ? roles[made] : (image ? "image" : "handle") + std::to_string(made + 1);
     ++made;
     names_[subject] = name;
     return name;
@@ -41,8 +65,10 @@ std::vector<std::string> Lines(const sim::CallLog& log, CallNames& names,
                 break;
             case HostCall::NewWorld:
             case HostCall::DisposeWorld:
-            case HostCall::FillRect:
                 line += " " + names.Of(c.subject, true);
+                break;
+            case HostCall::FillRect:
+                line += " " + names.Of(c.subject, true) + FillText(c);
                 break;
             case HostCall::IteratePixels8:
             case HostCall::IteratePixels16:

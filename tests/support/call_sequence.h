@@ -1,6 +1,8 @@
 // The simulated host's call log as lines, for tests that compare it with a sequence written out
 // by hand: "AcquireSuite PF Color16 Suite 1", "NewWorld reference", "LockHandle instance",
-// "LoadLocalizedString 0029", "strcpy Zelvane could not be initialized.", "PathMoveTo 200 150".
+// "LoadLocalizedString 0029", "strcpy Zelvane could not be initialized.", "PathMoveTo 200 150",
+// "FillRect output 3 -3 4 8 colour 1 0 0 0" (rectangle left, top, right, bottom; colour alpha,
+// red, green, blue).
 // Subjects print by the names a test gives them; the images and handles it has not named are
 // named in the order they first appear, from the test's list of roles, or "image1", "handle1".
 #pragma once

@@ -33,7 +33,6 @@
 namespace zv::tools {
 namespace {
 
-constexpr int kExitFailure = 1;
 constexpr long long kMaxFrames = 1000000;
 
 const OptionRow kAnimateOnly[] = {
@@ -53,23 +52,24 @@ const OptionRow kAnimateOnly[] = {
      "process)"},
 };
 
+// --quiet, which also keeps back the line on the frames --skip-existing leaves.
+RenderOptionRow QuietForAnimate() {
+    RenderOptionRow quiet = kQuietOption;
+    quiet.row.help = "no progress bar, and no line on the frames --skip-existing leaves";
+    return quiet;
+}
+
 // The options of `zelvane render` (its -o default aside), then the animation's own.
-const std::vector<OptionRow> kAnimateOptions = [] {
-    std::vector<OptionRow> rows(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
-    for (OptionRow& row : rows) {
-        if (std::string(row.name) == "output") {
-            row.value_name = "PATTERN";
-            row.help =
-                "file names with one %d for the frame number, .png or .argb "
-                "(default frame_%05d.png)";
-        }
-        if (std::string(row.name) == "quiet") {
-            row.help = "no progress bar, and no line on the frames --skip-existing leaves";
-        }
-    }
-    rows.insert(rows.end(), std::begin(kAnimateOnly), std::end(kAnimateOnly));
+const std::vector<RenderOptionRow> kAnimateRows = [] {
+    std::vector<RenderOptionRow> rows = RenderRows(
+        ValueOptions(), {OutputOption("PATTERN",
+                                      "file names with one %d for the frame number, .png or .argb "
+                                      "(default frame_%05d.png)"),
+                         QuietForAnimate()});
+    for (const OptionRow& row : kAnimateOnly) rows.push_back(Unbound(row));
     return rows;
 }();
+const std::vector<OptionRow> kAnimateOptions = OptionRowsOf(kAnimateRows);
 
 const char kAnimateDetails[] =
     R"(The options before --frames are those of `zelvane render` and mean the same (its --help lists
@@ -136,11 +136,6 @@ A progress bar for the whole sequence is shown on stderr when it is a terminal: 
 done of all, the frames per second and the time left. The last line gives the frames, the
 size, the seconds and the frames per second (on stderr with --raw-video).
 )";
-
-int Failure(const std::string& error) {
-    std::fprintf(stderr, "zelvane animate: %s\n", error.c_str());
-    return kExitFailure;
-}
 
 // A file-name pattern with at most one frame number in it.
 struct FramePattern {
@@ -430,7 +425,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     RenderOptions o;
     o.output = "frame_%05d.png";
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    if (!ReadRenderOptions(options, kAnimateRows, &o, &error)) return UsageError(self, error);
     if (!options.Has("frames")) return UsageError(self, "--frames N is required");
     const long long frames = options.Integer("frames", 0);
     if (frames < 1 || frames > kMaxFrames) {
@@ -497,7 +492,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     if (jobs > 1) session.SetLayerFill(RenderSession::LayerFill::OnDemand);
     bool bad_input = false;
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
-        return bad_input ? InputError(self, error) : Failure(error);
+        return bad_input ? InputError(self, error) : Failure(self, error);
     }
     // One track per keyed parameter; its motion follows the kind the module registered.
     std::map<std::string, Track> tracks;
@@ -513,6 +508,11 @@ int RunAnimate(const Subcommand& self, const Options& options) {
                               "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
         }
         if (!track->second.Add(key, &error)) return UsageError(self, error);
+    }
+    for (const auto& [name, track] : tracks) {
+        if (const std::string idle = track.IdleEaseWarning(); !idle.empty()) {
+            std::fprintf(stderr, "zelvane animate: warning: %s\n", idle.c_str());
+        }
     }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
     if (skip_existing && !o.quiet) {
@@ -539,20 +539,20 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     if (jobs == 1) {
         if (!RenderInProcess(session, o, seq, bar, &width, &height, &error)) {
             bar.Finish();
-            return Failure(error);
+            return Failure(self, error);
         }
         bar.Finish();
-        if (!session.Close(&error)) return Failure(error);
+        if (!session.Close(&error)) return Failure(self, error);
     } else {
         // The workers load the module themselves; this one only checked the command, and
         // knows the size of a frame.
         ImageRows frame = RowsOf(session.Output());
         frame.top = nullptr;  // its size only: the image goes with the session
-        if (!session.Close(&error)) return Failure(error);
-        const bool rendered = RenderOnWorkers(jobs, SessionArgs(options), o, seq, frame, bar,
+        if (!session.Close(&error)) return Failure(self, error);
+        const bool rendered = RenderOnWorkers(jobs, SessionArgs(o, options), o, seq, frame, bar,
                                               &width, &height, &error);
         bar.Finish();
-        if (!rendered) return Failure(error);
+        if (!rendered) return Failure(self, error);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "params/param_table.h"
+#include "session/param_names.h"
+#include "text/number_text.h"
 #include "sim/sim_host.h"
 #include "cli/module_option.h"
 #include "cli/param_reference.h"
@@ -36,11 +37,6 @@ const char* KindName(ParamKind kind) {
     return "?";
 }
 
-std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0) {
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, format, a, b, c, d);
-    return buffer;
-}
 
 // The first of the "|"-separated items.
 std::string FirstItem(const char* items) {
@@ -57,8 +53,9 @@ std::string RangeOf(const ParamDef& def) {
         case ParamKind::Angle:
             return "degrees";
         case ParamKind::FloatSlider:
-            return Format("%.9g..%.9g (slider %.9g..%.9g)", def.u.slider.valid_min,
-                          def.u.slider.valid_max, def.u.slider.slider_min, def.u.slider.slider_max);
+            return NumberText(def.u.slider.valid_min) + ".." + NumberText(def.u.slider.valid_max) +
+                   " (slider " + NumberText(def.u.slider.slider_min) + ".." +
+                   NumberText(def.u.slider.slider_max) + ")";
         default:
             return "";
     }
@@ -71,9 +68,9 @@ std::string DefaultOf(const ParamDef& def) {
         case ParamKind::Checkbox:
             return def.u.checkbox.dflt != 0 ? "on" : "off";
         case ParamKind::Angle:
-            return Format("%.9g", def.u.angle.dflt / 65536.0);
+            return NumberText(def.u.angle.dflt / 65536.0);
         case ParamKind::FloatSlider:
-            return Format("%.9g", def.u.slider.dflt);
+            return NumberText(def.u.slider.dflt);
         default:
             return "";
     }
@@ -111,9 +108,8 @@ void PrintParameters(sim::SimHost& host) {
     for (std::size_t i = 0; i < host.Registry().Count(); ++i) {
         const ParamDef& def = host.Registry().Def(i);
         defs.push_back(&def);
-        const char* identifier =
-            i < std::size(kParamTable) ? kParamTable[i].identifier : "(unknown)";
-        PrintRow(std::to_string(i + 1), identifier, std::to_string(def.id), KindName(def.kind),
+        const std::string identifier = ParamIdentifierOf(static_cast<std::uint16_t>(i + 1));
+        PrintRow(std::to_string(i + 1), identifier.c_str(), std::to_string(def.id), KindName(def.kind),
                  def.name, RangeOf(def), DefaultOf(def));
     }
     std::printf("\nPopup items (by number, text, another name or a unique beginning)\n%s",
@@ -133,7 +129,7 @@ void PrintIndented(const std::string& text) {
 
 int RunInfo(const Subcommand& self, const Options& options) {
     sim::SimHost host;
-    if (!LoadModule(self, options, host)) return 1;
+    if (!LoadModule(self, options, host)) return kFailureStatus;
     const ErrCode registered = host.RunRegistration();
     ErrCode err = host.Run(Command::GlobalSetup);
     if (err == 0) err = host.Run(Command::ParamsSetup);
@@ -143,14 +139,16 @@ int RunInfo(const Subcommand& self, const Options& options) {
                      "setup %d): %s\n",
                      registered, err, host.Out().message);
         host.Run(Command::GlobalTeardown);
-        return 1;
+        return kFailureStatus;
     }
-    PrintRegistration(host.Effects().Effects().front(), host.Out().flags);
+    // What a user sets comes first; what a host reads of the module after it.
+    const std::uint32_t flags = host.Out().flags;
+    PrintParameters(host);
     host.Run(Command::About);
     std::printf("\nAbout\n");
     PrintIndented(host.Out().message);
     std::printf("\n");
-    PrintParameters(host);
+    PrintRegistration(host.Effects().Effects().front(), flags);
     host.Run(Command::GlobalTeardown);
     return 0;
 }
@@ -159,7 +157,7 @@ int RunInfo(const Subcommand& self, const Options& options) {
 
 const Subcommand kInfoCommand = {
     .name = "info",
-    .summary = "print the module's registration record, about text and parameters",
+    .summary = "print the parameters a user sets, the about text and the registration record",
     .usage = "[--module PATH]",
     .options = kInfoOptions,
     .option_count = static_cast<int>(std::size(kInfoOptions)),

@@ -7,53 +7,36 @@
 #include <string>
 #include <vector>
 
-#include "imageio/argb_writer.h"
-#include "session/event_replay.h"
-#include "sim/event_window.h"
-#include "imageio/input_file.h"
-#include "session/interact_script.h"
 #include "cli/open_session.h"
 #include "cli/orbit_lines.h"
-#include "imageio/png_writer.h"
 #include "cli/render_options.h"
-#include "session/render_session.h"
 #include "cli/subcommand.h"
+#include "imageio/argb_writer.h"
+#include "imageio/input_file.h"
+#include "imageio/png_writer.h"
+#include "session/event_replay.h"
+#include "session/interact_script.h"
+#include "session/render_session.h"
+#include "sim/event_window.h"
 
 namespace zv::tools {
 namespace {
 
-constexpr int kExitModule = 1;
-
-const std::vector<OptionRow>& InteractOptionRows() {
-    static const std::vector<OptionRow> specs = [] {
-        std::vector<OptionRow> s(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
-        // Two render rows read differently here: nothing is rendered without -o, and the
-        // --param details are in render's help.
-        for (OptionRow& row : s) {
-            if (std::string(row.name) == "output") {
-                row.help = "render the result to a .png or .argb file (default: no render)";
-            } else if (std::string(row.name) == "param") {
-                row.help = "set a parameter; repeatable (see 'zelvane render --help')";
-            }
-        }
-        s.push_back({"script", OptionKind::Text, "FILE", "the event script; - reads stdin"});
-        s.push_back(
-            {"window-scale", OptionKind::Number, "F", "window pixels per layer pixel (default 1)"});
-        s.push_back({"window-offset", OptionKind::Text, "DX,DY",
-                     "window position of the layer's top left corner (default 0,0)"});
-        s.push_back({"print-params", OptionKind::Flag, "",
-                     "after the script, print every float slider as name=%.17g"});
-        s.push_back({"print-paths", OptionKind::Flag, "",
-                     "after the script, print every path the theme stroked"});
-        return s;
-    }();
-    return specs;
-}
-
-int Failure(const std::string& error) {
-    std::fprintf(stderr, "zelvane interact: %s\n", error.c_str());
-    return kExitModule;
-}
+// The render rows but two that read differently here: nothing is rendered without -o, and the
+// --param details are in render's help.
+const std::vector<RenderOptionRow> kInteractRows = RenderRows(
+    ValueOptions(kParamSeeRender),
+    {OutputOption("FILE", "render the result to a .png or .argb file (default: no render)"),
+     kQuietOption, Unbound({"script", OptionKind::Text, "FILE", "the event script; - reads stdin"}),
+     Unbound(
+         {"window-scale", OptionKind::Number, "F", "window pixels per layer pixel (default 1)"}),
+     Unbound({"window-offset", OptionKind::Text, "DX,DY",
+              "window position of the layer's top left corner (default 0,0)"}),
+     Unbound({"print-params", OptionKind::Flag, "",
+              "after the script, print every float slider as name=%.17g"}),
+     Unbound({"print-paths", OptionKind::Flag, "",
+              "after the script, print every path the theme stroked"})});
+const std::vector<OptionRow> kInteractOptions = OptionRowsOf(kInteractRows);
 
 bool ReadWindowOptions(const Options& options, sim::WindowTransform* t, std::string* error) {
     t->scale = options.Number("window-scale", 1.0);
@@ -87,7 +70,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
     sim::WindowTransform transform;
     std::vector<ScriptEvent> events;
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error) ||
+    if (!ReadRenderOptions(options, kInteractRows, &o, &error) ||
         !ReadWindowOptions(options, &transform, &error)) {
         return UsageError(self, error);
     }
@@ -101,7 +84,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
     RenderSession session;
     bool bad_input = false;
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
-        return bad_input ? InputError(self, error) : Failure(error);
+        return bad_input ? InputError(self, error) : Failure(self, error);
     }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
@@ -110,7 +93,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
     bool failed = false;
     for (const ScriptEvent& e : events) {
         const EventReport report = PlayEvent(session, e);
-        if (!report.text.empty()) Failure(report.text);
+        if (!report.text.empty()) Failure(self, report.text);
         failed |= report.failed;
     }
 
@@ -125,7 +108,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
     const bool render = options.Has("output");
     if (render) {
         if (!session.Render(&error)) {
-            Failure(error);
+            Failure(self, error);
             failed = true;
         } else {
             frame = session.CopyOutput();
@@ -133,15 +116,15 @@ int RunInteract(const Subcommand& self, const Options& options) {
         }
     }
     if (!session.Close(&error)) {
-        Failure(error);
+        Failure(self, error);
         failed = true;
     }
     if (render && frame.width > 0) {
         if (!(o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error))) {
-            return Failure(error);
+            return Failure(self, error);
         }
     }
-    return failed ? kExitModule : 0;
+    return failed ? kFailureStatus : 0;
 }
 
 constexpr char kInteractDetails[] = R"(The script has one event per line; '#' starts a comment:
@@ -170,8 +153,8 @@ const Subcommand kInteractCommand = {
     "interact",
     "replay mouse and key events in the composition window; print or draw the result",
     "--script FILE|- [OPTIONS]",
-    InteractOptionRows().data(),
-    static_cast<int>(InteractOptionRows().size()),
+    kInteractOptions.data(),
+    static_cast<int>(kInteractOptions.size()),
     RunInteract,
     kInteractDetails,
 };

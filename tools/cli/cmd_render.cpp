@@ -30,12 +30,13 @@
 namespace zv::tools {
 namespace {
 
-constexpr int kExitModule = 1;
-
-int Failure(const std::string& error) {
-    std::fprintf(stderr, "zelvane render: %s\n", error.c_str());
-    return kExitModule;
-}
+// The options of every render, then the frame's own.
+const std::vector<RenderOptionRow> kRenderRows = RenderRows(
+    ValueOptions(), {kOutputOption, kQuietOption,
+                     Unbound({"jobs", OptionKind::Integer, "N",
+                              "render in bands of rows on N worker processes (default 1: in "
+                              "this process)"})});
+const std::vector<OptionRow> kRenderOptions = OptionRowsOf(kRenderRows);
 
 void WarnLeftovers(const RenderSession& session) {
     if (const std::string left = session.Leftovers(); !left.empty()) {
@@ -121,14 +122,14 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
             return write(b, std::move(r), why);
         });
     };
-    return RunOnWorkers(std::min(jobs, bands), SessionArgs(options), bands, cb, error) &&
+    return RunOnWorkers(std::min(jobs, bands), SessionArgs(o, options), bands, cb, error) &&
            writer.Drain(error);
 }
 
 int RunRender(const Subcommand& self, const Options& options) {
     RenderOptions o;
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    if (!ReadRenderOptions(options, kRenderRows, &o, &error)) return UsageError(self, error);
     int jobs = 1;
     if (!ReadJobs(options, 1, &jobs, &error)) return UsageError(self, error);
     const auto start = std::chrono::steady_clock::now();
@@ -137,7 +138,7 @@ int RunRender(const Subcommand& self, const Options& options) {
     if (jobs > 1) session.SetLayerFill(RenderSession::LayerFill::OnDemand);
     bool bad_input = false;
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
-        return bad_input ? InputError(self, error) : Failure(error);
+        return bad_input ? InputError(self, error) : Failure(self, error);
     }
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
@@ -146,21 +147,21 @@ int RunRender(const Subcommand& self, const Options& options) {
         const std::int32_t width = session.Output().width;
         const std::int32_t height = session.Output().height;
         const std::int32_t margin = NeighbourRows(session, o.high_quality);
-        if (!session.Close(&error)) return Failure(error);
+        if (!session.Close(&error)) return Failure(self, error);
         WarnLeftovers(session);
         const ImageShape shape{width, height, o.deep};
         OutputFile file;
-        if (!file.Open(o.output, &error)) return Failure(error);
+        if (!file.Open(o.output, &error)) return Failure(self, error);
         const std::unique_ptr<RowWriter> writer =
             o.argb ? StartArgb(&file, shape) : StartPng(&file, shape, &error);
-        if (writer == nullptr) return Failure(error);
+        if (writer == nullptr) return Failure(self, error);
         ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
         std::size_t passes = 0;
         const bool rendered =
             RenderInBands(jobs, options, o, shape, margin, bar, writer.get(), &passes, &error);
         bar.Finish();
-        if (!rendered) return Failure(error);
-        if (!writer->Finish(&error) || !file.Commit(&error)) return Failure(error);
+        if (!rendered) return Failure(self, error);
+        if (!writer->Finish(&error) || !file.Commit(&error)) return Failure(self, error);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%dx%d, %zu pass%s, %.2f s\n", width, height, passes, passes == 1 ? "" : "es",
@@ -173,7 +174,7 @@ int RunRender(const Subcommand& self, const Options& options) {
         [&bar](std::int32_t done, std::int32_t total) { bar.Update(done, total); });
     const bool rendered = session.Render(&error);
     bar.Finish();
-    if (!rendered) return Failure(error);
+    if (!rendered) return Failure(self, error);
     // The file is written from the output image itself, before teardown gives it back: a
     // render's peak memory is its two frame images. It replaces the output only after the
     // module's teardown went well, so a module error writes no file.
@@ -184,9 +185,9 @@ int RunRender(const Subcommand& self, const Options& options) {
     const std::size_t passes = session.PassCount();
     std::string teardown;
     const bool closed = session.Close(&teardown);
-    if (!written) return Failure(error);
-    if (!closed) return Failure(teardown);
-    if (!file.Commit(&error)) return Failure(error);
+    if (!written) return Failure(self, error);
+    if (!closed) return Failure(self, teardown);
+    if (!file.Commit(&error)) return Failure(self, error);
     WarnLeftovers(session);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -195,13 +196,6 @@ int RunRender(const Subcommand& self, const Options& options) {
     return 0;
 }
 
-// The options of every render, then the frame's own.
-const std::vector<OptionRow> kRenderOptions = [] {
-    std::vector<OptionRow> rows(kRenderOptionRows, kRenderOptionRows + kRenderOptionCount);
-    rows.push_back({"jobs", OptionKind::Integer, "N",
-                    "render in bands of rows on N worker processes (default 1: in this process)"});
-    return rows;
-}();
 
 const std::string kRenderDetails = std::string(kRenderHelpDetails) + R"(
 --jobs N splits the frame into bands of rows, rendered by N worker processes, each with its own

@@ -15,45 +15,29 @@
 #include "cli/module_option.h"
 #include "cli/open_session.h"
 #include "cli/render_options.h"
-#include "session/render_session.h"
 #include "cli/subcommand.h"
+#include "cli/worker_args.h"
+#include "session/render_session.h"
+#include "session/user_presets.h"
+#include "text/quoted.h"
 #include "view/view_server.h"
 
 namespace zv::tools {
 namespace {
 
-constexpr int kExitModule = 1;
-
-const std::vector<OptionRow>& ViewOptionRows() {
-    static const std::vector<OptionRow> specs = [] {
-        std::vector<OptionRow> s;
-        for (int i = 0; i < kRenderOptionCount; ++i) {
-            const OptionRow& row = kRenderOptionRows[i];
-            // The page renders and saves; there is no output file and no progress bar.
-            if (std::string(row.name) == "output" || std::string(row.name) == "quiet") continue;
-            s.push_back(row);
-            if (std::string(row.name) == "param") {
-                s.back().help = "set a parameter; repeatable (see 'zelvane render --help')";
-            }
-        }
-        s.push_back({"port", OptionKind::Integer, "N",
-                     "port on 127.0.0.1 to listen on; 0 picks a free one (default 0)"});
-        s.push_back({"save-dir", OptionKind::Text, "DIR",
-                     "directory that \"Save PNG\" writes into (default: the current one)"});
-        return s;
-    }();
-    return specs;
-}
-
-int Failure(const std::string& error) {
-    std::fprintf(stderr, "zelvane view: %s\n", error.c_str());
-    return kExitModule;
-}
+// The page renders and saves: the render rows but the output file and the progress bar.
+const std::vector<RenderOptionRow> kViewRows =
+    RenderRows(ValueOptions(kParamSeeRender),
+               {Unbound({"port", OptionKind::Integer, "N",
+                         "port on 127.0.0.1 to listen on; 0 picks a free one (default 0)"}),
+                Unbound({"save-dir", OptionKind::Text, "DIR",
+                         "directory that \"Save PNG\" writes into (default: the current one)"})});
+const std::vector<OptionRow> kViewOptions = OptionRowsOf(kViewRows);
 
 int RunView(const Subcommand& self, const Options& options) {
     RenderOptions o;
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    if (!ReadRenderOptions(options, kViewRows, &o, &error)) return UsageError(self, error);
     const long long port = options.Integer("port", 0);
     if (port < 0 || port > 65535) return UsageError(self, "--port takes 0 to 65535");
     ViewSettings settings;
@@ -62,7 +46,12 @@ int RunView(const Subcommand& self, const Options& options) {
     if (!std::filesystem::is_directory(settings.save_dir, ec)) {
         return UsageError(self, "--save-dir " + settings.save_dir + " is not a directory");
     }
-    settings.render_options = RenderOptionsText(o, options.Text(kModuleOption.name, ""));
+    settings.render_args = SessionArgs(o, options);
+    settings.render_options = ShellWords(settings.render_args);
+    std::string no_presets;
+    if (!UserPresetDir(&settings.preset_dir, &no_presets)) {
+        std::fprintf(stderr, "zelvane view: %s; \"Save place\" is off\n", no_presets.c_str());
+    }
 
     // The signals that end the view are taken by sigwait below, in this thread only: every
     // thread made from here on inherits the mask.
@@ -78,13 +67,13 @@ int RunView(const Subcommand& self, const Options& options) {
     signal(SIGPIPE, SIG_IGN);  // a page closed mid-answer is the server's business, not fatal
 
     RenderSession session;
-    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(error);
+    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(self, error);
     if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
 
     bool served = true;
     {
         ViewServer server(session, o, settings);
-        if (!server.Bind(static_cast<int>(port), &error)) return Failure(error);
+        if (!server.Bind(static_cast<int>(port), &error)) return Failure(self, error);
         std::printf("http://127.0.0.1:%d/\n", server.Port());
         std::fflush(stdout);
         std::fprintf(stderr, "zelvane view: open the address above; Ctrl-C ends the view\n");
@@ -97,10 +86,10 @@ int RunView(const Subcommand& self, const Options& options) {
         server.Stop();
         serving.join();
     }
-    if (!served) return Failure("the server stopped serving");
-    if (!session.Close(&error)) return Failure(error);
+    if (!served) return Failure(self, "the server stopped serving");
+    if (!session.Close(&error)) return Failure(self, error);
     if (const std::string left = session.Leftovers(); !left.empty()) {
-        return Failure("the module left " + left);
+        return Failure(self, "the module left " + left);
     }
     return 0;
 }
@@ -109,23 +98,22 @@ constexpr char kViewDetails[] =
     R"(The first line on stdout is the address to open, http://127.0.0.1:PORT/. The server
 listens on 127.0.0.1 only and answers only requests whose Host header is 127.0.0.1:PORT; a
 request with an Origin header other than http://127.0.0.1:PORT is refused. The page and the
-JSON API (GET/POST /api/params, POST /api/events, GET /api/frame, POST /api/save) are described
-in docs/view.md. Module, parameter and instance setup run once at start; every frame is a render
-command and every mouse or key action an event command, one command at a time. Ctrl-C or
-SIGTERM releases the instance, tears the module down and exits with status 0.
+JSON API (GET/POST /api/params, POST /api/events, GET /api/frame, POST /api/save, POST
+/api/zoom, POST /api/history/commit|undo|redo, GET/POST /api/presets, DELETE
+/api/presets/NAME, GET /api/animation) are described in docs/view.md. Module, parameter and
+instance setup run once at start; every frame is a render command and every mouse or key
+action an event command, one command at a time. The undo history is the server's, so a reload
+of the page keeps it. "Save place" writes a preset of the user's own into
+$XDG_CONFIG_HOME/zelvane/presets (see 'zelvane presets --help'). Ctrl-C or SIGTERM releases
+the instance, tears the module down and exits with status 0.
 Every option of 'zelvane render' but -o and --quiet applies; see 'zelvane render --help'.
 )";
 
 }  // namespace
 
 const Subcommand kViewCommand = {
-    "view",
-    kViewSummary,
-    "[OPTIONS]",
-    ViewOptionRows().data(),
-    static_cast<int>(ViewOptionRows().size()),
-    RunView,
-    kViewDetails,
+    "view",  kViewSummary, "[OPTIONS]", kViewOptions.data(), static_cast<int>(kViewOptions.size()),
+    RunView, kViewDetails,
 };
 
 }  // namespace zv::tools

@@ -39,10 +39,10 @@ int HandOff(int, char** argv) {
     ::execv(program.c_str(), argv);
     std::fprintf(stderr, "zelvane view: cannot start %s: %s\n", program.c_str(),
                  std::strerror(errno));
-    return 1;
+    return kFailureStatus;
 }
 
-int NotRunHere(const Subcommand&, const Options&) { return 1; }
+int NotRunHere(const Subcommand&, const Options&) { return kFailureStatus; }
 
 }  // namespace
 

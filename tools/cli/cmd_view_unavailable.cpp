@@ -11,7 +11,7 @@ int RunView(const Subcommand&, const Options&) {
     std::fprintf(stderr,
                  "zelvane view: this build has no web server (cpp-httplib and nlohmann-json were "
                  "not found when it was built); use a Linux build\n");
-    return 1;
+    return kFailureStatus;
 }
 
 }  // namespace

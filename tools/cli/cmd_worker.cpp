@@ -14,18 +14,22 @@
 #include <sys/prctl.h>
 #endif
 
-#include "imageio/argb_writer.h"
 #include "cli/open_session.h"
+#include "cli/render_options.h"
+#include "cli/subcommand.h"
+#include "imageio/argb_writer.h"
 #include "imageio/png_writer.h"
 #include "imageio/raw_video.h"
-#include "cli/render_options.h"
-#include "session/render_session.h"
-#include "cli/subcommand.h"
 #include "jobs/worker_pool.h"
 #include "jobs/worker_wire.h"
+#include "session/render_session.h"
 
 namespace zv::tools {
 namespace {
+
+// A worker's session opens as the command's did; its parameters come with each job.
+const std::vector<RenderOptionRow> kWorkerRows = RenderRows(ValueOptions(), {});
+const std::vector<OptionRow> kWorkerOptions = OptionRowsOf(kWorkerRows);
 
 constexpr int kRequestFd = 3;
 constexpr int kReplyFd = 4;
@@ -78,7 +82,7 @@ int Fail(const std::string& error) {
         std::fprintf(stderr, "zelvane worker: %s (zelvane starts its workers itself)\n",
                      error.c_str());
     }
-    return 1;
+    return kFailureStatus;
 }
 
 // The rows [*top, *bottom) of an image `height` rows high that a request wants back: its band,
@@ -178,7 +182,7 @@ int RunWorker(const Subcommand& self, const Options& options) {
 #endif
     RenderOptions o;
     std::string error;
-    if (!ReadRenderOptions(options, &o, &error)) return UsageError(self, error);
+    if (!ReadRenderOptions(options, kWorkerRows, &o, &error)) return UsageError(self, error);
     RenderSession session;
     session.SetLayerFill(RenderSession::LayerFill::OnDemand);  // a band fills its own rows
     if (!OpenSessionFromOptions(options, o, &session, &error)) return Fail(error);
@@ -198,7 +202,7 @@ int RunWorker(const Subcommand& self, const Options& options) {
     }
     if (!session.Close(&error)) {
         std::fprintf(stderr, "zelvane worker: %s\n", error.c_str());
-        return 1;
+        return kFailureStatus;
     }
     if (const std::string left = session.Leftovers(); !left.empty()) {
         std::fprintf(stderr, "zelvane worker: warning: the module left %s\n", left.c_str());
@@ -209,15 +213,13 @@ int RunWorker(const Subcommand& self, const Options& options) {
 }  // namespace
 
 const Subcommand kWorkerCommand = {
-    "worker",
-    "the worker process of --jobs (started by zelvane itself)",
-    "[OPTIONS]",
-    kRenderOptionRows,
-    kRenderOptionCount,
-    RunWorker,
-    nullptr,
-    nullptr,
-    true,
+    .name = "worker",
+    .summary = "the worker process of --jobs (started by zelvane itself)",
+    .usage = "[OPTIONS]",
+    .options = kWorkerOptions.data(),
+    .option_count = static_cast<int>(kWorkerOptions.size()),
+    .run = RunWorker,
+    .hidden = true,
 };
 
 }  // namespace zv::tools

@@ -4,7 +4,7 @@
 namespace zv::tools {
 namespace {
 
-int RunWorker(const Subcommand&, const Options&) { return 1; }
+int RunWorker(const Subcommand&, const Options&) { return kFailureStatus; }
 
 }  // namespace
 

@@ -109,8 +109,17 @@ bool Track::Add(const Key& key, std::string* error) {
         *error = "two keys for " + Quoted(name_) + " at frame " + std::to_string(key.frame);
         return false;
     }
-    points_.insert(at, Point{key.frame, key.value, number, key.ease});
+    points_.insert(at, Point{key.frame, key.value, number, key.ease, key.ease_given});
     return true;
+}
+
+std::string Track::IdleEaseWarning() const {
+    if (motion_ != Motion::Linear || points_.empty() || !points_.back().ease_given) return "";
+    const Point& last = points_.back();
+    return "--key " + std::to_string(last.frame) + ":" + name_ +
+           ": no motion leaves the last key, so " + EaseName(last.ease) +
+           " changes nothing; an ease shapes the motion from its key to the " +
+           "next (--key FRAME:NAME=VALUE:" + EaseName(last.ease) + " on the key it leaves)";
 }
 
 std::string Track::ValueAt(std::int64_t frame) const {

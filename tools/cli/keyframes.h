@@ -48,12 +48,16 @@ public:
     bool Add(const Key& key, std::string* error);
 
     // The value text at frame: a key's own text at its frame and wherever it holds, otherwise
-    // (1 - u) * a + u * b, kept between a and b, written with 17 significant digits, u the eased
+    // (1 - u) * a + u * b, kept between a and b, written exactly (NumberText), u the eased
     // share (Eased with key a's ease) of t, the frame's share of the way from key a to key b.
     // Needs at least one key.
     std::string ValueAt(std::int64_t frame) const;
 
     const std::string& Name() const { return name_; }
+
+    // A warning when the last key of a moving track asks for an ease: no motion leaves it, so
+    // the ease changes nothing (an ease shapes the motion from its key to the next); else "".
+    std::string IdleEaseWarning() const;
 
 private:
     struct Point {
@@ -61,6 +65,7 @@ private:
         std::string text;
         double number;
         Ease ease;
+        bool ease_given;
     };
     std::string name_;
     Motion motion_;

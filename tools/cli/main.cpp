@@ -54,7 +54,7 @@ int CheckedExit(const char* name, int status) {
     if (flushed && std::ferror(stdout) == 0) return status;
     std::fprintf(stderr, "zelvane%s%s: cannot write to standard output: %s\n", *name ? " " : "",
                  name, errno != 0 ? std::strerror(errno) : "a write failed");
-    return 1;
+    return kFailureStatus;
 }
 
 }  // namespace
@@ -111,5 +111,5 @@ int main(int argc, char** argv) {
         failure = "out of memory";
     }
     std::fprintf(stderr, "zelvane %s: %s\n", command->name, failure);
-    return 1;
+    return kFailureStatus;
 }

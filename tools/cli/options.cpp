@@ -96,6 +96,11 @@ int InputError(const Subcommand& command, const std::string& message) {
     return kUsageStatus;
 }
 
+int Failure(const Subcommand& command, const std::string& message) {
+    std::fprintf(stderr, "zelvane %s: %s\n", command.name, message.c_str());
+    return kFailureStatus;
+}
+
 std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** argv, int first,
                                     bool* help) {
     Options options;

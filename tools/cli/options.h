@@ -22,7 +22,8 @@ struct OptionRow {
     char short_name = '\0';  // also accepted as "-c VALUE"
 };
 
-// Exit status of a usage error.
+// Exit statuses: a failure of the work (the module, a file, a worker), and a usage error.
+inline constexpr int kFailureStatus = 1;
 inline constexpr int kUsageStatus = 2;
 
 class Options {
@@ -52,6 +53,9 @@ int UsageError(const Subcommand& command, const std::string& message);
 
 // A bad input file: writes "zelvane NAME: message" to stderr and returns kUsageStatus.
 int InputError(const Subcommand& command, const std::string& message);
+
+// A failure of the work: writes "zelvane NAME: message" to stderr and returns kFailureStatus.
+int Failure(const Subcommand& command, const std::string& message);
 
 // The help text of one subcommand, every option explained.
 std::string CommandHelp(const Subcommand& command);

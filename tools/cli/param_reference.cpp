@@ -1,6 +1,8 @@
 // The parameter reference, formatted from registered definitions.
 #include "cli/param_reference.h"
 
+#include "text/number_text.h"
+
 #include <cstdio>
 
 #include "sim/sim_host.h"
@@ -10,11 +12,7 @@
 namespace zv::tools {
 namespace {
 
-std::string Number(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", v);
-    return text;
-}
+std::string Number(double v) { return NumberText(v); }
 
 // The values a parameter takes and its default, on one line; empty for group markers.
 std::string Describe(const ParamDef& def) {

@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 #include "cli/module_option.h"
 #include "session/param_values.h"
-#include "session/presets.h"
+#include "session/user_presets.h"
 #include "text/names.h"
 #include "text/number_text.h"
 #include "text/quoted.h"
@@ -32,7 +33,7 @@ bool ParseSize(const std::string& text, std::int32_t* w, std::int32_t* h) {
     return true;
 }
 
-bool ParseRational(const std::string& text, Rational* r) {
+bool ParseFactor(const std::string& text, Rational* r) {
     const auto slash = text.find('/');
     std::int64_t n = 0, d = 0;
     if (slash == std::string::npos || !ParseBoundedInt(text.substr(0, slash), 1, 65536, &n) ||
@@ -43,29 +44,200 @@ bool ParseRational(const std::string& text, Rational* r) {
     return true;
 }
 
+// "--NAME" and its value, as two arguments.
+void Add(std::vector<std::string>* args, const char* name, const std::string& value) {
+    args->push_back(std::string("--") + name);
+    args->push_back(value);
+}
+
+// Exactly 1/1, the default: 2/2 is written back as given, since the module computes with both.
+bool IsOne(const Rational& r) { return r.num == 1 && r.den == 1; }
+
+std::string FactorText(const Rational& r) {
+    return std::to_string(r.num) + "/" + std::to_string(r.den);
+}
+
+// The settings a session is opened with, each read into its field and written back from it;
+// depth before alpha, whose range it sets.
+const RenderOptionRow kSessionOptionRows[] = {
+    {.row = {"size", OptionKind::Text, "WxH", "full-resolution layer size (default 1920x1080)"},
+     .read =
+         [](const std::string& v, RenderOptions* o, std::string* error) {
+             return ParseSize(v, &o->width, &o->height) ||
+                    Fail(error, "--size takes WxH, each 1 to 32767, not " + Quoted(v));
+         },
+     .write =
+         [](const RenderOptions& o, std::vector<std::string>* args) {
+             const RenderOptions d;
+             if (o.width == d.width && o.height == d.height) return;
+             Add(args, "size", std::to_string(o.width) + "x" + std::to_string(o.height));
+         }},
+    {.row = {"depth", OptionKind::Text, "8|16", "bits per channel (default 8)"},
+     .read =
+         [](const std::string& v, RenderOptions* o, std::string* error) {
+             if (v != "8" && v != "16")
+                 return Fail(error, "--depth takes 8 or 16, not " + Quoted(v));
+             o->deep = v == "16";
+             return true;
+         },
+     .write =
+         [](const RenderOptions& o, std::vector<std::string>* args) {
+             if (o.deep) Add(args, "depth", "16");
+         }},
+    {.row = {"quality", OptionKind::Text, "low|high",
+             "host render quality; high is quality 1 and oversamples (default low)"},
+     .read =
+         [](const std::string& v, RenderOptions* o, std::string* error) {
+             if (v != "low" && v != "high") {
+                 return Fail(error, "--quality takes low or high, not " + Quoted(v));
+             }
+             o->high_quality = v == "high";
+             return true;
+         },
+     .write =
+         [](const RenderOptions& o, std::vector<std::string>* args) {
+             if (o.high_quality) Add(args, "quality", "high");
+         }},
+    {.row = {"downsample", OptionKind::Text, "NUM/DEN",
+             "downsample factor, both directions (default 1/1)"},
+     .read =
+         [](const std::string& v, RenderOptions* o, std::string* error) {
+             return ParseFactor(v, &o->downsample) ||
+                    Fail(error, "--downsample takes NUM/DEN, each 1 to 65536, not " + Quoted(v));
+         },
+     .write =
+         [](const RenderOptions& o, std::vector<std::string>* args) {
+             if (!IsOne(o.downsample)) Add(args, "downsample", FactorText(o.downsample));
+         }},
+    {.row = {"pixel-aspect", OptionKind::Text, "NUM/DEN", "pixel aspect ratio (default 1/1)"},
+     .read =
+         [](const std::string& v, RenderOptions* o, std::string* error) {
+             return ParseFactor(v, &o->pixel_aspect) ||
+                    Fail(error, "--pixel-aspect takes NUM/DEN, each 1 to 65536, not " + Quoted(v));
+         },
+     .write =
+         [](const RenderOptions& o, std::vector<std::string>* args) {
+             if (!IsOne(o.pixel_aspect)) Add(args, "pixel-aspect", FactorText(o.pixel_aspect));
+         }},
+    {.row = {"alpha", OptionKind::Text, "A",
+             "the input layer's alpha: 0-255 at depth 8, 0-32768 at depth 16 (default full)"},
+     .read =
+         [](const std::string& v, RenderOptions* o, std::string* error) {
+             const std::int64_t full = o->deep ? 32768 : 255;
+             std::int64_t alpha = 0;
+             if (!ParseBoundedInt(v, 0, full, &alpha)) {
+                 return Fail(error, "--alpha takes a whole number from 0 to " +
+                                        std::to_string(full) + " at this depth, not " + Quoted(v));
+             }
+             o->alpha_given = true;
+             o->alpha = static_cast<std::uint32_t>(alpha);
+             return true;
+         },
+     .write =
+         [](const RenderOptions& o, std::vector<std::string>* args) {
+             if (o.alpha_given) Add(args, "alpha", std::to_string(o.alpha));
+         }},
+    {.row = {"layer", OptionKind::Text, "FILE.png",
+             "the input layer's alpha from a PNG, scaled to size"},
+     .read =
+         [](const std::string& v, RenderOptions* o, std::string*) {
+             o->layer_png = v;
+             return true;
+         },
+     .write =
+         [](const RenderOptions& o, std::vector<std::string>* args) {
+             if (!o.layer_png.empty()) Add(args, "layer", o.layer_png);
+         }},
+};
+
+// The parameter values, as settings by name in the order given: a preset's first, so that
+// --param and the shortcuts then change what it says.
+bool ReadShortcut(const char* param, const std::string& v, RenderOptions* o) {
+    o->params.push_back(ParamSetting{param, v});
+    return true;
+}
+
+const RenderOptionRow kValueOptionRows[] = {
+    {.row = {"preset", OptionKind::Text, "NAME",
+             "start from a named place, the gallery's or the user's ('zelvane presets' lists "
+             "them)"},
+     .read = [](const std::string& v, RenderOptions* o,
+                std::string* error) { return FindAnyPreset(v, &o->params, error); }},
+    {.row = {"param", OptionKind::Text, "NAME=VALUE", "set a parameter; repeatable (see below)"},
+     .read =
+         [](const std::string& v, RenderOptions* o, std::string* error) {
+             const auto eq = v.find('=');
+             if (eq == std::string::npos || eq == 0) {
+                 return Fail(error, "--param takes NAME=VALUE, not " + Quoted(v));
+             }
+             o->params.push_back(ParamSetting{Lower(v.substr(0, eq)), v.substr(eq + 1)});
+             return true;
+         }},
+    {.row = {"set", OptionKind::Text, "VALUE", "the same as --param set_choice=VALUE"},
+     .read = [](const std::string& v, RenderOptions* o,
+                std::string*) { return ReadShortcut("set_choice", v, o); }},
+    {.row = {"equation", OptionKind::Text, "VALUE", "the same as --param equation=VALUE"},
+     .read = [](const std::string& v, RenderOptions* o,
+                std::string*) { return ReadShortcut("equation", v, o); }},
+    {.row = {"palette", OptionKind::Text, "VALUE", "the same as --param palette=VALUE"},
+     .read = [](const std::string& v, RenderOptions* o,
+                std::string*) { return ReadShortcut("palette", v, o); }},
+};
+
+bool ReadOutput(const std::string& v, RenderOptions* o, std::string*) {
+    o->output = v;
+    return true;
+}
+
+bool ReadQuiet(const std::string&, RenderOptions* o, std::string*) {
+    o->quiet = true;
+    return true;
+}
+
 }  // namespace
 
-const OptionRow kRenderOptionRows[] = {
-    {"size", OptionKind::Text, "WxH", "full-resolution layer size (default 1920x1080)"},
-    {"depth", OptionKind::Text, "8|16", "bits per channel (default 8)"},
-    {"quality", OptionKind::Text, "low|high",
-     "host render quality; high is quality 1 and oversamples (default low)"},
-    {"downsample", OptionKind::Text, "NUM/DEN", "downsample factor, both directions (default 1/1)"},
-    {"pixel-aspect", OptionKind::Text, "NUM/DEN", "pixel aspect ratio (default 1/1)"},
-    {"alpha", OptionKind::Text, "A",
-     "the input layer's alpha: 0-255 at depth 8, 0-32768 at depth 16 (default full)"},
-    {"layer", OptionKind::Text, "FILE.png", "the input layer's alpha from a PNG, scaled to size"},
-    kModuleOption,
-    {"preset", OptionKind::Text, "NAME",
-     "start from a named place of the gallery ('zelvane presets' lists them)"},
-    {"param", OptionKind::Text, "NAME=VALUE", "set a parameter; repeatable (see below)"},
-    {"set", OptionKind::Text, "VALUE", "the same as --param set_choice=VALUE"},
-    {"equation", OptionKind::Text, "VALUE", "the same as --param equation=VALUE"},
-    {"palette", OptionKind::Text, "VALUE", "the same as --param palette=VALUE"},
-    {"output", OptionKind::Text, "FILE", "output file, .png or .argb (default zelvane.png)", 'o'},
-    {"quiet", OptionKind::Flag, "", "no progress bar"},
-};
-const int kRenderOptionCount = static_cast<int>(std::size(kRenderOptionRows));
+const std::span<const RenderOptionRow> kSessionOptions = kSessionOptionRows;
+
+std::vector<RenderOptionRow> ValueOptions(const char* param_help) {
+    std::vector<RenderOptionRow> rows(std::begin(kValueOptionRows), std::end(kValueOptionRows));
+    if (param_help != nullptr) rows[1].row.help = param_help;  // the --param row
+    return rows;
+}
+
+const RenderOptionRow kOutputOption = {
+    .row = {"output", OptionKind::Text, "FILE", "output file, .png or .argb (default zelvane.png)",
+            'o'},
+    .read = ReadOutput};
+const RenderOptionRow kQuietOption = {.row = {"quiet", OptionKind::Flag, "", "no progress bar"},
+                                      .read = ReadQuiet};
+
+RenderOptionRow OutputOption(const char* value_name, const char* help) {
+    RenderOptionRow row = kOutputOption;
+    row.row.value_name = value_name;
+    row.row.help = help;
+    return row;
+}
+
+std::vector<OptionRow> OptionRowsOf(const std::vector<RenderOptionRow>& rows) {
+    std::vector<OptionRow> out;
+    for (const RenderOptionRow& r : rows) out.push_back(r.row);
+    return out;
+}
+
+std::vector<RenderOptionRow> RenderRows(const std::vector<RenderOptionRow>& values,
+                                        std::initializer_list<RenderOptionRow> rest) {
+    std::vector<RenderOptionRow> rows(kSessionOptions.begin(), kSessionOptions.end());
+    rows.push_back({.row = kModuleOption});
+    rows.insert(rows.end(), values.begin(), values.end());
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    return rows;
+}
+
+std::vector<std::string> SessionArguments(const RenderOptions& o) {
+    std::vector<std::string> args;
+    for (const RenderOptionRow& r : kSessionOptions) r.write(o, &args);
+    return args;
+}
 
 const char kRenderHelpDetails[] =
     R"(Geometry, as every host of the command sees it: --size is the layer's full-resolution size;
@@ -81,7 +253,8 @@ an item or a unique beginning, with case, spaces and punctuation ignored (--pale
 (stored as 16.16 fixed point, halves away from zero); sliders decimal numbers within their
 valid range. A parameter not given keeps its registered default. --set, --equation and
 --palette are shortcuts for set_choice, equation and palette. --preset NAME applies the
-settings of a named place first ('zelvane presets' lists them); --param and the shortcuts
+settings of a named place first, one of the gallery or one the user saved in
+$XDG_CONFIG_HOME/zelvane/presets ('zelvane presets' lists them); --param and the shortcuts
 then change what it says.
 
 Output: .png writes RGBA with 8 bits per channel, or 16 for --depth 16 with each channel v
@@ -95,64 +268,16 @@ of the module is printed with its code and message; the command then exits with 
 writes no file. Usage errors exit with status 2.
 )";
 
-bool ReadRenderOptions(const Options& opts, RenderOptions* o, std::string* error) {
-    const std::string size = opts.Text("size", "");
-    if (!size.empty() && !ParseSize(size, &o->width, &o->height)) {
-        return Fail(error, "--size takes WxH, each 1 to 32767, not " + Quoted(size));
-    }
-    const std::string depth = opts.Text("depth", "8");
-    if (depth != "8" && depth != "16") {
-        return Fail(error, "--depth takes 8 or 16, not " + Quoted(depth));
-    }
-    o->deep = depth == "16";
-    const std::string quality = opts.Text("quality", "low");
-    if (quality != "low" && quality != "high") {
-        return Fail(error, "--quality takes low or high, not " + Quoted(quality));
-    }
-    o->high_quality = quality == "high";
-    for (const char* name : {"downsample", "pixel-aspect"}) {
-        if (!opts.Has(name)) continue;
-        const std::string v = opts.Text(name, "");
-        Rational r{};
-        if (!ParseRational(v, &r)) {
-            return Fail(error, std::string("--") + name + " takes NUM/DEN, each 1 to 65536, not " +
-                                   Quoted(v));
+bool ReadRenderOptions(const Options& opts, const std::vector<RenderOptionRow>& rows,
+                       RenderOptions* o, std::string* error) {
+    for (const RenderOptionRow& r : rows) {
+        if (r.read == nullptr) continue;
+        for (const std::string& v : opts.All(r.row.name)) {
+            if (!r.read(v, o, error)) return false;
         }
-        (std::strcmp(name, "downsample") == 0 ? o->downsample : o->pixel_aspect) = r;
     }
-    const std::int64_t full = o->deep ? 32768 : 255;
-    if (opts.Has("alpha")) {
-        const std::string v = opts.Text("alpha", "");
-        std::int64_t alpha = 0;
-        if (!ParseBoundedInt(v, 0, full, &alpha)) {
-            return Fail(error, "--alpha takes a whole number from 0 to " + std::to_string(full) +
-                                   " at this depth, not " + Quoted(v));
-        }
-        o->alpha_given = true;
-        o->alpha = static_cast<std::uint32_t>(alpha);
-    }
-    o->layer_png = opts.Text("layer", "");
     if (o->alpha_given && !o->layer_png.empty()) {
         return Fail(error, "--alpha and --layer both set the layer's alpha; give one");
-    }
-    o->output = opts.Text("output", o->output);
-    o->quiet = opts.Has("quiet");
-    if (opts.Has("preset")) {
-        const Preset* preset = FindPreset(opts.Text("preset", ""), error);
-        if (preset == nullptr) return false;
-        o->params = PresetSettings(*preset);  // first, so that --param and the shortcuts win
-    }
-    for (const std::string& v : opts.All("param")) {
-        const auto eq = v.find('=');
-        if (eq == std::string::npos || eq == 0) {
-            return Fail(error, "--param takes NAME=VALUE, not " + Quoted(v));
-        }
-        o->params.push_back(ParamSetting{Lower(v.substr(0, eq)), v.substr(eq + 1)});
-    }
-    static constexpr std::pair<const char*, const char*> kShortcuts[] = {
-        {"set", "set_choice"}, {"equation", "equation"}, {"palette", "palette"}};
-    for (const auto& [option, param] : kShortcuts) {
-        for (const std::string& v : opts.All(option)) o->params.push_back(ParamSetting{param, v});
     }
     for (ParamSetting& p : o->params) {
         const std::uint16_t index = ParamIndexOf(p.name);

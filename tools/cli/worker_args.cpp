@@ -1,10 +1,10 @@
 // The session options handed to a worker process.
-#include <cstring>
-#include <string>
-
 #include "cli/worker_args.h"
 
+#include <string>
+
 #include "cli/render_options.h"
+#include "text/quoted.h"
 
 namespace zv::tools {
 
@@ -23,22 +23,19 @@ bool ReadJobs(const Options& options, int fallback, int* jobs, std::string* erro
     return true;
 }
 
-std::vector<std::string> SessionArgs(const Options& options) {
-    // Everything else the worker reads as the command did; its parameters come again with each
-    // job (after a reset), and it writes no file.
-    static constexpr const char* kNotForWorkers[] = {"output", "jobs", "quiet"};
-    std::vector<std::string> args;
-    for (int i = 0; i < kRenderOptionCount; ++i) {
-        const OptionRow& row = kRenderOptionRows[i];
-        bool skip = false;
-        for (const char* name : kNotForWorkers) skip = skip || std::strcmp(row.name, name) == 0;
-        if (skip) continue;
-        for (const std::string& value : options.All(row.name)) {
-            args.push_back(std::string("--") + row.name +
-                           (row.kind == OptionKind::Flag ? "" : "=" + value));
-        }
+std::vector<std::string> SessionArgs(const RenderOptions& o, const Options& options) {
+    std::vector<std::string> args = SessionArguments(o);
+    if (options.Has(kModuleOption.name)) {
+        args.push_back(std::string("--") + kModuleOption.name);
+        args.push_back(options.Text(kModuleOption.name, ""));
     }
     return args;
+}
+
+std::string ShellWords(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) text += " " + ShellWord(a);
+    return text;
 }
 
 }  // namespace zv::tools

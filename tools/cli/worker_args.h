@@ -7,6 +7,7 @@
 
 #include "cli/options.h"
 #include "jobs/worker_pool.h"
+#include "session/render_settings.h"
 
 namespace zv::tools {
 
@@ -14,8 +15,12 @@ namespace zv::tools {
 // kMaxJobs, or N above 1 where WorkersAvailable says no.
 bool ReadJobs(const Options& options, int fallback, int* jobs, std::string* error);
 
-// The options of `options` that set up a session (everything of `zelvane render` but the
-// output, the parameters and --quiet) as arguments for a worker.
-std::vector<std::string> SessionArgs(const Options& options);
+// The arguments that open a worker's session as the command's own: the settings' session
+// options as their rows write them back, and --module as given. A worker's parameters come
+// again with each job (after a reset), and it writes no file of its own.
+std::vector<std::string> SessionArgs(const RenderOptions& o, const Options& options);
+
+// Arguments as words of a POSIX shell's command line, each after a blank.
+std::string ShellWords(const std::vector<std::string>& args);
 
 }  // namespace zv::tools

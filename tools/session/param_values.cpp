@@ -9,7 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "params/param_table.h"
+#include "params/param_index.h"
+#include "session/param_names.h"
 #include "sim/worlds.h"
 #include "text/names.h"
 #include "text/number_text.h"
@@ -55,14 +56,6 @@ constexpr ItemAlias kItemAliases[] = {
 };
 // clang-format on
 
-// The parameter a registered definition belongs to, by its identifier number; 0 if none.
-std::uint16_t IndexOfDef(const ParamDef& def) {
-    for (const ParamRow& row : kParamTable) {
-        if (row.id == def.id && row.kind == def.kind) return row.index;
-    }
-    return 0;
-}
-
 std::vector<NameAlias> AliasesOf(std::uint16_t index) {
     std::vector<NameAlias> out;
     for (const ItemAlias& a : kItemAliases) {
@@ -85,23 +78,8 @@ std::int32_t DownsampledSide(std::int32_t side, const Rational& factor) {
     return static_cast<std::int32_t>(x - 0.5);
 }
 
-std::uint16_t ParamIndexOf(const std::string& name) {
-    const std::string wanted = FoldName(name);
-    if (wanted.empty()) return 0;
-    for (const ParamRow& row : kParamTable) {
-        if (wanted == FoldName(ParamNameOf(row.index))) return row.index;
-    }
-    return 0;
-}
-
 std::string UnknownParamError(const std::string& name) {
-    std::vector<std::string> names;
-    for (const ParamRow& row : kParamTable) {
-        if (row.kind != ParamKind::GroupStart && row.kind != ParamKind::GroupEnd) {
-            names.push_back(ParamNameOf(row.index));
-        }
-    }
-    return "no parameter named " + Quoted(name) + DidYouMean(names, name);
+    return "no parameter named " + Quoted(name) + DidYouMean(ValueParamNames(), name);
 }
 
 std::vector<std::string> PopupItems(const ParamDef& popup) {
@@ -123,18 +101,6 @@ std::vector<std::string> ItemAliases(std::uint16_t index, std::int32_t item) {
     return out;
 }
 
-// The identifier without its prefix, in lower case: PARAM_SET_CHOICE is set_choice.
-const char* ParamNameOf(std::uint16_t index) {
-    static const auto names = [] {
-        std::vector<std::string> n(PARAM_COUNT);
-        for (const ParamRow& row : kParamTable) {
-            n[row.index] = Lower(std::string(row.identifier).substr(std::strlen("PARAM_")));
-        }
-        return n;
-    }();
-    return index < names.size() ? names[index].c_str() : "";
-}
-
 bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error) {
     switch (param->kind) {
         case ParamKind::Popup: {
@@ -144,7 +110,7 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
                 return true;
             }
             const std::vector<std::string> items = PopupItems(*param);
-            const NameLookup found = LookUpName(items, text, AliasesOf(IndexOfDef(*param)));
+            const NameLookup found = LookUpName(items, text, AliasesOf(ParamIndexOfId(param->id)));
             if (found.result == NameLookup::Result::Found) {
                 param->u.popup.value = static_cast<std::int32_t>(found.index + 1);
                 return true;
@@ -183,9 +149,8 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
             if (!ParseFiniteNumber(text, &v)) return Fail(error, Quoted(text) + " is not a number");
             const auto& s = param->u.slider;
             if (v < s.valid_min || v > s.valid_max) {
-                char range[64];
-                std::snprintf(range, sizeof range, "%.9g to %.9g", s.valid_min, s.valid_max);
-                return Fail(error, Quoted(text) + " is outside " + range);
+                return Fail(error, Quoted(text) + " is outside " + NumberText(s.valid_min) + " to " +
+                                       NumberText(s.valid_max));
             }
             param->u.slider.value = v;
             return true;

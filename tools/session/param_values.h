@@ -9,16 +9,13 @@
 #include "host/param_def.h"
 #include "host/types.h"
 #include "host/world.h"
+#include "session/param_names.h"
 
 namespace zv::tools {
 
 // The image size for a full-resolution side and a downsample factor: RoundHalfUp(NUM/DEN * side).
 std::int32_t DownsampledSide(std::int32_t side, const Rational& factor);
 
-// Index 1 to 31 of the parameter with this name, or 0. Case, spaces and punctuation do not
-// count: "Mandel-X" is mandel_x.
-std::uint16_t ParamIndexOf(const std::string& name);
-const char* ParamNameOf(std::uint16_t index);
 // "no parameter named 'NAME'", with suggestions.
 std::string UnknownParamError(const std::string& name);
 

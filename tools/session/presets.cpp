@@ -15,7 +15,7 @@ namespace zv::tools {
 const Preset kPresets[] = {
     {"seahorse-valley", "Seahorse valley, between the main cardioid and the period-2 bulb",
      "mandel_x=-0.747 mandel_y=0.1 mandel_magnification=14 mandel_escape_limit=1000 "
-     "palette=hue"},
+     "palette=hue cycle_steps=120"},
     {"seahorse-spiral", "A double spiral deep in seahorse valley",
      "mandel_x=-0.743643887 mandel_y=0.131825904 mandel_magnification=18 "
      "mandel_escape_limit=1000 palette=grayscale"},
@@ -23,7 +23,7 @@ const Preset kPresets[] = {
      "mandel_x=0.2925 mandel_y=0.0148 mandel_magnification=19 mandel_escape_limit=1000"},
     {"triple-spiral-valley", "The valley of triple spirals near the top of the cardioid",
      "mandel_x=-0.0895 mandel_y=0.6543 mandel_magnification=18 mandel_escape_limit=1000 "
-     "palette=hue"},
+     "palette=hue cycle_steps=120"},
     {"mini-mandelbrot", "The period-3 copy of the set on the real axis",
      "mandel_x=-1.7549 mandel_y=0 mandel_magnification=15.5 mandel_escape_limit=1000"},
     {"julia-dendrite", "The Julia set of c = i: a dendrite, all branches and no inside",
@@ -38,7 +38,7 @@ const Preset kPresets[] = {
     {"quintic-set", "The set of z = z^5 + c, four-fold symmetric",
      "equation=z^5 mandel_x=0 mandel_y=0 mandel_magnification=1.5"},
     {"inverted-plane", "The set seen through 1/c: the outside brought in, a teardrop",
-     "set_choice=mandelbrot-inverse mandel_x=0.2 mandel_y=0 mandel_magnification=1 "
+     "set_choice=mandelbrot-inverse mandel_x=1 mandel_y=0 mandel_magnification=-1 "
      "palette=hue"},
     {"escape-angle", "The Escape Angle palette close to a bulb at the top of the set",
      "mandel_x=-0.16 mandel_y=1.0405 mandel_magnification=16 mandel_escape_limit=1000 "

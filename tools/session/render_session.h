@@ -68,8 +68,6 @@ public:
     bool ResetFrameGeometry(std::string* error) {
         return SetFrameGeometry(opened_downsample_, opened_deep_, error);
     }
-    const Rational& Downsample() const { return downsample_; }
-    bool Deep() const { return deep_; }
 
     // The rows [top, bottom) of the output image that the next renders ask for (the output's
     // extent); top -1 for the whole image, as `zelvane render` asks. The images keep their

@@ -41,10 +41,19 @@ bool ParseFiniteNumber(const std::string& text, double* value) {
 }
 
 std::string NumberText(double v) {
-    char text[40];
-    const auto [end, ec] =
-        std::to_chars(text, text + sizeof text, v, std::chars_format::general, 17);
-    return ec == std::errc{} ? std::string(text, end) : std::string();
+    // to_chars without a precision writes the fewest digits that read back as exactly v, with
+    // '.' whatever the locale; the plain form unless it is much longer than the one with an
+    // exponent ("10000000" and "0.0001", but "1e+300").
+    char fixed[400];
+    char scientific[40];
+    const auto f = std::to_chars(fixed, fixed + sizeof fixed, v, std::chars_format::fixed);
+    const auto e =
+        std::to_chars(scientific, scientific + sizeof scientific, v, std::chars_format::scientific);
+    if (e.ec != std::errc{}) return std::string();
+    if (f.ec == std::errc{} && f.ptr - fixed <= e.ptr - scientific + 4) {
+        return std::string(fixed, f.ptr);
+    }
+    return std::string(scientific, e.ptr);
 }
 
 }  // namespace zv::tools

@@ -17,8 +17,9 @@ bool ParseBoundedInt(const std::string& text, std::int64_t lo, std::int64_t hi,
 // below the smallest subnormal). The same in every locale: the point is always '.'.
 bool ParseFiniteNumber(const std::string& text, double* value);
 
-// The text that ParseFiniteNumber reads back as exactly v: printf's %.17g in the C locale,
-// whatever locale the process has set.
+// The shortest text that ParseFiniteNumber reads back as exactly v ("0.25", "-29", "1e-07",
+// "-0.703000009059906" for the float -0.703 widened), the same in every locale. Every number
+// the command prints for people or hands to another program goes through here.
 std::string NumberText(double v);
 
 }  // namespace zv::tools

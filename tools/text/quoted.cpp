@@ -48,4 +48,15 @@ std::string Quoted(std::string_view text) {
     return out + "'";
 }
 
+std::string ShellWord(std::string_view text) {
+    const bool plain = !text.empty() && text.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyz"
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789-_./=:,+") == std::string_view::npos;
+    if (plain) return std::string(text);
+    std::string q = "'";
+    for (const char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 }  // namespace zv::tools

@@ -12,4 +12,8 @@ namespace zv::tools {
 // and a quote or backslash inside it escaped with a backslash.
 std::string Quoted(std::string_view text);
 
+// The text as one word of a POSIX shell's command line: as it is when it holds only letters,
+// digits and -_./=:,+, else in single quotes with each quote in it written '\''.
+std::string ShellWord(std::string_view text);
+
 }  // namespace zv::tools

@@ -21,12 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "imageio/png_writer.h"
 #include "session/event_replay.h"
 #include "session/interact_script.h"
-#include "imageio/png_writer.h"
 #include "text/number_text.h"
 #include "text/quoted.h"
+#include "view/view_animation.h"
 #include "view/view_assets.h"
+#include "view/view_history.h"
+#include "view/view_places.h"
 
 namespace zv::tools {
 namespace {
@@ -60,11 +63,6 @@ std::string FactorText(const Rational& r) {
     return std::to_string(r.num) + "/" + std::to_string(r.den);
 }
 
-std::string Exact(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
 
 double Degrees(Fixed f) { return static_cast<double>(f) / 65536.0; }
 
@@ -100,38 +98,6 @@ json ValueOf(const ParamDef& p) {
     }
 }
 
-// The value as `--param NAME=VALUE` writes it, exactly.
-std::string ValueText(const ParamDef& p) {
-    switch (p.kind) {
-        case ParamKind::Popup:
-            return std::to_string(p.u.popup.value);
-        case ParamKind::Checkbox:
-            return p.u.checkbox.value != 0 ? "on" : "off";
-        case ParamKind::Angle:
-            return Exact(Degrees(p.u.angle.value));
-        case ParamKind::FloatSlider:
-            return Exact(p.u.slider.value);
-        default:
-            return {};
-    }
-}
-
-bool SameValue(const ParamDef& a, const ParamDef& b) {
-    switch (a.kind) {
-        case ParamKind::Popup:
-            return a.u.popup.value == b.u.popup.value;
-        case ParamKind::Checkbox:
-            return a.u.checkbox.value == b.u.checkbox.value;
-        case ParamKind::Angle:
-            return a.u.angle.value == b.u.angle.value;
-        case ParamKind::FloatSlider:
-            // Bit for bit: -0 is not 0 to the module's arithmetic.
-            return std::memcmp(&a.u.slider.value, &b.u.slider.value, sizeof(double)) == 0;
-        default:
-            return true;
-    }
-}
-
 const char* KindText(ParamKind kind) {
     switch (kind) {
         case ParamKind::Popup:
@@ -162,51 +128,21 @@ bool SettingText(const json& v, std::string* text) {
         *text = v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
                                        : std::to_string(v.get<std::int64_t>());
     } else if (v.is_number_float()) {
-        *text = Exact(v.get<double>());
+        *text = NumberText(v.get<double>());
     } else {
         return false;
     }
     return true;
 }
 
-std::string ShellWord(const std::string& s) {
-    const bool plain = !s.empty() && s.find_first_not_of(
-                                         "abcdefghijklmnopqrstuvwxyz"
-                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                         "0123456789-_./=:,+") == std::string::npos;
-    if (plain) return s;
-    std::string q = "'";
-    for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 }  // namespace
-
-std::string RenderOptionsText(const RenderOptions& o, const std::string& module_path) {
-    std::string text;
-    const RenderOptions d;
-    const auto add = [&](const std::string& name, const std::string& value) {
-        text += " --" + name + " " + ShellWord(value);
-    };
-    if (o.width != d.width || o.height != d.height) {
-        add("size", std::to_string(o.width) + "x" + std::to_string(o.height));
-    }
-    if (o.deep) add("depth", "16");
-    if (o.high_quality) add("quality", "high");
-    if (o.downsample.num != static_cast<std::int32_t>(o.downsample.den))
-        add("downsample", FactorText(o.downsample));
-    if (o.pixel_aspect.num != static_cast<std::int32_t>(o.pixel_aspect.den)) {
-        add("pixel-aspect", FactorText(o.pixel_aspect));
-    }
-    if (o.alpha_given) add("alpha", std::to_string(o.alpha));
-    if (!o.layer_png.empty()) add("layer", o.layer_png);
-    if (!module_path.empty()) add("module", module_path);
-    return text;
-}
 
 struct ViewServer::Impl {
     Impl(RenderSession& s, const RenderOptions& opts, ViewSettings vs)
-        : session(s), o(opts), settings(std::move(vs)) {}
+        : session(s),
+          o(opts),
+          settings(std::move(vs)),
+          places(session, o, settings, module, version, [this] { return State(); }) {}
 
     RenderSession& session;
     const RenderOptions& o;
@@ -217,6 +153,7 @@ struct ViewServer::Impl {
     std::mutex module;          // one command of the module at a time
     std::uint64_t version = 0;  // counts the changes of parameter values
     int saves = 0;
+    ViewPlaces places;  // history, host zoom, presets, animation
 
     // httplib's stop() does nothing until its accept loop has begun, and the loop then serves
     // for good: a Stop that comes first is kept here, and Serve or Stop acts on it.
@@ -272,7 +209,7 @@ struct ViewServer::Impl {
                 e["group"] = group.empty() ? json(nullptr) : json(group);
                 e["value"] = ValueOf(p);
                 if (!SameValue(p, r)) {
-                    command += " --param " + std::string(ParamNameOf(i)) + "=" + ValueText(p);
+                    command += " --param " + std::string(ParamNameOf(i)) + "=" + ParamValueText(p);
                 }
             }
             params.push_back(std::move(e));
@@ -284,6 +221,7 @@ struct ViewServer::Impl {
                 {"depth", o.deep ? 16 : 8},
                 {"quality", o.high_quality ? "high" : "low"},
                 {"command", command},
+                {"history", places.HistoryCounts()},
                 {"version", version}};
     }
 
@@ -513,8 +451,11 @@ struct ViewServer::Impl {
             if (ec) return Refuse(res, 500, "cannot look into " + settings.save_dir);
         }
         if (!WritePng(path.string(), frame, &error)) return Refuse(res, 500, error);
+        // The directory as the system names it: "." would tell the page's user nothing.
+        std::filesystem::path where = std::filesystem::weakly_canonical(dir, ec);
+        if (ec) where = std::filesystem::absolute(dir, ec);
         res.set_content(
-            json{{"file", name}, {"dir", settings.save_dir}, {"depth", deep ? 16 : 8}}.dump(
+            json{{"file", name}, {"dir", where.string()}, {"depth", deep ? 16 : 8}}.dump(
                 -1, ' ', false, json::error_handler_t::replace),
             "application/json");
     }
@@ -570,6 +511,7 @@ struct ViewServer::Impl {
         http.Post("/api/save", [this](const httplib::Request& req, httplib::Response& res) {
             PostSave(req, res);
         });
+        places.AddRoutes(http);
         http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return;
             if (res.status == 404) {

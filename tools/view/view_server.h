@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "session/render_settings.h"
 #include "session/render_session.h"
+#include "session/render_settings.h"
 
 namespace zv::tools {
 
@@ -19,6 +20,10 @@ struct ViewSettings {
     // The options of `zelvane render` that the frame's command line repeats (--size, --depth,
     // ...), already quoted for a shell, each with a leading space; empty for none.
     std::string render_options;
+    // The same options as words, for the `zelvane animate` arguments of GET /api/animation.
+    std::vector<std::string> render_args;
+    // Where "Save place" keeps the user's presets (UserPresetDir); empty: the view keeps none.
+    std::string preset_dir;
 };
 
 // Largest request body, in bytes: an event script of some ten thousand lines.
@@ -45,8 +50,5 @@ private:
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
 };
-
-// The `zelvane render` options that repeat o's geometry and input, quoted for a shell.
-std::string RenderOptionsText(const RenderOptions& o, const std::string& module_path);
 
 }  // namespace zv::tools

@@ -184,6 +184,45 @@ TEST(Keyframes, EasedTracks) {
     }
 }
 
+// An ease on the last key moves nothing and is warned about; one on a key a motion leaves, one
+// not given, or a held track's hold is not.
+TEST(Keyframes, AnEaseOnTheLastKeyIsWarnedAbout) {
+    struct Row {
+        const char* what;
+        Motion motion;
+        std::vector<Key> keys;
+        bool warned;
+    } rows[] = {
+        {"ease on the last key", Motion::Linear,
+         {{0, "p", "0", Ease::Linear, false}, {249, "p", "18", Ease::EaseInOut, true}}, true},
+        {"linear given on the last key", Motion::Linear,
+         {{0, "p", "0", Ease::Linear, false}, {9, "p", "1", Ease::Linear, true}}, true},
+        {"one key with an ease", Motion::Linear, {{0, "p", "3", Ease::EaseIn, true}}, true},
+        {"ease on the key the motion leaves", Motion::Linear,
+         {{0, "p", "0", Ease::EaseInOut, true}, {249, "p", "18", Ease::Linear, false}}, false},
+        {"keys given in another order", Motion::Linear,
+         {{249, "p", "18", Ease::Linear, false}, {0, "p", "0", Ease::EaseOut, true}}, false},
+        {"hold on a held track's last key", Motion::Hold,
+         {{0, "p", "1", Ease::Hold, false}, {5, "p", "2", Ease::Hold, true}}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Track track("p", r.motion);
+        std::string error;
+        for (const Key& k : r.keys) ASSERT_TRUE(track.Add(k, &error)) << error;
+        const std::string warning = track.IdleEaseWarning();
+        EXPECT_EQ(!warning.empty(), r.warned) << warning;
+    }
+    Track zoom("mandel_magnification", Motion::Linear);
+    std::string error;
+    ASSERT_TRUE(zoom.Add({0, "mandel_magnification", "0", Ease::Linear, false}, &error));
+    ASSERT_TRUE(zoom.Add({249, "mandel_magnification", "18", Ease::EaseInOut, true}, &error));
+    EXPECT_EQ(zoom.IdleEaseWarning(),
+              "--key 249:mandel_magnification: no motion leaves the last key, so ease-in-out "
+              "changes nothing; an ease shapes the motion from its key to the next "
+              "(--key FRAME:NAME=VALUE:ease-in-out on the key it leaves)");
+}
+
 TEST(Keyframes, RefusedKeys) {
     Track linear("mandel_x", Motion::Linear);
     std::string error;

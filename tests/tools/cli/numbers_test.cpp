@@ -65,12 +65,19 @@ TEST(Numbers, WrittenTextReadsBackExactly) {
         double v;
         const char* text;
     };
+    // The fewest digits that read back as the same double, plain unless an exponent is much
+    // shorter.
     const Case cases[] = {
-        {0.1, "0.10000000000000001"},
-        {5e-324, "4.9406564584124654e-324"},
+        {0.1, "0.1"},
+        {5e-324, "5e-324"},
         {-0.0, "-0"},
-        {1e300, "1.0000000000000001e+300"},
-        {-0.743643887037151, "-0.74364388703715101"},
+        {1e300, "1e+300"},
+        {-0.743643887037151, "-0.743643887037151"},
+        {-0.703f, "-0.703000009059906"},
+        {1e7, "10000000"},
+        {1e-7, "0.0000001"},
+        {1e-8, "1e-08"},
+        {0.30000000000000004, "0.30000000000000004"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

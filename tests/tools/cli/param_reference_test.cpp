@@ -74,7 +74,7 @@ TEST_F(ParamReference, ReadsAsTheParameterSetSays) {
              "      1  Mandelbrot  (also mandel)\n",
              "      4  z = z^7 + c  (also z^7 + c, septic)\n",
              "  mandel_x              slider    -10000000 to 10000000 (host slider -2 to 2); "
-             "default -0.703000009\n",
+             "default -0.703000009059906\n",  // the float -0.703 as the module reads it
              "  mandel_escape_limit   slider    1 to 1000000 (host slider 30 to 1000); default "
              "300\n",
              "  overlay               checkbox  0, 1, on or off; default off\n",

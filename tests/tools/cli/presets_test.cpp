@@ -101,7 +101,7 @@ TEST(Presets, CommandLineValuesWinOverThePreset) {
     o.width = 16;
     o.height = 9;
     std::string error;
-    ASSERT_TRUE(ReadRenderOptions(opts, &o, &error)) << error;
+    ASSERT_TRUE(ReadRenderOptions(opts, RenderRows(ValueOptions(), {kOutputOption}), &o, &error)) << error;
     RenderSession session;
     ASSERT_TRUE(session.Open(ZELVANE_MODULE_PATH, o, nullptr, &error)) << error;
     ASSERT_TRUE(session.SetParams(o.params, &error)) << error;
@@ -112,7 +112,7 @@ TEST(Presets, CommandLineValuesWinOverThePreset) {
 
     Options bad;
     bad.Set("preset", "julia");
-    EXPECT_FALSE(ReadRenderOptions(bad, &o, &error));
+    EXPECT_FALSE(ReadRenderOptions(bad, RenderRows(ValueOptions(), {kOutputOption}), &o, &error));
     EXPECT_NE(error.find("begins several presets"), std::string::npos) << error;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -104,6 +106,27 @@ protected:
     }
     RenderSession session_;
 };
+
+// The command's names meet what the loaded module registers: each name's identifier number is
+// the one registered at its index, and exactly the groups' starts and ends take no value.
+TEST_F(ParamValues, EveryNameMeetsItsRegisteredDefinition) {
+    ASSERT_EQ(session_.ParamCount(), 31);
+    const std::vector<std::string> valued = ValueParamNames();
+    for (std::uint16_t i = 1; i <= session_.ParamCount(); ++i) {
+        const ParamDef& def = session_.Registered(i);
+        SCOPED_TRACE(std::string(ParamNameOf(i)) + " (" + def.name + ")");
+        EXPECT_EQ(ParamIndexOfId(def.id), i);
+        EXPECT_EQ(ParamIndexOf(ParamNameOf(i)), i);
+        const bool group = def.kind == ParamKind::GroupStart || def.kind == ParamKind::GroupEnd;
+        const bool listed =
+            std::find(valued.begin(), valued.end(), ParamNameOf(i)) != valued.end();
+        EXPECT_EQ(listed, !group);
+    }
+    EXPECT_EQ(ParamIdentifierOf(PARAM_MANDEL_X), "PARAM_MANDEL_X");
+    EXPECT_EQ(ParamIdentifierOf(PARAM_HQ_GROUP_END), "PARAM_HQ_GROUP_END");
+    EXPECT_EQ(ParamIdentifierOf(0), "(unknown)");
+    EXPECT_EQ(ParamIndexOfId(1), 0);  // no parameter has identifier number 1
+}
 
 TEST_F(ParamValues, PopupItemsByNumberTextAliasOrBeginning) {
     struct Case {

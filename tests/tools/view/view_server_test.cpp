@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "session/presets.h"
 #include "sim/sim_host.h"
 
 namespace zv::tools {
@@ -33,11 +35,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // What a command printed on stdout, one entry per line.
-std::vector<std::string> RunLines(const std::string& args, const std::string& input = "") {
+std::vector<std::string> RunLines(const std::string& args, const std::string& input = "",
+                                  const std::string& environment = "") {
     const fs::path in = fs::temp_directory_path() / ("zelvane_view_in_" + std::to_string(getpid()));
     std::ofstream(in) << input;
     const std::string command =
-        std::string("'") + ZELVANE_TOOL_PATH + "' " + args + " < '" + in.string() + "'";
+        environment + "'" + ZELVANE_TOOL_PATH + "' " + args + " < '" + in.string() + "'";
     std::vector<std::string> lines;
     FILE* p = popen(command.c_str(), "r");
     if (p == nullptr) return lines;
@@ -108,14 +111,16 @@ std::string ReadFile(const fs::path& path) {
 // A view as `zelvane view --size 64x36` serves it, with its own simulated host.
 class ViewRig {
 public:
-    explicit ViewRig(const std::string& save_dir = ".") {
+    explicit ViewRig(const std::string& save_dir = ".", const std::string& preset_dir = "") {
         o_.width = 64;
         o_.height = 36;
         std::string error;
         EXPECT_TRUE(session_.Open(ZELVANE_MODULE_PATH, o_, nullptr, &error)) << error;
         ViewSettings settings;
         settings.save_dir = save_dir;
-        settings.render_options = RenderOptionsText(o_, "");
+        settings.render_options = " --size 64x36";  // as zelvane view writes it back
+        settings.render_args = {"--size", "64x36"};
+        settings.preset_dir = preset_dir;
         server_ = std::make_unique<ViewServer>(session_, o_, settings);
         EXPECT_TRUE(server_->Bind(0, &error)) << error;
         serving_ = std::thread([this] { server_->Serve(); });
@@ -150,6 +155,21 @@ public:
         const auto res = client_->Get("/api/params");
         EXPECT_TRUE(res && res->status == 200);
         return res ? json::parse(res->body) : json();
+    }
+    // A POST with a JSON body (or none) that must answer `status`; its JSON answer, or null.
+    json Post(const std::string& path, const std::string& body, int status = 200) {
+        const auto res = client_->Post(path.c_str(), body, "application/json");
+        EXPECT_TRUE(res);
+        if (!res) return {};
+        EXPECT_EQ(res->status, status) << path << " " << body << ": " << res->body;
+        return res->status < 300 ? json::parse(res->body) : json(res->body);
+    }
+    // The frame at full resolution as RGBA bytes.
+    std::string RawFrame() {
+        const auto res = client_->Get("/api/frame?format=rgba");
+        EXPECT_TRUE(res && res->status == 200);
+        EXPECT_EQ(res ? res->body.size() : 0u, 64u * 36u * 4u);
+        return res ? res->body : std::string();
     }
 
 private:
@@ -512,7 +532,7 @@ TEST(ViewServer, AStopBeforeServingBeginsEndsIt) {
     std::string error;
     ASSERT_TRUE(session.Open(ZELVANE_MODULE_PATH, o, nullptr, &error)) << error;
     ViewSettings settings;
-    settings.render_options = RenderOptionsText(o, "");
+    settings.render_options = " --size 16x9";
     // Stopped before Serve is called, and at once after the thread that serves is started,
     // which is nearly always before its loop runs.
     for (int attempt = 0; attempt < 21; ++attempt) {
@@ -533,6 +553,255 @@ TEST(ViewServer, AStopBeforeServingBeginsEndsIt) {
         EXPECT_TRUE(served.get());
     }
     EXPECT_TRUE(session.Close(&error)) << error;
+}
+
+}  // namespace
+}  // namespace zv::tools
+
+namespace zv::tools {
+namespace {
+
+// A slider's value in a state document.
+double SliderValue(const json& state, const std::string& name) {
+    for (const json& p : state["params"]) {
+        if (p["name"] == name) return p["value"].get<double>();
+    }
+    ADD_FAILURE() << "no parameter " << name;
+    return 0;
+}
+
+// A directory of its own under the temporary one, removed at the end of the test.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& what)
+        : path_(fs::temp_directory_path() /
+                ("zelvane_view_" + what + "_" + std::to_string(getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ScratchDir() { fs::remove_all(path_); }
+    const fs::path& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+// An .argb file as RGBA bytes, the form of GET /api/frame?format=rgba.
+std::string ArgbAsRgba(const std::string& argb) {
+    std::string rgba(argb.size(), '\0');
+    for (std::size_t i = 0; i + 3 < argb.size(); i += 4) {
+        rgba[i] = argb[i + 1];
+        rgba[i + 1] = argb[i + 2];
+        rgba[i + 2] = argb[i + 3];
+        rgba[i + 3] = argb[i];
+    }
+    return rgba;
+}
+
+// The plane point at layer position (u, v) of a 64x36 view, as the module maps it.
+std::pair<double, double> PlaneAt(const json& state, double u, double v) {
+    const double m = SliderValue(state, "mandel_magnification");
+    const double s = std::exp(std::log(1e-17) * ((m + 29) / 129)) * 10000;
+    const double re = 64.0 / 36.0 * s;
+    const double x = SliderValue(state, "mandel_x");
+    const double y = SliderValue(state, "mandel_y");
+    return {u / 64 * ((x + re) - (x - re)) + (x - re), v / 36 * ((y + s) - (y - s)) + (y - s)};
+}
+
+TEST(ViewServer, TheHostsZoomKeepsThePointOrFillsTheRectangle) {
+    ViewRig rig;
+    struct Case {
+        double u, v, by;
+    };
+    const Case cases[] = {{16, 9, 3}, {60.5, 2.25, 0.5}, {0, 36, -2}, {32, 18, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.u);
+        const json before = rig.State();
+        const auto [re, im] = PlaneAt(before, c.u, c.v);
+        const json after = rig.Post("/api/zoom", json{{"at", {c.u, c.v}}, {"by", c.by}}.dump());
+        EXPECT_EQ(SliderValue(after, "mandel_magnification"),
+                  SliderValue(before, "mandel_magnification") + c.by);
+        const auto [re2, im2] = PlaneAt(after, c.u, c.v);
+        // The point under the pointer stays within a ten-thousandth of a pixel.
+        const double pixel =
+            2 *
+            std::exp(std::log(1e-17) * ((SliderValue(after, "mandel_magnification") + 29) / 129)) *
+            10000 / 36;
+        EXPECT_LT(std::fabs(re2 - re), pixel * 1e-4);
+        EXPECT_LT(std::fabs(im2 - im), pixel * 1e-4);
+        EXPECT_EQ(after["version"], before["version"].get<int>() + 1);
+    }
+    // A rectangle half the layer's size, off the middle: its centre becomes the view's centre,
+    // and the view is twice as magnified (ln 2 / (ln(1e17) / 129) units more).
+    const json before = rig.State();
+    const auto [re, im] = PlaneAt(before, 24, 13.5);
+    const json after = rig.Post("/api/zoom", R"({"rect": [40, 22.5, 8, 4.5]})");
+    EXPECT_DOUBLE_EQ(SliderValue(after, "mandel_x"), re);
+    EXPECT_DOUBLE_EQ(SliderValue(after, "mandel_y"), im);
+    EXPECT_NEAR(
+        SliderValue(after, "mandel_magnification") - SliderValue(before, "mandel_magnification"),
+        std::log(2.0) * 129 / std::log(1e17), 1e-12);
+    // A Julia view zooms the Julia group.
+    rig.Post("/api/params", R"({"set_choice": "julia"})");
+    const json julia = rig.Post("/api/zoom", R"({"at": [32, 18], "by": 3})");
+    EXPECT_EQ(SliderValue(julia, "julia_magnification"), 3);
+    EXPECT_EQ(SliderValue(julia, "mandel_magnification"),
+              SliderValue(after, "mandel_magnification"));
+    for (const char* bad :
+         {"", "[]", R"({"at": [1, 2]})", R"({"at": [1], "by": 1})", R"({"at": [1, 2], "by": 200})",
+          R"({"at": ["1", 2], "by": 1})", R"({"rect": [1, 2, 3]})", R"({"rect": [1, 2, 1, 9]})",
+          R"({"at": [1, 2], "by": 1, "rect": [0, 0, 9, 9]})"}) {
+        SCOPED_TRACE(bad);
+        rig.Post("/api/zoom", bad, 400);
+    }
+    EXPECT_EQ(SliderValue(rig.State(), "julia_magnification"), 3);  // nothing refused changed
+}
+
+TEST(ViewServer, TheHistoryOutlivesThePageAndStepsBackAndForth) {
+    ViewRig rig;
+    EXPECT_EQ(rig.State()["history"], (json{{"undo", 0}, {"redo", 0}}));
+    rig.Post("/api/params", R"({"palette": 2})");
+    rig.Post("/api/history/commit", "");
+    rig.Post("/api/params", R"({"hue": 90})");
+    rig.Post("/api/params", R"({"hue": 120})");  // one step of two changes, not committed yet
+    EXPECT_EQ(rig.State()["history"], (json{{"undo", 2}, {"redo", 0}}));
+    // A reload is a new page on the same server: another client sees the same history.
+    httplib::Client reloaded("127.0.0.1", rig.Port());
+    const auto res = reloaded.Post("/api/history/undo", "", "application/json");
+    ASSERT_TRUE(res && res->status == 200);
+    const json undone = json::parse(res->body);
+    EXPECT_EQ(SliderValue(undone, "hue"), 0);
+    EXPECT_EQ(undone["history"], (json{{"undo", 1}, {"redo", 1}}));
+    const json back = rig.Post("/api/history/undo", "");
+    EXPECT_EQ(back["command"], "zelvane render --size 64x36");
+    rig.Post("/api/history/undo", "", 409);
+    EXPECT_EQ(SliderValue(rig.Post("/api/history/redo", ""), "hue"), 0);
+    EXPECT_EQ(SliderValue(rig.Post("/api/history/redo", ""), "hue"), 120);
+    rig.Post("/api/history/redo", "", 409);
+    // A new change after an undo drops the steps redo would have taken.
+    rig.Post("/api/history/undo", "");
+    rig.Post("/api/params", R"({"palette": 3})");
+    EXPECT_EQ(rig.Post("/api/history/commit", "")["history"], (json{{"undo", 2}, {"redo", 0}}));
+    rig.Post("/api/history/redo", "", 409);
+}
+
+TEST(ViewServer, TheAnimationOfTheWayEndsOnTheViewsFrame) {
+    ScratchDir dir("animation");
+    ViewRig rig;
+    rig.Post("/api/zoom", R"({"at": [20, 12], "by": 3})");
+    rig.Post("/api/history/commit", "");
+    rig.Post("/api/params", R"({"palette": "hue", "hue": 45.5})");
+    rig.Post("/api/history/commit", "");
+    rig.Events("tool 7\nclick 30 10\ndrag 26 14\ndrag 22 15 last\n");  // not committed: still shown
+    const auto res = rig.Client().Get("/api/animation?seconds=0.5&fps=8");
+    ASSERT_TRUE(res && res->status == 200) << (res ? res->body : "");
+    const json answer = json::parse(res->body);
+    const auto args = answer["args"].get<std::vector<std::string>>();
+    EXPECT_EQ(answer["frames"], 4);
+    EXPECT_EQ(answer["command"].get<std::string>().rfind("zelvane animate --size 64x36 ", 0), 0u);
+    EXPECT_NE(answer["pipe"].get<std::string>().find(
+                  " --raw-video | ffmpeg -f rawvideo -pix_fmt rgba -video_size 64x36 "
+                  "-framerate 8 -i - "),
+              std::string::npos);
+    EXPECT_EQ(std::count(args.begin(), args.end(), "-o"), 0);
+    // Three states and the current values: a key for each at frames 0 to 3 of each parameter
+    // that moves, eased in at the start and out into the last key, which takes none.
+    const auto has = [&](const std::string& word) {
+        return std::find(args.begin(), args.end(), word) != args.end();
+    };
+    EXPECT_TRUE(has("0:mandel_magnification=0:ease-in"));
+    EXPECT_TRUE(has("3:mandel_magnification=3"));
+    EXPECT_TRUE(has("3:palette=2"));
+    EXPECT_TRUE(has("3:hue=45.5"));
+    std::string words;
+    for (const std::string& a : args) words += " '" + a + "'";
+    RunLines("animate --quiet" + words + " --frame-range 3-3 -o '" + (dir / "f_%d.argb") + "'");
+    EXPECT_EQ(ArgbAsRgba(ReadFile(dir / "f_3.argb")), rig.RawFrame());
+
+    for (const char* bad : {"?seconds=0", "?fps=-1", "?seconds=x", "?seconds=100000&fps=100",
+                            "?seconds=0.01&fps=10"}) {
+        SCOPED_TRACE(bad);
+        const auto refused = rig.Client().Get((std::string("/api/animation") + bad).c_str());
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 400);
+    }
+}
+
+TEST(ViewServer, PlacesAreSavedListedUsedByRenderAndDeleted) {
+    ScratchDir config("presets");
+    const std::string dir = config / "zelvane/presets";
+    ViewRig rig(".", dir);
+    rig.Post("/api/params", R"({"mandel_x": -0.743643887, "mandel_y": 0.131825904,
+                                "mandel_magnification": 9.25, "palette": "hue", "hue": 12.5})");
+    const json saved =
+        rig.Post("/api/presets", R"({"name": "my-spiral", "description": "The spiral"})", 201);
+    EXPECT_EQ(saved["file"], dir + "/my-spiral.preset");
+    // render --preset makes the pixels the view shows.
+    RunLines("render --quiet --size 64x36 --preset my-spiral -o '" + (config / "r.argb") + "'", "",
+             "XDG_CONFIG_HOME='" + config.Path().string() + "' ");
+    EXPECT_EQ(ArgbAsRgba(ReadFile(config / "r.argb")), rig.RawFrame());
+
+    struct Refusal {
+        const char* body;
+        int status;
+        const char* said;
+    };
+    const Refusal refusals[] = {
+        {R"({"name": "my-spiral"})", 409, "exists already"},
+        {R"({"name": "My Spiral"})", 400, "lower-case letters"},
+        {R"({"name": "../escape"})", 400, "lower-case letters"},
+        {R"({"name": ""})", 400, "lower-case letters"},
+        {R"({"name": "julia-rabbit"})", 400, "built-in preset"},
+        {R"({"name": "juliarabbit"})", 400, "built-in preset"},
+        {R"({"name": "two", "description": "line\nbreak"})", 400, "one line"},
+        {R"({"description": "no name"})", 400, "the body is"},
+        {R"({"name": 7})", 400, "the body is"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.body);
+        const json said = rig.Post("/api/presets", r.body, r.status);
+        EXPECT_NE(said.get<std::string>().find(r.said), std::string::npos) << said;
+    }
+    // The refused save over my-spiral left it whole; asked to, a save writes over it.
+    rig.Post("/api/params", R"({"hue": 200})");
+    EXPECT_NE(ReadFile(dir + "/my-spiral.preset").find("hue=12.5\n"), std::string::npos);
+    rig.Post("/api/presets", R"({"name": "my-spiral", "replace": true})", 201);
+    EXPECT_NE(ReadFile(dir + "/my-spiral.preset").find("hue=200\n"), std::string::npos);
+
+    // The list: the gallery, then the user's; a damaged file is named, the others still listed.
+    std::ofstream(dir + "/broken.preset") << "# zelvane preset\nmandel_x\n";
+    const auto listed = rig.Client().Get("/api/presets");
+    ASSERT_TRUE(listed && listed->status == 200);
+    const json list = json::parse(listed->body);
+    const json& presets = list["presets"];
+    EXPECT_EQ(presets.front()["name"], "seahorse-valley");
+    EXPECT_EQ(presets.back()["name"], "my-spiral");
+    EXPECT_EQ(presets.back()["user"], true);
+    EXPECT_EQ(presets.back()["settings"].back(), "hue=200");
+    ASSERT_EQ(list["errors"].size(), 1u);
+    EXPECT_NE(list["errors"][0].get<std::string>().find("broken.preset': damaged: line 2"),
+              std::string::npos)
+        << list["errors"];
+
+    const auto gone = rig.Client().Delete("/api/presets/my-spiral");
+    ASSERT_TRUE(gone && gone->status == 200);
+    EXPECT_FALSE(fs::exists(dir + "/my-spiral.preset"));
+    for (const char* name : {"my-spiral", "..", "seahorse-valley"}) {
+        SCOPED_TRACE(name);
+        const auto again = rig.Client().Delete((std::string("/api/presets/") + name).c_str());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 404);
+    }
+    EXPECT_TRUE(fs::exists(dir + "/broken.preset"));
+}
+
+TEST(ViewServer, AViewWithoutAPresetDirectorySavesNone) {
+    ViewRig rig;
+    rig.Post("/api/presets", R"({"name": "anything"})", 409);
+    const auto listed = rig.Client().Get("/api/presets");
+    ASSERT_TRUE(listed && listed->status == 200);
+    EXPECT_EQ(json::parse(listed->body)["presets"].size(), static_cast<std::size_t>(kPresetCount));
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ const view = {
   centred: true,
   scale: 1,
   offset: { x: 0, y: 0 },
-  undo: [],            // snapshots of values before each change
-  redo: [],
+  history: { undo: 0, redo: 0 },  // the steps the server's history would undo and redo
   orbit: [],           // the paths of the last draw events, as lists of window points
   shown: null,         // { bitmap, version, draft, width, height }
   busy: 0,             // requests under way
@@ -181,36 +180,24 @@ function valueParams() {
   return view.state.params.filter((p) => 'value' in p);
 }
 
-function snapshot() {
-  const values = {};
-  for (const p of valueParams()) values[p.name] = p.value;
-  return values;
+// Ends an undo step at the current values, if they changed since the last one. The history is
+// the server's, so that a reload of the page keeps it.
+async function commitStep() {
+  const res = await request('/api/history/commit', { method: 'POST' });
+  setState(await res.json());
 }
 
-function sameValues(a, b) {
-  return Object.keys(a).every((k) => Object.is(a[k], b[k]));
+function undoRedo(which) {
+  return task(() => undoRedoNow(which));
 }
 
-// Records a change from `before` to the current values, if there was one.
-function recordChange(before) {
-  if (sameValues(before, snapshot())) return;
-  view.undo.push(before);
-  view.redo = [];
-  updateUndoButtons();
-}
-
-function undoRedo(from, to) {
-  return task(() => undoRedoNow(from, to));
-}
-
-async function undoRedoNow(from, to) {
-  if (!from.length) return;
-  const target = from.pop();
-  to.push(snapshot());
-  updateUndoButtons();
+async function undoRedoNow(which) {
+  if (view.history[which] === 0) return;
   try {
+    while (liveSending) await new Promise((r) => setTimeout(r, 5));
     await view.events;
-    await postParams(target);
+    const res = await request(`/api/history/${which}`, { method: 'POST' });
+    setState(await res.json());
     wantFrame(false);
   } catch (e) {
     message(e.message);
@@ -218,8 +205,8 @@ async function undoRedoNow(from, to) {
 }
 
 function updateUndoButtons() {
-  $('undo').disabled = view.undo.length === 0;
-  $('redo').disabled = view.redo.length === 0;
+  $('undo').disabled = view.history.undo === 0;
+  $('redo').disabled = view.history.redo === 0;
 }
 
 function setState(state) {
@@ -228,6 +215,8 @@ function setState(state) {
   if (first) buildPanel();
   for (const p of valueParams()) showValue(p);
   $('command').value = state.command;
+  if (state.history) view.history = state.history;
+  updateUndoButtons();
 }
 
 function setValue(name, value) {
@@ -308,28 +297,25 @@ function paramRow(p) {
       range.max = 360;
       range.step = 0.1;
     }
-    let before = null;
-    range.addEventListener('input', () => {
-      if (before === null) before = snapshot();
-      liveChange(p, Number(range.value));
-    });
-    range.addEventListener('change', () => {
-      const from = before ?? snapshot();
-      before = null;
-      change(p, Number(range.value), from);
-    });
+    range.addEventListener('input', () => liveChange(p, Number(range.value)));
+    range.addEventListener('change', () => change(p, Number(range.value)));
     number.addEventListener('change', () => {
       if (number.value.trim() !== '' && Number.isFinite(Number(number.value))) {
         change(p, Number(number.value));
+      } else {
+        refused(p, 'takes a number');
       }
     });
+    const scrub = scrubHandle(p);
+    if (scrub) inputs.append(scrub);
     inputs.append(range, number);
     if (p.kind === 'angle') inputs.append('°');
   }
   return row;
 }
 
-function showValue(p) {
+// A control's value on screen; a field being typed in keeps its text unless `force`.
+function showValue(p, force = false) {
   const row = document.querySelector(`.param[data-name="${p.name}"]`);
   if (!row) return;
   if (p.kind === 'popup') {
@@ -338,7 +324,7 @@ function showValue(p) {
     row.querySelector('input').checked = p.value;
   } else {
     const number = row.querySelector('input[type="number"]');
-    if (document.activeElement !== number) number.value = String(p.value);
+    if (force || document.activeElement !== number) number.value = String(p.value);
     const range = row.querySelector('input[type="range"]');
     if (document.activeElement !== range) range.value = String(p.value);
   }
@@ -366,22 +352,83 @@ function liveChange(p, value) {
   })();
 }
 
-function change(p, value, before = snapshot()) {
-  return task(() => changeNow(p, value, before));
+function change(p, value) {
+  return task(() => changeNow(p, value));
 }
 
-async function changeNow(p, value, before) {
+async function changeNow(p, value) {
   try {
     while (liveSending) await new Promise((r) => setTimeout(r, 5));
     await view.events;
     await postParams({ [p.name]: value });
-    recordChange(before);
+    await commitStep();
     message('');
   } catch (e) {
-    message(e.message);
-    showValue(p);
+    refused(p, e.message.replace(new RegExp(`^${p.name}: `), ''));
   }
   wantFrame(false);
+}
+
+// A value the field cannot take: the field shows the value the frame uses again, and the
+// status line says why.
+function refused(p, why) {
+  const current = view.state.params.find((q) => q.name === p.name);
+  showValue(current, true);
+  message(`${p.label}: ${why}; it stays ${current.value}`);
+}
+
+// The fine drag beside the centre and magnification sliders: the centre moves by one pixel of
+// the view for a pixel of the drag (a tenth with Shift), the magnification by 0.02 a pixel
+// (150 pixels for a zoom-tool click).
+const CENTRE_OF = {
+  mandel_x: ['mandel_magnification', 'x'], mandel_y: ['mandel_magnification', 'y'],
+  julia_x: ['julia_magnification', 'x'], julia_y: ['julia_magnification', 'y'],
+};
+const MAGNIFICATION_STEP = 0.02;
+
+function scrubStep(p) {
+  if (p.name.endsWith('_magnification')) return MAGNIFICATION_STEP;
+  const [mag, axis] = CENTRE_OF[p.name];
+  const m = view.state.params.find((q) => q.name === mag).value;
+  const s = Math.exp(Math.log(1e-17) * (m + 29) / 129) * 10000;
+  const { width, height } = view.state.size;
+  const [pn, pd] = view.state.pixel_aspect.split('/').map(Number);
+  const shorter = Math.min(width, height);
+  // Plane per layer pixel along the axis, then per window pixel at the window's scale.
+  const perPixel = (2 * s / shorter) * (axis === 'x' ? pn / pd : 1);
+  return perPixel / view.scale;
+}
+
+function scrubHandle(p) {
+  if (!(p.name in CENTRE_OF) && !p.name.endsWith('_magnification')) return null;
+  const handle = document.createElement('span');
+  handle.className = 'scrub';
+  handle.textContent = '↔';
+  handle.title = p.name.endsWith('_magnification')
+    ? 'Drag sideways: 0.02 a pixel, 150 pixels a zoom-tool click (Shift: a tenth)'
+    : 'Drag sideways: one pixel of the view a pixel (Shift: a tenth)';
+  let from = null;
+  handle.addEventListener('pointerdown', (e) => {
+    if (e.button !== 0 || !view.state) return;
+    e.preventDefault();
+    handle.setPointerCapture(e.pointerId);
+    const current = view.state.params.find((q) => q.name === p.name).value;
+    from = { x: e.clientX, value: current, step: scrubStep(p), last: current };
+  });
+  handle.addEventListener('pointermove', (e) => {
+    if (!from) return;
+    from.last = from.value + (e.clientX - from.x) * from.step * (e.shiftKey ? 0.1 : 1);
+    liveChange(p, from.last);
+  });
+  const end = () => {
+    if (!from) return;
+    const { last } = from;
+    from = null;
+    change(p, last);
+  };
+  handle.addEventListener('pointerup', end);
+  handle.addEventListener('pointercancel', end);
+  return handle;
 }
 
 // --- the composition window ------------------------------------------------------------
@@ -471,24 +518,24 @@ function windowPoint(e) {
 // One pointer interaction: the click, then drag events while the module asked for them (a
 // host sends drags only after a click that set want_drag).
 const drag = {
-  active: false, wanted: false, pending: null, sending: false, sent: null, before: null, last: null,
+  active: false, wanted: false, pending: null, sending: false, sent: null, last: null,
 };
 
 function pointerDown(e) {
   if (e.button !== 0 || !view.state || drag.active) return;
   $('window').focus();
   e.preventDefault();
+  // The zoom tool's press waits to see a click, a hold or a rectangle (zoom.js); Shift-drag
+  // stays the module's own zoom drag.
+  if (view.tool === TOOLS.zoom && !e.shiftKey && window.zelvaneZoom?.press(e)) return;
   const p = windowPoint(e);
-  const before = snapshot();
-  drag.before = before;
-  drag.last = p;
   drag.mods = modifiers(e);
   drag.wanted = false;
   $('window').setPointerCapture(e.pointerId);
   drag.active = true;
   drag.started = task(() => sendEvents([`click ${p.x} ${p.y} ${hex(drag.mods)}`]).then((answer) => {
     drag.wanted = answer.want_drag;
-    if (!drag.wanted) return finishInteraction(before);
+    if (!drag.wanted) return finishInteraction();
     $('window').classList.add('dragging');
     if (view.tool === TOOLS.arrow) $('window').classList.add('orbit');
     return undefined;
@@ -497,6 +544,7 @@ function pointerDown(e) {
 
 function pointerMove(e) {
   updateCursor(e);
+  if (window.zelvaneZoom?.move(e)) return;
   if (!drag.active) return;
   const p = windowPoint(e);
   if (drag.last && p.x === drag.last.x && p.y === drag.last.y) return;
@@ -538,6 +586,7 @@ async function sendDragsNow() {
 }
 
 function pointerUp(e) {
+  if (window.zelvaneZoom?.release(e)) return;
   if (!drag.active) return;
   view.timing.ended = performance.now();
   task(() => endDrag(e));
@@ -560,24 +609,40 @@ async function endDrag(e) {
   } catch (err) {
     message(err.message);
   }
-  await finishInteraction(drag.before);
+  await finishInteraction();
 }
 
 // The end of an interaction: one frame at full resolution, the values and command anew, and an
 // undo step when the values changed.
-async function finishInteraction(before) {
+async function finishInteraction() {
   wantFrame(false);
   try {
     await view.events;
-    await getState();
-    recordChange(before);
+    await commitStep();
   } catch (e) {
     message(e.message);
   }
 }
 
+// What the tools, keys and modifiers do, in the strip under the toolbar.
+const TOOL_HINTS = {
+  [TOOLS.arrow]: 'Arrow (V): Alt-drag shows the orbit of the point under the pointer; a plain ' +
+    'click does nothing (Z zooms, H pans)',
+  [TOOLS.hand]: 'Hand (H): drag pans · Shift-drag moves the other group (in a Julia view, its ' +
+    'constant)',
+  [TOOLS.zoom]: 'Zoom (Z): click zooms in there (Alt: out) · hold zooms on toward the pointer ' +
+    '(Alt: out) · drag zooms into the rectangle · Shift-drag: the module\'s zoom drag',
+};
+const KEY_HINT = 'Wheel: zoom at the pointer · ← → ↑ ↓ pan (Ctrl: 1 pixel, Shift: the other ' +
+  'group) · + − zoom · V H Z tools · Ctrl+Z undo, Ctrl+Shift+Z redo';
+
 function setTool(tool) {
   view.tool = tool;
+  // Each hint one line, so that the window keeps its size when the tool changes.
+  $('hint-tool').textContent = TOOL_HINTS[tool];
+  $('hint-tool').title = TOOL_HINTS[tool];
+  $('hint-keys').textContent = KEY_HINT;
+  $('hint-keys').title = KEY_HINT;
   for (const b of document.querySelectorAll('[data-tool]')) {
     b.setAttribute('aria-pressed', String(Number(b.dataset.tool) === tool));
   }
@@ -597,8 +662,8 @@ function keyDown(e) {
   const ctrl = e.ctrlKey || e.metaKey;
   if (ctrl && !typing && (e.key === 'z' || e.key === 'Z' || e.key === 'y')) {
     e.preventDefault();
-    if (e.key === 'y' || e.shiftKey) undoRedo(view.redo, view.undo);
-    else undoRedo(view.undo, view.redo);
+    if (e.key === 'y' || e.shiftKey) undoRedo('redo');
+    else undoRedo('undo');
     return;
   }
   if (typing) return;
@@ -612,9 +677,8 @@ function keyDown(e) {
   if (target instanceof HTMLInputElement && target.type === 'range') return;
   e.preventDefault();
   view.timing.ended = performance.now();
-  const before = snapshot();
   task(() => sendEvents([`key 0x${code.toString(16)} ${hex(modifiers(e))}`])
-    .then(() => finishInteraction(before))
+    .then(() => finishInteraction())
     .catch((err) => message(err.message)));
 }
 
@@ -642,8 +706,8 @@ function setUpToolbar() {
     view.centred = true;
     layout();
   });
-  $('undo').addEventListener('click', () => undoRedo(view.undo, view.redo));
-  $('redo').addEventListener('click', () => undoRedo(view.redo, view.undo));
+  $('undo').addEventListener('click', () => undoRedo('undo'));
+  $('redo').addEventListener('click', () => undoRedo('redo'));
   $('copy-command').addEventListener('click', async () => {
     const text = $('command').value;
     try {
@@ -659,7 +723,7 @@ function setUpToolbar() {
       await view.events;
       const res = await request(`/api/save?depth=${$('save-depth').value}`, { method: 'POST' });
       const saved = await res.json();
-      message(`Saved ${saved.file} (${saved.depth} bits) in ${saved.dir}`);
+      message(`Saved ${saved.file} (${saved.depth} bits) in '${saved.dir}'`);
     } catch (e) {
       message(e.message);
     }
@@ -674,12 +738,20 @@ async function start() {
   win.addEventListener('pointermove', pointerMove);
   win.addEventListener('pointerup', pointerUp);
   win.addEventListener('pointercancel', pointerUp);
+  window.zelvaneZoom?.setUp(win);
+  window.zelvanePlaces?.setUp();
   document.addEventListener('keydown', keyDown);
   document.addEventListener('keyup', updateCursor);
   new ResizeObserver(layout).observe(win);
   await task(async () => {
     try {
       await getState();
+      // A frame larger than the window starts fitted, so that all of it shows.
+      const { width, height } = view.state.size;
+      if (width > win.clientWidth || height > win.clientHeight) {
+        view.scaleMode = 'fit';
+        $('window-scale').value = 'fit';
+      }
       layout();
       wantFrame(false);
     } catch (e) {
@@ -692,6 +764,7 @@ async function start() {
 window.zelvaneView = {
   view,
   idle: () => view.tasks === 0 && view.busy === 0 && !view.inFlight.draft && !view.inFlight.full &&
+    !(window.zelvaneZoom?.active()) &&
     !view.wanted.draft && !view.wanted.full && !drag.active &&
     !drag.sending && !liveSending,
 };
