@@ -4,9 +4,11 @@
 # every file they write under that directory. zoom.sbatch runs as an array of 4 tasks of 2 CPUs
 # on a node of 4 (so two tasks wait for a slot); every task must complete and every frame equal
 # one --jobs 1 run of the same animation. One task is cancelled while it renders, requeued, and
-# finishes with --skip-existing; zoom-video.sh then runs as a job that waits for the array. The
-# daemons are stopped by their process ids on the way out, whatever happened.
-# Usage: slurm_farm_test.sh ZELVANE DOCS_FARM_MD   (exit 77, a skip: Slurm is not installed)
+# finishes with --skip-existing. Then the whole array again, whose tasks find their frames and
+# end at once, with zoom-video.sh as a job that waits for it. The daemons are stopped by their
+# process ids on the way out, whatever happened.
+# Usage: slurm_farm_test.sh ZELVANE DOCS_FARM_MD
+#        (exit 77, a skip, where Slurm is not installed or the test is not root; in CI a failure)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 ZELVANE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -17,8 +19,11 @@ export ZELVANE
 # A skip, where Slurm cannot be had; in CI, which installs it with scripts/install-deps.sh, a
 # failure, so that a lost install step does not pass as a skip.
 skip() {
+    if [ -n "${CI:-}" ]; then
+        echo "FAIL: $* (CI installs Slurm with scripts/install-deps.sh and runs as root)" >&2
+        exit 1
+    fi
     echo "skipped: $*"
-    [ -z "${CI:-}" ] || exit 1
     exit 77
 }
 PATH=$PATH:/usr/sbin
