@@ -6,7 +6,7 @@
 #   slices   N tasks side by side, each --slice K/N, --jobs 1
 #   ranges5  5N contiguous ranges, N tasks at a time (xargs -P N), --jobs 1
 # The time of tasks side by side is the slowest task's (they start together); "fastest" is the
-# fastest task's, the spread the slicing leaves. Everything runs on the same N cores (taskset),
+# fastest task's, the spread the slicing leaves; a last line gives each slice's own time. Everything runs on the same N cores (taskset),
 # the four ways in turn, RUNS rounds, so that a machine whose speed drifts weighs on each alike;
 # medians and ranges, the load before each round. Frames are written as PNG files, as a farm's
 # tasks write them.
@@ -71,6 +71,9 @@ measure() {
     end=$(now)
     [ "$(ls "$out/frames" | wc -l)" -eq $frames ] || { echo "$way made no $frames frames" >&2; exit 1; }
     local whole=$(((end - start) / 1000000)) fastest
+    if [ "$way" = slices ]; then
+        for ((k = 0; k < slots; k++)); do echo "$k $(cat "$out/task.$k")" >>"$out/by-slice"; done
+    fi
     fastest=$(cat "$out"/task.* 2>/dev/null | sort -n | head -1 || true)
     echo "$whole ${fastest:-$whole}"
 }
@@ -104,3 +107,11 @@ for way in "${ways[@]}"; do
     awk -v w="$way" -v m="$m" -v r="$r" -v f="$f" -v q="$q" -v qr="$qr" \
         'BEGIN { printf "%-8s %10.2f %12s %14.2f %10.2f %12s\n", w, m / 1000, r, f / 1000, q, qr }'
 done
+# Each slice's own time, the median of the rounds: the zoom's ramp (slice K's frames are K frames
+# deeper than slice 0's) against what a busy core adds to one task.
+echo
+echo "slices, each task's median s, K = 0 to $((slots - 1)):" $(
+    for ((k = 0; k < slots; k++)); do
+        awk -v k=$k '$1 == k { print $2 }' "$out/by-slice" | median | awk '{ printf "%.2f", $1 / 1000 }'
+        echo
+    done)
