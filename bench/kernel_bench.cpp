@@ -1,5 +1,6 @@
 // The kernels on a grid of samples over the default view: the plain loop, the scalar loop with
-// cycle detection, and the SIMD lanes, per equation; items are iterations (updates).
+// cycle detection, and the SIMD lanes, per equation; items are iterations (updates). Long orbits:
+// the lanes where every lane is busy to the end and nothing can be cut short.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -94,6 +95,54 @@ void Lanes(benchmark::State& state) {
     state.SetItemsProcessed(iterations);
 }
 
+// Samples of z^2 that escape after 985 to 1000 updates under the limit 1000, picked from a strip
+// just right of the cusp at 1/4: an escaping orbit has no cycle to find and is not known
+// inside, so every lane makes every one of its updates, and the lanes of a vector finish within
+// a few updates of each other.
+constexpr std::uint32_t kLongLimit = 1000;
+
+const Grid& LongOrbits() {
+    static const Grid g = [] {
+        Grid long_orbits;
+        constexpr int kCandidates = 16384;
+        for (int i = 0; long_orbits.size() < 8192; i = (i + 1) % kCandidates) {
+            const double cr = 0.25 + 9.6e-6 + 0.7e-6 * i / kCandidates;
+            const double ci = 1e-7 * (i % 5);
+            const std::uint32_t n = IterateReference(0, 0, 0, cr, ci, kLongLimit);
+            if (n < 985 || n > kLongLimit) continue;
+            long_orbits.zr.push_back(0);
+            long_orbits.zi.push_back(0);
+            long_orbits.cr.push_back(cr);
+            long_orbits.ci.push_back(ci);
+        }
+        return long_orbits;
+    }();
+    return g;
+}
+
+// The lanes on the long orbits, in batches as the render makes them (64) and larger; items are
+// lane updates, that is the plain loop's updates, all of which are made.
+template <LaneSet kSet>
+void LongOrbitLanes(benchmark::State& state) {
+    if (!LaneSetAvailable(kSet)) {
+        state.SkipWithError("lane set not available");
+        return;
+    }
+    const auto batch = static_cast<std::size_t>(state.range(0));
+    const Grid& g = LongOrbits();
+    std::vector<std::uint32_t> counts(g.size());
+    std::int64_t updates = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < g.size(); i += batch) {
+            const std::size_t n = std::min(batch, g.size() - i);
+            const BatchSamples s{&g.zr[i], &g.zi[i], &g.cr[i], &g.ci[i]};
+            IterateBatchWith(kSet, 0, s, n, kLongLimit, &counts[i]);
+        }
+        for (const std::uint32_t c : counts) updates += c;
+    }
+    state.SetItemsProcessed(updates);
+}
+
 // The recording loop (Escape Angle, the orbit overlay), through IterateEquation.
 void Recorded(benchmark::State& state) {
     const auto row = static_cast<std::uint32_t>(state.range(0));
@@ -157,6 +206,8 @@ BENCHMARK(Lanes<LaneSet::Avx512>)
     ->ArgNames({"eq", "batch"})
     ->ArgsProduct({{0, 1, 2, 3}, {64, 256}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(LongOrbitLanes<LaneSet::Avx2>)->ArgName("batch")->Arg(64)->Arg(1024);
+BENCHMARK(LongOrbitLanes<LaneSet::Avx512>)->ArgName("batch")->Arg(64)->Arg(1024);
 
 }  // namespace
 }  // namespace zv

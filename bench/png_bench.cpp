@@ -1,8 +1,9 @@
 // PNG encoding of rendered frames: every zlib level, strategy and row filter worth comparing,
 // on frames that the `zelvane` command renders first (plain, deep zoom, 16-bit, transparent,
-// 3840 x 2160 Brute Force 8), and the two encoders the builds write files with. The time column
-// is one encoding into memory; counters: `bytes`, the file's size, and `size_ratio`, that size
-// over the size libpng's defaults give (level 6, every filter tried on every row).
+// 3840 x 2160 Brute Force 8), and the encoder the builds write files with, on 1 to 15 threads
+// (wall time). The time column is one encoding into memory; counters: `bytes`, the file's size,
+// and `size_ratio`, that size over the size libpng's defaults give (level 6, every filter tried
+// on every row).
 //
 // The frames are rendered into a temporary directory removed at the end, or, with
 // ZELVANE_PNG_BENCH_FRAMES=DIR, into DIR and kept there for the next run (a frame already there
@@ -225,26 +226,21 @@ void EncodeSetting(benchmark::State& state, const Setting& s, const std::string&
     Report(state, frame, bytes.size());
 }
 
-// The encoders as the builds use them: libpng's (Linux) and zlib's (Windows), into memory.
-void EncodeBuild(benchmark::State& state, bool zlib_encoder, const std::string& frame) {
+// The encoder every build writes its files with, on `threads` threads, into memory.
+void EncodeBuild(benchmark::State& state, int threads, const std::string& frame) {
     const ImageRows rows = tools::RowsOf(Loaded().at(frame));
     std::vector<unsigned char> bytes;
     bytes.reserve(rows.RowBytes() * static_cast<std::size_t>(rows.height));
     std::string error;
     for (auto _ : state) {
-        bool ok = false;
-        if (zlib_encoder) {
-            bytes.clear();
-            ok = tools::EncodePngWithZlib(
-                rows,
-                [&bytes](const unsigned char* data, std::size_t size, std::string*) {
-                    bytes.insert(bytes.end(), data, data + size);
-                    return true;
-                },
-                &error);
-        } else {
-            ok = tools::EncodePng(rows, &bytes, &error);
-        }
+        bytes.clear();
+        const bool ok = tools::EncodePngWithZlib(
+            rows, threads,
+            [&bytes](const unsigned char* data, std::size_t size, std::string*) {
+                bytes.insert(bytes.end(), data, data + size);
+                return true;
+            },
+            &error);
         if (!ok) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -299,12 +295,12 @@ int main(int argc, char** argv) {
 
     for (const zv::FrameSpec& spec : zv::Specs()) {
         const std::string frame = spec.name;
-        for (const bool zlib_encoder : {false, true}) {
+        for (const int threads : {1, 2, 4, 8, 15}) {
             benchmark::RegisterBenchmark(
-                ("Png/build/" + std::string(zlib_encoder ? "zlib_encoder/" : "libpng/") + frame)
-                    .c_str(),
-                zv::EncodeBuild, zlib_encoder, frame)
-                ->Unit(benchmark::kMillisecond);
+                ("Png/build/threads:" + std::to_string(threads) + "/" + frame).c_str(),
+                zv::EncodeBuild, threads, frame)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
         for (const zv::Setting& s : zv::Settings()) {
             benchmark::RegisterBenchmark(("Png/" + s.name + "/" + frame).c_str(), zv::EncodeSetting,

@@ -2,9 +2,9 @@
 # Renders the same parameters with the Linux zelvane and with zelvane.exe under Wine, to .argb,
 # and compares the files: every render must come out identical; a difference is reported with
 # the pixels that differ and the largest channel difference. Every identical render is written
-# again as PNG by both builds (libpng on Linux, zlib under Wine): the two files must have the
-# render's bit depth and decode to the same samples. FFmpeg decodes them, checking every chunk's
-# CRC.
+# again as PNG by both builds (each through the same zlib encoder, on its threads): the two
+# files must be the same bytes, have the render's bit depth and decode to the same samples.
+# FFmpeg decodes them, checking every chunk's CRC.
 # Usage: scripts/compare-windows-renders.sh LINUX_BUILD WINDOWS_BUILD OUT_DIR
 # Needs the Wine environment of scripts/test-windows.sh (WINEPREFIX, a running wineserver).
 set -euo pipefail
@@ -89,14 +89,15 @@ for view in "${views[@]}"; do
             "$linux" "${args[@]}" -o "$out/$file.linux.png" >/dev/null
             "$wine" "$windows" "${args[@]}" -o "$out/$file.wine.png" >/dev/null
             depth=$((unit * 8))
-            if png_samples "$out/$file.linux.png" "$depth" >"$out/$file.linux.rgba" &&
+            if cmp -s "$out/$file.linux.png" "$out/$file.wine.png" &&
+                png_samples "$out/$file.linux.png" "$depth" >"$out/$file.linux.rgba" &&
                 png_samples "$out/$file.wine.png" "$depth" >"$out/$file.wine.rgba" &&
                 [ "$(stat -c %s "$out/$file.wine.rgba")" -eq $((pixels * 4 * unit)) ] &&
                 cmp -s "$out/$file.linux.rgba" "$out/$file.wine.rgba"; then
                 result+=", PNG too"
                 pngs=$((pngs + 1))
             else
-                result+=", but the PNG files differ  <-- must decode alike"
+                result+=", but the PNG files differ  <-- must be the same bytes"
                 failed=1
             fi
         else

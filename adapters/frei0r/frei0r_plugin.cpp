@@ -20,6 +20,7 @@ extern "C" {
 #include <vector>
 
 #include "frei0r_params.h"
+#include "imageio/rgba_samples.h"
 #include "sim/sim_host.h"
 #include "sim/worlds.h"
 #include "session/render_session.h"
@@ -140,14 +141,10 @@ void SetSettings(Instance& inst, const char* text) {
 // The module's alpha, red, green, blue bytes as the frame's red, green, blue, alpha.
 void CopyFrame(const World& output, std::uint32_t* frame) {
     auto* out = reinterpret_cast<unsigned char*>(frame);
-    for (std::int32_t y = 0; y < output.height; ++y) {
-        for (std::int32_t x = 0; x < output.width; ++x) {
-            const Pixel8& p = *sim::PixelOf<Pixel8>(output, x, y);
-            *out++ = p.red;
-            *out++ = p.green;
-            *out++ = p.blue;
-            *out++ = p.alpha;
-        }
+    const auto width = static_cast<std::size_t>(output.width);
+    for (std::int32_t y = 0; y < output.height; ++y, out += 4 * width) {
+        tools::RgbaRow8(reinterpret_cast<const unsigned char*>(sim::PixelOf<Pixel8>(output, 0, y)),
+                        width, out);
     }
 }
 

@@ -103,7 +103,12 @@ ErrCode MakeFrameImages(SimHost& host, std::int32_t width, std::int32_t height, 
         DisposeFrameImages(host);
         return e;
     }
-    if (fill_layer) FillLayerRows(host, 0, height, alpha);
+    if (fill_layer) {
+        // Both are written whole: the layer now, the output by the render.
+        worlds.MakePages(layer);
+        worlds.MakePages(host.Output());
+        FillLayerRows(host, 0, height, alpha);
+    }
     return 0;
 }
 

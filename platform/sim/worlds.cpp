@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "sim/host_errors.h"
 
 namespace zv::sim {
@@ -25,10 +30,10 @@ ErrCode Worlds::New(std::int32_t width, std::int32_t height, std::int32_t flags,
     const std::int32_t stride = width * pixel_bytes + layout_.row_padding;
     const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     // Zero from calloc, which takes large blocks straight from the system: pages are made as
-    // they are first written, in the system's small pages, and a band of rows touches only its
-    // own. Large pages are slow to touch the first time where the system must make them anew (a
-    // virtual machine that gives freed memory back to its host); the measurements are in
-    // docs/performance-log.md.
+    // they are first written (or all at once by MakePages), in the system's small pages, and a
+    // band of rows touches only its own. Large pages are slow to touch the first time where the
+    // system must make them anew (a virtual machine that gives freed memory back to its host); the
+    // measurements are in docs/performance-log.md.
     std::unique_ptr<unsigned char, FreePixels> pixels(
         static_cast<unsigned char*>(std::calloc(bytes, 1)));
     if (!pixels) return kOutOfMemory;
@@ -47,6 +52,26 @@ ErrCode Worlds::New(std::int32_t width, std::int32_t height, std::int32_t flags,
     live_.emplace(world->data, std::move(pixels));
     ++made_;
     return 0;
+}
+
+void Worlds::MakePages(const World& world) const {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto it = live_.find(world.data);
+    if (it == live_.end()) return;
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (page_size <= 0) return;
+    const auto page = static_cast<std::uintptr_t>(page_size);
+    const std::size_t stride = static_cast<std::size_t>(
+        world.row_bytes < 0 ? -static_cast<std::int64_t>(world.row_bytes) : world.row_bytes);
+    const auto start = reinterpret_cast<std::uintptr_t>(it->second.get());
+    const std::uintptr_t end = start + stride * static_cast<std::size_t>(world.height);
+    // Whole pages only: the partial ones at the ends may hold other memory of the process.
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t last = end & ~(page - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)world;
+#endif
 }
 
 ErrCode Worlds::Dispose(World* world) {

@@ -42,6 +42,11 @@ public:
     // Frees the pixels and clears *world; images this host did not make are refused.
     ErrCode Dispose(World* world);
 
+    // Makes the pages of an image this host made at once, in one call to the system, instead of
+    // one page fault each as they are first written: for an image about to be written whole.
+    // Advice: where the system cannot, the pages come as they are first written.
+    void MakePages(const World& world) const;
+
     void SetLayout(const WorldLayout& layout) { layout_ = layout; }
     std::size_t Live() const { return live_.size(); }
     std::int64_t Made() const { return made_; }

@@ -22,15 +22,28 @@ struct Avx2 {
     typedef long long M __attribute__((vector_size(32)));
     static constexpr int kWidth = 4;
     static constexpr int kVectors = 4;
-    static constexpr std::int64_t kLookEvery = 8;
-    static unsigned MoveMask(M m) {
-        return static_cast<unsigned>(_mm256_movemask_pd(__builtin_bit_cast(__m256d, m)));
-    }
+    static constexpr bool kUntested = true;
+    static constexpr bool kUntestedHigher = false;
+    static constexpr bool kPairedTests = false;
+    static constexpr std::int64_t kLookEvery = 16;
     static bool AllZero(M m) {
         const __m256i i = __builtin_bit_cast(__m256i, m);
         return _mm256_testz_si256(i, i) != 0;
     }
-    static bool AllSet(M m) { return MoveMask(m) == 0xFu; }
+    // The lanes that fail (not less, or unordered) and one test of their sign bits.
+    static __m256d Failing(V r2, V four) {
+        return _mm256_cmp_pd(__builtin_bit_cast(__m256d, r2), __builtin_bit_cast(__m256d, four),
+                             _CMP_NLT_UQ);
+    }
+    static bool AllPassed(V r2, V four) {
+        const __m256d failed = Failing(r2, four);
+        return _mm256_testz_pd(failed, failed) != 0;
+    }
+    static bool BothPassed(V a, V b, V four) { return AllPassed(a, four) && AllPassed(b, four); }
+    static V Max(V a, V b) {
+        return __builtin_bit_cast(
+            V, _mm256_max_pd(__builtin_bit_cast(__m256d, a), __builtin_bit_cast(__m256d, b)));
+    }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm256_loadu_pd(p)); }
     static V Sqrt(V v) {
         return __builtin_bit_cast(V, _mm256_sqrt_pd(__builtin_bit_cast(__m256d, v)));

@@ -21,13 +21,27 @@ struct Sse2 {
     typedef long long M __attribute__((vector_size(16)));
     static constexpr int kWidth = 2;
     static constexpr int kVectors = 4;
+    static constexpr bool kUntested = false;
+    static constexpr bool kUntestedHigher = false;
+    static constexpr bool kPairedTests = false;
     static constexpr std::int64_t kLookEvery = 32;
 #if defined(__SSE2__)
     static unsigned MoveMask(M m) {
         return static_cast<unsigned>(_mm_movemask_pd(__builtin_bit_cast(__m128d, m)));
     }
     static bool AllZero(M m) { return MoveMask(m) == 0; }
-    static bool AllSet(M m) { return MoveMask(m) == 0x3u; }
+    // The intrinsics: the compiler makes lane-by-lane code of a vector comparison's result here.
+    static __m128d Passing(V r2, V four) {
+        return _mm_cmplt_pd(__builtin_bit_cast(__m128d, r2), __builtin_bit_cast(__m128d, four));
+    }
+    static bool AllPassed(V r2, V four) { return _mm_movemask_pd(Passing(r2, four)) == 0x3; }
+    static bool BothPassed(V a, V b, V four) {
+        return _mm_movemask_pd(_mm_and_pd(Passing(a, four), Passing(b, four))) == 0x3;
+    }
+    static V Max(V a, V b) {
+        return __builtin_bit_cast(
+            V, _mm_max_pd(__builtin_bit_cast(__m128d, a), __builtin_bit_cast(__m128d, b)));
+    }
     static V Load(const double* p) { return __builtin_bit_cast(V, _mm_loadu_pd(p)); }
     static V Sqrt(V v) {
         return __builtin_bit_cast(V, _mm_sqrt_pd(__builtin_bit_cast(__m128d, v)));
@@ -35,7 +49,9 @@ struct Sse2 {
 #else
     static unsigned MoveMask(M m) { return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u); }
     static bool AllZero(M m) { return (m[0] | m[1]) == 0; }
-    static bool AllSet(M m) { return MoveMask(m) == 0x3u; }
+    static bool AllPassed(V r2, V four) { return MoveMask(r2 < four) == 0x3u; }
+    static bool BothPassed(V a, V b, V four) { return MoveMask((a < four) & (b < four)) == 0x3u; }
+    static V Max(V a, V b) { return a > b ? a : b; }  // b where unordered, as the instruction
     static V Load(const double* p) { return V{p[0], p[1]}; }
     static V Sqrt(V v) { return V{std::sqrt(v[0]), std::sqrt(v[1])}; }
 #endif

@@ -1,9 +1,12 @@
 // The SIMD lanes where their bookkeeping is delicate: lanes that fail shortly after their limit
 // (a chunk is stopped at its limit only at the next look), lanes that get their count while
-// their neighbours run on, cycles of every period, and the largest limit.
+// their neighbours run on, lanes that escape at any step of a block run without tests after a
+// quiet one, cycles of every period, and the largest limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "engine/iterate.h"
@@ -61,6 +64,57 @@ TEST(Lanes, EveryLimitAroundTheEscapes) {
     }
     for (const std::size_t batch : {std::size_t{1}, std::size_t{5}, std::size_t{37}}) {
         ExpectPlainCounts(s, 0, 97, batch);
+    }
+}
+
+// One point of z^2 from 0 for each count from `low` to `high`, just right of the cusp at 1/4 on
+// the real axis, where the count grows without bound as the point nears the cusp: none of them
+// is a cycle or known inside, so every count is made update by update.
+std::map<std::uint32_t, double> CuspPointsByCount(std::uint32_t low, std::uint32_t high,
+                                                  std::uint32_t limit) {
+    std::map<std::uint32_t, double> by_count;
+    for (int i = 0; i < 40000 && by_count.size() < high - low + 1; ++i) {
+        const double c = 0.25 + 2e-5 * (1 + i / 400.0) * (1 + i / 400.0);
+        const std::uint32_t n = IterateReference(0, 0, 0, c, 0, limit);
+        if (n >= low && n <= high) by_count.emplace(n, c);
+    }
+    return by_count;
+}
+
+// Long orbits let whole blocks run without the escape tests; the lanes then escape at every
+// step within a block, alone, all of a vector at once (so its stream takes the next chunk in
+// the middle of a block) or one after another, in vectors whose neighbours run on or are idle,
+// and some reach the limit in between. Every count must be exact.
+TEST(Lanes, EscapesAtEveryStepOfAnUntestedBlock) {
+    const std::map<std::uint32_t, double> by_count = CuspPointsByCount(200, 264, 2000);
+    ASSERT_EQ(by_count.size(), 65u);
+    std::vector<double> points;
+    for (const auto& [count, c] : by_count) points.push_back(c);
+    Samples s;
+    // Each count on its own beside seven lanes that run for longer.
+    for (const double c : points) {
+        s.Add(0, 0, c, 0);
+        for (int j = 0; j < 7; ++j) s.Add(0, 0, points.back(), 0);
+    }
+    // Whole vectors escaping together, one for each count.
+    for (const double c : points) {
+        for (int j = 0; j < 8; ++j) s.Add(0, 0, c, 0);
+    }
+    // Vectors whose lanes escape one step after another, starting at every offset.
+    for (std::size_t first = 0; first + 8 <= points.size(); ++first) {
+        for (std::size_t j = 0; j < 8; ++j) s.Add(0, 0, points[first + j], 0);
+    }
+    // The same counts in the reverse order of the vectors, so that streams go idle at other
+    // steps.
+    std::vector<double> reversed = s.cr;
+    std::reverse(reversed.begin(), reversed.end());
+    for (const double c : reversed) s.Add(0, 0, c, 0);
+    for (std::uint32_t row = 0; row < 4; ++row) {
+        for (const std::uint32_t limit : {2000u, 230u, 231u, 232u, 240u, 255u, 256u, 257u}) {
+            for (const std::size_t batch : {std::size_t{64}, std::size_t{200}, s.size()}) {
+                ExpectPlainCounts(s, row, limit, batch);
+            }
+        }
     }
 }
 

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,8 +24,12 @@
 #include "cli/subcommand.h"
 #include "cli/worker_args.h"
 #include "imageio/argb_writer.h"
+#include "imageio/image_files.h"
+#include "imageio/output_file.h"
 #include "imageio/png_writer.h"
+#include "imageio/png_zlib_encoder.h"
 #include "imageio/raw_video.h"
+#include "imageio/row_writer.h"
 #include "jobs/band_plan.h"
 #include "jobs/in_order.h"
 #include "jobs/worker_pool.h"
@@ -236,7 +242,57 @@ void RemoveTemporaries(const std::string& path) {
     }
 }
 
-// Today's single process: one session renders every frame in turn.
+// The PNG file of the frame before, its bands compressing on the writer's threads while the
+// next frame renders: the frame is copied first (the output image becomes the next frame),
+// into memory kept from frame to frame. Each file is finished and in place before the next one
+// starts; one given up is removed.
+class PngBehind {
+public:
+    // Finishes the file before, then starts the one of `image` at `path`. False with a one-line
+    // reason.
+    bool Start(const std::string& path, const ImageRows& image, std::string* error) {
+        if (!Finish(error)) return false;
+        const std::size_t row_bytes = image.RowBytes();
+        // Finished, the writer holds none of it: the frame before's copy is free again.
+        if (copy_ == nullptr) copy_ = std::make_shared<std::vector<unsigned char>>();
+        copy_->resize(row_bytes * static_cast<std::size_t>(image.height));
+        for (std::int32_t y = 0; y < image.height; ++y) {
+            std::memcpy(copy_->data() + row_bytes * static_cast<std::size_t>(y), image.Row(y),
+                        row_bytes);
+        }
+        ImageRows rows = image;
+        rows.top = copy_->data();
+        rows.stride = static_cast<std::ptrdiff_t>(row_bytes);
+        file_ = std::make_unique<OutputFile>();
+        if (file_->Open(path, error)) {
+            writer_ = StartPng(file_.get(), ImageShape{rows.width, rows.height, rows.deep}, error);
+        }
+        if (writer_ != nullptr && writer_->Append(rows, copy_, error)) return true;
+        Drop();
+        return false;
+    }
+    // Waits for the file started last and puts it in place. False with a one-line reason.
+    bool Finish(std::string* error) {
+        if (writer_ == nullptr) return true;
+        const bool done = writer_->Finish(error) && file_->Commit(error);
+        Drop();
+        return done;
+    }
+
+private:
+    void Drop() {
+        writer_.reset();
+        file_.reset();
+    }
+
+    std::shared_ptr<std::vector<unsigned char>> copy_;
+    std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<RowWriter> writer_;  // after file_, so that it goes first
+};
+
+// One session renders every frame in turn. PNG files compress while the next frame renders
+// where there are threads for it; on one core each is written before the next frame, from the
+// output image itself.
 bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Sequence& seq,
                      ProgressBar& bar, std::int32_t* width, std::int32_t* height,
                      std::string* error) {
@@ -245,11 +301,16 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
         const double part = total > 0 ? static_cast<double>(rows) / total : 0;
         bar.Update((done + part) / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     });
+    const bool behind = !seq.raw && o.format == ImageFormat::Png && PngThreads() > 1;
+    PngBehind png;
     for (; done < seq.count; ++done) {
         const std::int64_t frame = seq.Frame(done);
         session.ResetParams();
         if (!session.SetParams(seq.frame_values(frame), error) || !session.Render(error)) {
             *error = "frame " + std::to_string(frame) + ": " + *error;
+            // The frame before is whole: its file stays.
+            std::string why;
+            png.Finish(&why);
             return false;
         }
         *width = session.Output().width;
@@ -259,12 +320,29 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
             if (!WriteRaw(frame, bytes.data(), bytes.size(), error)) return false;
             continue;
         }
-        // Written from the output image itself, as `zelvane render` writes: no copy.
         const ImageRows image = RowsOf(session.Output());
         const std::string name = seq.pattern.Name(frame);
-        if (!(o.argb ? WriteArgb(name, image, error) : WritePng(name, image, error))) return false;
+        if (behind) {
+            if (!png.Start(name, image, error)) return false;
+            continue;
+        }
+        // Written from the output image itself, as `zelvane render` writes: no copy.
+        if (!WriteImageFile(o.format, name, image, error)) return false;
     }
-    return true;
+    return png.Finish(error);
+}
+
+// The workers render on every core already: each compresses its PNG files on its share of them
+// (ZELVANE_PNG_THREADS, which the workers inherit), unless the user set the count. With a
+// worker a core, one thread each: more only took their cores from the others' renders.
+void ShareThePngThreads(int jobs) {
+#if !defined(_WIN32)  // no workers there
+    if (std::getenv("ZELVANE_PNG_THREADS") != nullptr) return;
+    const int share = std::max(1, UsableCores() / std::max(jobs, 1));
+    setenv("ZELVANE_PNG_THREADS", std::to_string(share).c_str(), 0);
+#else
+    (void)jobs;
+#endif
 }
 
 // Raw video ends in bands: each of the last frames (one per worker) is split into this many
@@ -325,8 +403,7 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         const std::int32_t band = band_of(job);
         WorkRequest r;
         r.settings = seq.frame_values(seq.Frame(f));
-        r.form =
-            seq.raw ? ResultForm::RawVideo : (o.argb ? ResultForm::ArgbFile : ResultForm::PngFile);
+        r.form = seq.raw ? ResultForm::RawVideo : FileForm(o.format);
         if (!seq.raw) r.path = seq.pattern.Name(seq.Frame(f));
         if (band >= 0) {
             // The neighbours' rows whatever the passes: the bytes are the same either way.
@@ -418,6 +495,7 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         show();
         return written;
     };
+    if (!seq.raw && o.format == ImageFormat::Png) ShareThePngThreads(jobs);
     return RunOnWorkers(jobs, args, job_count, cb, error);
 }
 

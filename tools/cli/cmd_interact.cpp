@@ -11,6 +11,7 @@
 #include "cli/orbit_lines.h"
 #include "cli/render_options.h"
 #include "cli/subcommand.h"
+#include "imageio/image_files.h"
 #include "imageio/argb_writer.h"
 #include "imageio/input_file.h"
 #include "imageio/png_writer.h"
@@ -120,7 +121,7 @@ int RunInteract(const Subcommand& self, const Options& options) {
         failed = true;
     }
     if (render && frame.width > 0) {
-        if (!(o.argb ? WriteArgb(o.output, frame, &error) : WritePng(o.output, frame, &error))) {
+        if (!WriteImageFile(o.format, o.output, RowsOf(frame), &error)) {
             return Failure(self, error);
         }
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/image_files.h"
 #include "imageio/argb_writer.h"
 #include "cli/open_session.h"
 #include "imageio/output_file.h"
@@ -153,7 +154,7 @@ int RunRender(const Subcommand& self, const Options& options) {
         OutputFile file;
         if (!file.Open(o.output, &error)) return Failure(self, error);
         const std::unique_ptr<RowWriter> writer =
-            o.argb ? StartArgb(&file, shape) : StartPng(&file, shape, &error);
+            StartImageFile(o.format, &file, shape, &error);
         if (writer == nullptr) return Failure(self, error);
         ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
         std::size_t passes = 0;
@@ -180,8 +181,7 @@ int RunRender(const Subcommand& self, const Options& options) {
     // module's teardown went well, so a module error writes no file.
     const ImageRows frame = RowsOf(session.Output());
     OutputFile file;
-    const bool written = file.Open(o.output, &error) && (o.argb ? WriteArgbTo(&file, frame, &error)
-                                                                : WritePngTo(&file, frame, &error));
+    const bool written = file.Open(o.output, &error) && WriteImageTo(o.format, &file, frame, &error);
     const std::size_t passes = session.PassCount();
     std::string teardown;
     const bool closed = session.Close(&teardown);

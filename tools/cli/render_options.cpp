@@ -1,6 +1,8 @@
 // Command-line options of `zelvane render`: the rows, their help, and reading them into settings.
 #include "cli/render_options.h"
 
+#include "imageio/image_files.h"
+
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -258,9 +260,11 @@ $XDG_CONFIG_HOME/zelvane/presets ('zelvane presets' lists them); --param and the
 then change what it says.
 
 Output: .png writes RGBA with 8 bits per channel, or 16 for --depth 16 with each channel v
-written as (v x 65535 + 16384) / 32768 in whole numbers. .argb writes the raw image: rows top
-to bottom, pixels left to right, channels alpha, red, green, blue, one byte each (depth 8) or
-two bytes little-endian (depth 16), no header.
+written as (v x 65535 + 16384) / 32768 in whole numbers, compressed in bands of rows on up to 8
+of the cores the command may use (ZELVANE_PNG_THREADS=N sets the count, 1 to 64); the file is
+the same, byte for byte, on any count. .argb writes the raw image: rows top to bottom, pixels
+left to right, channels alpha, red, green, blue, one byte each (depth 8) or two bytes
+little-endian (depth 16), no header.
 
 A progress bar with the time left is shown on stderr when it is a terminal and the render
 takes over half a second. The last line gives the size, the passes and the seconds. An error
@@ -284,15 +288,12 @@ bool ReadRenderOptions(const Options& opts, const std::vector<RenderOptionRow>& 
         if (index == 0) return Fail(error, UnknownParamError(p.name));
         p.name = ParamNameOf(index);  // one spelling, so that later settings of it win
     }
-    const auto ends_with = [&](const char* ext) {
-        const std::size_t n = std::strlen(ext);
-        return o->output.size() > n && Lower(o->output.substr(o->output.size() - n)) == ext;
-    };
-    if (!ends_with(".png") && !ends_with(".argb")) {
-        return Fail(error,
-                    "-o takes a file name ending in .png or .argb, not " + Quoted(o->output));
+    const ImageFormatRow* format = FormatOfFileName(o->output);
+    if (format == nullptr) {
+        return Fail(error, "-o takes a file name ending in " + FormatExtensions() + ", not " +
+                               Quoted(o->output));
     }
-    o->argb = ends_with(".argb");
+    o->format = format->format;
     const std::int32_t w = DownsampledSide(o->width, o->downsample);
     const std::int32_t h = DownsampledSide(o->height, o->downsample);
     if (w < 1 || h < 1 || w > 32767 || h > 32767) {

@@ -15,7 +15,7 @@ public:
 private:
     bool End(std::string*) override { return true; }
 
-    bool Put(const ImageRows& rows, std::string* error) override {
+    bool Put(const ImageRows& rows, std::shared_ptr<const void>, std::string* error) override {
         const std::size_t bytes = rows.RowBytes();
         // Rows whose 16-bit channels lie in the other byte order go through one row of swapping.
         const bool swap = rows.deep && !rows.little_endian;

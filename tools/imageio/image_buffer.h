@@ -10,6 +10,9 @@
 
 namespace zv::tools {
 
+// The file formats a rendered image is written in (imageio/image_files.h has their table).
+enum class ImageFormat { Png, Argb };
+
 struct ArgbImage {
     std::int32_t width = 0;
     std::int32_t height = 0;

@@ -1,4 +1,5 @@
-// PNG encoding, streamed row by row into the output file.
+// PNG streams into memory: zelvane view's frames through libpng, made fast; the files' stream
+// through the zlib encoder (png_zlib_encoder.h).
 #include "imageio/png_writer.h"
 
 #include <png.h>
@@ -9,17 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "text/quoted.h"
-#include "imageio/png_compression.h"
+#include "imageio/png_zlib_encoder.h"
 
 namespace zv::tools {
 namespace {
 
-// What libpng's callbacks reach: the file or the memory the bytes go to, and where the reason
-// goes when they cannot be written.
+// What libpng's callbacks reach: the memory the bytes go to, and where the reason goes when
+// they cannot be written.
 struct Sink {
-    OutputFile* file;
-    std::vector<unsigned char>* bytes;  // when file is null
+    std::vector<unsigned char>* bytes;
     std::string* error;
 };
 
@@ -27,12 +26,8 @@ void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
     bool written = false;
     try {
-        if (sink->file != nullptr) {
-            written = sink->file->Write(data, length, sink->error);
-        } else {
-            sink->bytes->insert(sink->bytes->end(), data, data + length);
-            written = true;
-        }
+        sink->bytes->insert(sink->bytes->end(), data, data + length);
+        written = true;
     } catch (...) {  // no exception may cross libpng's C frames
         *sink->error = "out of memory";
     }
@@ -54,7 +49,7 @@ public:
         : RowWriter(shape), sink_(sink), what_(std::move(what)) {}
     ~LibpngRows() override { GiveUp(); }
 
-    bool Start(bool fast, std::string* error) {
+    bool Start(std::string* error) {
         const ImageShape& shape = Shape();
         png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         info_ = png_ != nullptr ? png_create_info_struct(png_) : nullptr;
@@ -70,19 +65,11 @@ public:
             return Failed(error);
         }
         png_set_write_fn(png_, &sink_, WriteBytes, NoFlush);
-        if (fast) {
-            // One filter, zlib's fastest level and run-length matches: the same pixels in a
-            // larger file made in less time, for a frame that goes to a browser on this machine.
-            png_set_compression_level(png_, 1);
-            png_set_compression_strategy(png_, Z_RLE);
-            png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-        } else {
-            // The settings of the zlib encoder too (see png_compression.h), and its chunk size.
-            png_set_compression_level(png_, kPngFileCompression.level);
-            png_set_compression_strategy(png_, kPngFileCompression.strategy);
-            png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-            png_set_compression_buffer_size(png_, kPngFileCompression.idat_bytes);
-        }
+        // One filter, zlib's fastest level and run-length matches: the same pixels in a larger
+        // file made in less time, for a frame that goes to a browser on this machine.
+        png_set_compression_level(png_, 1);
+        png_set_compression_strategy(png_, Z_RLE);
+        png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
         png_set_IHDR(png_, info_, static_cast<png_uint_32>(shape.width),
                      static_cast<png_uint_32>(shape.height), shape.deep ? 16 : 8,
                      PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -92,7 +79,7 @@ public:
     }
 
 private:
-    bool Put(const ImageRows& rows, std::string* error) override {
+    bool Put(const ImageRows& rows, std::shared_ptr<const void>, std::string* error) override {
         Begin(error);
         if (setjmp(png_jmpbuf(png_)) != 0) return Failed(error);
         for (std::int32_t y = 0; y < rows.height; ++y) {
@@ -133,30 +120,27 @@ private:
     std::vector<unsigned char> row_;  // one row of samples, built for each row in turn
 };
 
-// The whole PNG stream into the sink. False with a reason; what was written is then unfinished.
-bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what, bool fast) {
+// The whole fast PNG stream into the sink. False with a reason; what was written is then
+// unfinished.
+bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what) {
     LibpngRows png(sink, what, ImageShape{rows.width, rows.height, rows.deep});
-    return png.Start(fast, sink.error) && png.Append(rows, sink.error) && png.Finish(sink.error);
+    return png.Start(sink.error) && png.Append(rows, sink.error) && png.Finish(sink.error);
 }
 
 }  // namespace
 
-std::unique_ptr<RowWriter> StartPng(OutputFile* file, const ImageShape& shape, std::string* error) {
-    auto png = std::make_unique<LibpngRows>(Sink{file, nullptr, error},
-                                            Quoted(file->TemporaryPath()), shape);
-    if (!png->Start(false, error)) return nullptr;
-    return png;
-}
-
-bool WritePngTo(OutputFile* file, const ImageRows& rows, std::string* error) {
-    // On failure the caller's OutputFile removes its temporary file.
-    return Encode(rows, Sink{file, nullptr, error}, Quoted(file->TemporaryPath()), false);
-}
-
 bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error,
                PngSpeed speed) {
     bytes->clear();
-    return Encode(rows, Sink{nullptr, bytes, error}, "a frame", speed == PngSpeed::Fast);
+    if (speed == PngSpeed::Fast) return Encode(rows, Sink{bytes, error}, "a frame");
+    // The files' stream, byte for byte.
+    return EncodePngWithZlib(
+        rows, PngThreads(),
+        [bytes](const unsigned char* data, std::size_t size, std::string*) {
+            bytes->insert(bytes->end(), data, data + size);
+            return true;
+        },
+        error);
 }
 
 }  // namespace zv::tools

@@ -1,5 +1,6 @@
-// PNG output in a build without libpng (Debian packages none for MinGW-w64): the same files
-// through the zlib encoder, streamed into the output file as the libpng build streams them.
+// PNG files in every build, through the zlib encoder on the writer's threads, streamed into the
+// output file: so the Linux and the Windows builds write the same bytes (Debian packages no
+// libpng for MinGW-w64).
 #include "imageio/png_writer.h"
 #include "imageio/png_zlib_encoder.h"
 
@@ -15,11 +16,11 @@ PngByteSink IntoFile(OutputFile* file) {
 }  // namespace
 
 std::unique_ptr<RowWriter> StartPng(OutputFile* file, const ImageShape& shape, std::string* error) {
-    return StartPngWithZlib(shape, IntoFile(file), error);
+    return StartPngWithZlib(shape, PngThreads(), IntoFile(file), error);
 }
 
 bool WritePngTo(OutputFile* file, const ImageRows& rows, std::string* error) {
-    return EncodePngWithZlib(rows, IntoFile(file), error);
+    return EncodePngWithZlib(rows, PngThreads(), IntoFile(file), error);
 }
 
 }  // namespace zv::tools

@@ -1,18 +1,34 @@
 // A PNG file is a signature and chunks (length, type, data, CRC-32 of type and data); the image
-// is one zlib stream of rows, each led by its filter byte, cut into IDAT chunks. zlib makes the
-// stream and every CRC; this file only lays out the bytes.
+// is one zlib stream of rows, each led by its filter byte, cut into IDAT chunks. Here that
+// stream is made of bands of rows (png_compression.h), each a raw deflate stream of its own
+// from an empty window, ended by a full flush (the last band by the end of the stream): the
+// zlib header, the bands in order, and the Adler-32 of all the rows, combined from the bands'
+// own, read as one stream. zlib makes every deflate stream and checksum; this file lays out
+// the bytes and hands the bands to threads.
 #include "imageio/png_zlib_encoder.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "imageio/png_compression.h"
 #include "imageio/png_writer.h"
+#include "imageio/task_threads.h"
 
 namespace zv::tools {
 namespace {
@@ -22,6 +38,16 @@ constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', 
 // small.
 constexpr std::size_t kChunkData = kPngFileCompression.idat_bytes;
 constexpr unsigned char kFilterNone = 0;
+// What deflate is given to write into at each call. The same in every band on every thread, so
+// that deflate is called the same way everywhere: a flush that does not fit its room is called
+// again, and zlib then marks the flush a second time.
+constexpr std::size_t kDeflateRoom = std::size_t{1} << 16;
+// Bands handed to the threads and not yet written, per thread: a frame's bands go out while
+// earlier ones compress, and what waits to be written (its compressed bytes, and the rows
+// copied when they came without memory kept for them) stays bounded.
+constexpr std::size_t kBandsAheadPerThread = 4;
+constexpr int kMostThreads = 64;
+constexpr char kOutOfMemory[] = "out of memory while compressing the PNG image";
 
 void SetBe32(unsigned char* out, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) out[k] = static_cast<unsigned char>(v >> (24 - 8 * k));
@@ -41,6 +67,161 @@ bool PutChunk(const PngByteSink& write, const char (&type)[5], const unsigned ch
            write(tail.data(), tail.size(), error);
 }
 
+// The two bytes that open a zlib stream, as zlib's own deflate writes them for these settings:
+// deflate with a 32 KiB window, the class of the level (0 fastest to 3 smallest) and the check
+// bits that make the pair a multiple of 31.
+std::array<unsigned char, 2> ZlibHeader(int level, int strategy) {
+    const unsigned level_class = strategy >= Z_HUFFMAN_ONLY || level < 2 ? 0
+                                 : level < 6                             ? 1
+                                 : level == 6                            ? 2
+                                                                         : 3;
+    unsigned header = (Z_DEFLATED + ((MAX_WBITS - 8) << 4)) << 8 | level_class << 6;
+    header += 31 - header % 31;
+    return {static_cast<unsigned char>(header >> 8), static_cast<unsigned char>(header & 0xFF)};
+}
+
+// The Adler-32 of a followed by b, from theirs and b's length. zlib's combination uses the
+// length modulo 65521 only, which fits its z_off_t on every system (32 bits on Windows).
+uLong CombineAdler(uLong a, uLong b, std::size_t b_length) {
+    return adler32_combine(a, b, static_cast<z_off_t>(b_length % 65521));
+}
+
+// The file around the image's stream: the signature, the header and the zlib header first,
+// the stream cut into IDAT chunks of kChunkData bytes (the last shorter), the Adler-32 of the
+// rows and the end chunk last. Used by one thread at a time.
+class PngLayout {
+public:
+    explicit PngLayout(PngByteSink write) : write_(std::move(write)) {}
+
+    bool Begin(const ImageShape& shape, std::string* error) {
+        std::array<unsigned char, 13> header{};
+        SetBe32(header.data(), static_cast<std::uint32_t>(shape.width));
+        SetBe32(header.data() + 4, static_cast<std::uint32_t>(shape.height));
+        header[8] = shape.deep ? 16 : 8;  // bits per sample
+        header[9] = 6;                    // colour type: RGB with alpha
+        // Bytes 10 to 12, compression, filter method and interlace, stay 0: the only compression
+        // and filter methods, and no interlace.
+        const auto zlib = ZlibHeader(kPngFileCompression.level, kPngFileCompression.strategy);
+        return write_(kSignature.data(), kSignature.size(), error) &&
+               PutChunk(write_, "IHDR", header.data(), header.size(), error) &&
+               Add(zlib.data(), zlib.size(), error);
+    }
+
+    // The stream's next bytes.
+    bool Add(const unsigned char* data, std::size_t size, std::string* error) {
+        if (chunk_.empty()) chunk_.resize(kChunkData);
+        while (size > 0) {
+            const std::size_t take = std::min(size, kChunkData - used_);
+            std::memcpy(chunk_.data() + used_, data, take);
+            used_ += take;
+            data += take;
+            size -= take;
+            if (used_ == kChunkData && !PutIdat(error)) return false;
+        }
+        return true;
+    }
+
+    // A band's rows went into the bytes added: their checksum and length.
+    void Count(uLong adler, std::size_t length) { adler_ = CombineAdler(adler_, adler, length); }
+
+    bool End(std::string* error) {
+        std::array<unsigned char, 4> check{};
+        SetBe32(check.data(), static_cast<std::uint32_t>(adler_));
+        return Add(check.data(), check.size(), error) && (used_ == 0 || PutIdat(error)) &&
+               PutChunk(write_, "IEND", nullptr, 0, error);
+    }
+
+private:
+    bool PutIdat(std::string* error) {
+        const std::size_t length = used_;
+        used_ = 0;
+        return PutChunk(write_, "IDAT", chunk_.data(), length, error);
+    }
+
+    PngByteSink write_;
+    std::vector<unsigned char> chunk_;  // the IDAT chunk being filled, once there is one
+    std::size_t used_ = 0;
+    uLong adler_ = adler32(0L, Z_NULL, 0);
+};
+
+// Where deflate's bytes go: false with a reason in *error stops the band.
+using BandOutput = std::function<bool(const unsigned char*, std::size_t, std::string*)>;
+
+// One band's raw deflate stream, from an empty window: the rows one call each, then the full
+// flush or, for the last band, the end of the stream. The calls are the same whichever thread
+// makes them, so the bytes are too. The state is made for each band: a state used before keeps
+// bytes of the earlier band beyond the end of the window, which the match search may read.
+class BandStream {
+public:
+    BandStream() = default;
+    BandStream(const BandStream&) = delete;
+    BandStream& operator=(const BandStream&) = delete;
+    ~BandStream() { Close(); }
+
+    // False when zlib has no memory for it.
+    bool Open() {
+        Close();
+        stream_ = z_stream{};
+        open_ = deflateInit2(&stream_, kPngFileCompression.level, Z_DEFLATED, -MAX_WBITS, 8,
+                             kPngFileCompression.strategy) == Z_OK;
+        adler_ = adler32(0L, Z_NULL, 0);
+        length_ = 0;
+        if (open_ && room_.empty()) room_.resize(kDeflateRoom);
+        return open_;
+    }
+
+    // A row with its filter byte. *zlib_failed tells zlib's failure from the output's.
+    bool Row(const unsigned char* row, std::size_t size, const BandOutput& out, bool* zlib_failed,
+             std::string* error) {
+        adler_ = adler32(adler_, row, static_cast<uInt>(size));
+        length_ += size;
+        return Deflate(row, size, Z_NO_FLUSH, out, zlib_failed, error);
+    }
+
+    // The end of the band; the state is given back.
+    bool Finish(bool last, const BandOutput& out, bool* zlib_failed, std::string* error) {
+        const bool ok =
+            Deflate(nullptr, 0, last ? Z_FINISH : Z_FULL_FLUSH, out, zlib_failed, error);
+        Close();
+        return ok;
+    }
+
+    uLong Adler() const { return adler_; }
+    std::size_t Length() const { return length_; }
+
+private:
+    bool Deflate(const unsigned char* in, std::size_t length, int flush, const BandOutput& out,
+                 bool* zlib_failed, std::string* error) {
+        stream_.next_in = const_cast<Bytef*>(in);  // zlib's interface predates const
+        stream_.avail_in = static_cast<uInt>(length);
+        for (;;) {
+            stream_.next_out = room_.data();
+            stream_.avail_out = static_cast<uInt>(room_.size());
+            const int status = deflate(&stream_, flush);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+                *zlib_failed = true;
+                return false;
+            }
+            const std::size_t made = room_.size() - stream_.avail_out;
+            if (made > 0 && !out(room_.data(), made, error)) return false;
+            if (status == Z_STREAM_END) return true;
+            // Short of the end, deflate is done with the input once it leaves room to spare.
+            if (flush != Z_FINISH && stream_.avail_in == 0 && stream_.avail_out != 0) return true;
+        }
+    }
+
+    void Close() {
+        if (open_) deflateEnd(&stream_);
+        open_ = false;
+    }
+
+    z_stream stream_{};
+    bool open_ = false;
+    uLong adler_ = 0;
+    std::size_t length_ = 0;
+    std::vector<unsigned char> room_;
+};
+
 // Row y as its filter byte and PNG's RGBA samples into `out`, which holds the filter byte and
 // a row.
 void PngRow(const ImageRows& rows, std::int32_t y, unsigned char* out) {
@@ -48,57 +229,14 @@ void PngRow(const ImageRows& rows, std::int32_t y, unsigned char* out) {
     PngSamples(rows, y, out + 1);
 }
 
-// zlib's deflate state, ended on every path, and the IDAT chunk it fills.
-class IdatStream {
+// What every way of compressing shares: the shape checked, the layout, the bands' sizes.
+class PngRowsBase : public RowWriter {
 public:
-    IdatStream() : chunk_(kChunkData) {
-        // The widest window and memory level 8, deflateInit's defaults and libpng's.
-        ok_ = deflateInit2(&stream_, kPngFileCompression.level, Z_DEFLATED, MAX_WBITS, 8,
-                           kPngFileCompression.strategy) == Z_OK;
-    }
-    ~IdatStream() {
-        if (ok_) deflateEnd(&stream_);
-    }
-    IdatStream(const IdatStream&) = delete;
-    IdatStream& operator=(const IdatStream&) = delete;
-    bool Ok() const { return ok_; }
-
-    // Compresses all of `in` (Z_FINISH: and ends the stream), handing each IDAT chunk to
-    // `write` as it fills. False when zlib or the sink fails; *zlib_failed tells which.
-    bool Feed(const unsigned char* in, std::size_t length, int flush, const PngByteSink& write,
-              bool* zlib_failed, std::string* error) {
-        stream_.next_in = const_cast<Bytef*>(in);  // zlib's interface predates const
-        stream_.avail_in = static_cast<uInt>(length);
-        for (;;) {
-            stream_.next_out = chunk_.data() + used_;
-            stream_.avail_out = static_cast<uInt>(chunk_.size() - used_);
-            const int status = deflate(&stream_, flush);
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-                *zlib_failed = true;
-                return false;
-            }
-            used_ = chunk_.size() - stream_.avail_out;
-            if (used_ == chunk_.size() || (status == Z_STREAM_END && used_ > 0)) {
-                if (!PutChunk(write, "IDAT", chunk_.data(), used_, error)) return false;
-                used_ = 0;
-            }
-            if (status == Z_STREAM_END) return true;
-            // Without Z_FINISH deflate is done with the input once it leaves room to spare.
-            if (flush != Z_FINISH && stream_.avail_in == 0 && stream_.avail_out != 0) return true;
-        }
-    }
-
-private:
-    z_stream stream_{};
-    bool ok_ = false;
-    std::vector<unsigned char> chunk_;
-    std::size_t used_ = 0;
-};
-
-class ZlibPngRows final : public RowWriter {
-public:
-    ZlibPngRows(const ImageShape& shape, PngByteSink write)
-        : RowWriter(shape), write_(std::move(write)) {}
+    PngRowsBase(const ImageShape& shape, PngByteSink write)
+        : RowWriter(shape),
+          layout_(std::move(write)),
+          row_bytes_(1 + shape.RowBytes()),
+          band_rows_(PngBandRows(row_bytes_)) {}
 
     // The signature and the header. False with a one-line reason.
     bool Start(std::string* error) {
@@ -108,70 +246,284 @@ public:
             return false;
         }
         // Each row goes to zlib in one piece, so its length must fit zlib's 32-bit counts.
-        const std::size_t row_bytes = 1 + shape.RowBytes();
-        if (row_bytes > 0xFFFFFFFFu) {
+        if (row_bytes_ > 0xFFFFFFFFu) {
             *error = "the image is too wide for the PNG encoder";
             return false;
         }
-        if (!idat_.Ok()) {
-            *error = "cannot start the PNG encoder";
-            return false;
-        }
-        std::array<unsigned char, 13> header{};
-        SetBe32(header.data(), static_cast<std::uint32_t>(shape.width));
-        SetBe32(header.data() + 4, static_cast<std::uint32_t>(shape.height));
-        header[8] = shape.deep ? 16 : 8;  // bits per sample
-        header[9] = 6;                    // colour type: RGB with alpha
-        // Bytes 10 to 12, compression, filter method and interlace, stay 0: the only compression
-        // and filter methods, and no interlace.
-        row_.resize(row_bytes);
-        return write_(kSignature.data(), kSignature.size(), error) &&
-               PutChunk(write_, "IHDR", header.data(), header.size(), error);
+        return layout_.Begin(shape, error);
     }
 
+protected:
+    // Whether the band that starts at row `top` is the image's last.
+    bool LastBand(std::int32_t top) const { return Shape().height - top <= band_rows_; }
+
+    // zlib's own failure, or the output's with its reason already in *error.
+    static bool Failed(bool zlib_failed, std::string* error) {
+        if (zlib_failed) *error = "PNG compression failed";
+        return false;
+    }
+
+    PngLayout layout_;
+    const std::size_t row_bytes_;  // with the filter byte
+    const std::int32_t band_rows_;
+};
+
+// On the caller's thread: each row compressed as it comes, the file written as it fills.
+class StreamedPngRows final : public PngRowsBase {
+public:
+    using PngRowsBase::PngRowsBase;
+
 private:
-    bool Put(const ImageRows& rows, std::string* error) override {
+    bool Put(const ImageRows& rows, std::shared_ptr<const void>, std::string* error) override {
+        if (row_.empty()) row_.resize(row_bytes_);
+        const BandOutput out = [this](const unsigned char* data, std::size_t size,
+                                      std::string* why) { return layout_.Add(data, size, why); };
         bool zlib_failed = false;
-        for (std::int32_t y = 0; y < rows.height; ++y) {
+        for (std::int32_t y = 0; y < rows.height; ++y, ++next_) {
+            const std::int32_t in_band = next_ % band_rows_;
+            if (in_band == 0 && !band_.Open()) return Failed(true, error);
             PngRow(rows, y, row_.data());
-            if (!idat_.Feed(row_.data(), row_.size(), Z_NO_FLUSH, write_, &zlib_failed, error)) {
+            if (!band_.Row(row_.data(), row_.size(), out, &zlib_failed, error)) {
                 return Failed(zlib_failed, error);
+            }
+            const bool last = next_ + 1 == Shape().height;
+            if (in_band + 1 < band_rows_ && !last) continue;
+            if (!band_.Finish(last, out, &zlib_failed, error)) return Failed(zlib_failed, error);
+            layout_.Count(band_.Adler(), band_.Length());
+        }
+        return true;
+    }
+
+    bool End(std::string* error) override { return layout_.End(error); }
+
+    BandStream band_;
+    std::vector<unsigned char> row_;  // the filter byte and one row of samples
+    std::int32_t next_ = 0;           // the image's next row
+};
+
+// A band of rows on its way to the file: its rows as they were given, then its compressed bytes.
+struct Band {
+    struct Rows {
+        ImageRows rows;
+        std::shared_ptr<const void> keep;
+    };
+    std::vector<Rows> parts;
+    std::int32_t rows = 0;
+    bool last = false;
+    // Made by the thread that compresses it.
+    std::vector<unsigned char> compressed;
+    uLong adler = 0;
+    std::size_t length = 0;
+    bool ok = false;
+    std::string error;
+    bool done = false;  // under the writer's lock
+};
+
+// On the writer's threads: each band compressed as soon as its rows are in, while the caller
+// goes on, and written by the thread that finds it next in the file's order.
+class ThreadedPngRows final : public PngRowsBase {
+public:
+    ThreadedPngRows(const ImageShape& shape, int threads, PngByteSink write)
+        : PngRowsBase(shape, std::move(write)),
+          threads_(threads),
+          most_ahead_(kBandsAheadPerThread * static_cast<std::size_t>(threads)) {}
+    ~ThreadedPngRows() override { GiveUp(); }
+
+    // The threads. False with a one-line reason.
+    bool StartThreads(std::string* error) { return pool_.Start(threads_, error); }
+
+private:
+    bool Put(const ImageRows& given, std::shared_ptr<const void> keep,
+             std::string* error) override {
+        ImageRows rows = given;
+        if (keep == nullptr && rows.height > 0) {
+            // Read only until the call returns: copied, to be compressed later.
+            auto copy = std::make_shared<std::vector<unsigned char>>(
+                rows.RowBytes() * static_cast<std::size_t>(rows.height));
+            for (std::int32_t y = 0; y < rows.height; ++y) {
+                std::memcpy(copy->data() + rows.RowBytes() * static_cast<std::size_t>(y),
+                            given.Row(y), rows.RowBytes());
+            }
+            rows.top = copy->data();
+            rows.stride = static_cast<std::ptrdiff_t>(rows.RowBytes());
+            keep = std::move(copy);
+        }
+        for (std::int32_t y = 0; y < rows.height;) {
+            if (filling_ == nullptr) {
+                filling_ = std::make_unique<Band>();
+                filling_->last = LastBand(next_);
+            }
+            ImageRows part = rows;
+            part.top = rows.Row(y);
+            part.height = std::min(band_rows_ - filling_->rows, rows.height - y);
+            filling_->parts.push_back(Band::Rows{part, keep});
+            filling_->rows += part.height;
+            next_ += part.height;
+            y += part.height;
+            if (filling_->rows == band_rows_ || next_ == Shape().height) {
+                if (!Submit(std::move(filling_), error)) return false;
             }
         }
         return true;
     }
 
     bool End(std::string* error) override {
-        bool zlib_failed = false;
-        if (!idat_.Feed(nullptr, 0, Z_FINISH, write_, &zlib_failed, error)) {
-            return Failed(zlib_failed, error);
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return failed_ || (ahead_.empty() && !writing_); });
+            if (failed_) {
+                *error = error_;
+                return false;
+            }
         }
-        return PutChunk(write_, "IEND", nullptr, 0, error);
+        pool_.Stop();
+        return layout_.End(error);
     }
 
-    // zlib's own failure, or the sink's with its reason already in *error.
-    static bool Failed(bool zlib_failed, std::string* error) {
-        if (zlib_failed) *error = "PNG compression failed";
-        return false;
+    void GiveUp() override {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!failed_) error_ = "the PNG file was given up";
+            failed_ = true;
+        }
+        pool_.Stop();  // bands not begun are dropped; those running end
     }
 
-    PngByteSink write_;
-    IdatStream idat_;
-    std::vector<unsigned char> row_;  // the filter byte and one row of samples
+    // Waits while too many bands are ahead of the file, then hands the band to a thread.
+    bool Submit(std::unique_ptr<Band> band, std::string* error) {
+        Band* b = band.get();
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return failed_ || ahead_.size() < most_ahead_; });
+            if (failed_) {
+                *error = error_;
+                return false;
+            }
+            ahead_.push_back(std::move(band));
+        }
+        pool_.Run([this, b] {
+            Compress(b);
+            Compressed(b);
+        });
+        return true;
+    }
+
+    // On a thread: the band's rows into its compressed bytes, and its rows' memory let go.
+    void Compress(Band* band) const {
+        try {
+            std::vector<unsigned char> row(row_bytes_);
+            const BandOutput out = [band](const unsigned char* data, std::size_t size,
+                                          std::string*) {
+                band->compressed.insert(band->compressed.end(), data, data + size);
+                return true;
+            };
+            BandStream stream;
+            bool zlib_failed = !stream.Open();
+            band->ok = !zlib_failed;
+            for (const Band::Rows& part : band->parts) {
+                for (std::int32_t y = 0; band->ok && y < part.rows.height; ++y) {
+                    PngRow(part.rows, y, row.data());
+                    band->ok = stream.Row(row.data(), row.size(), out, &zlib_failed, &band->error);
+                }
+            }
+            band->ok = band->ok && stream.Finish(band->last, out, &zlib_failed, &band->error);
+            if (!band->ok) Failed(zlib_failed, &band->error);
+            band->adler = stream.Adler();
+            band->length = stream.Length();
+        } catch (const std::bad_alloc&) {
+            band->ok = false;
+            band->error = kOutOfMemory;
+        }
+        band->parts.clear();
+    }
+
+    // On a thread, the band compressed: unless another thread is writing, this one writes every
+    // band at the front of the file's order that is done, the lock let go around each write.
+    void Compressed(Band* band) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        band->done = true;
+        if (writing_) return;  // that thread finds this band when it gets to it
+        writing_ = true;
+        while (!failed_ && !ahead_.empty() && ahead_.front()->done) {
+            const std::unique_ptr<Band> front = std::move(ahead_.front());
+            ahead_.pop_front();
+            lock.unlock();
+            std::string why = front->error;
+            const bool written = front->ok && Write(*front, &why);
+            lock.lock();
+            if (!written && !failed_) {
+                failed_ = true;
+                error_ = why;
+            }
+            changed_.notify_all();
+        }
+        writing_ = false;
+        changed_.notify_all();
+    }
+
+    bool Write(const Band& band, std::string* error) {
+        layout_.Count(band.adler, band.length);
+        return layout_.Add(band.compressed.data(), band.compressed.size(), error);
+    }
+
+    const int threads_;
+    const std::size_t most_ahead_;   // bands handed out and not yet written, at most
+    std::unique_ptr<Band> filling_;  // the band whose rows are coming in
+    std::int32_t next_ = 0;          // the image's next row
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::unique_ptr<Band>> ahead_;  // handed out, not yet written, in the file's order
+    bool writing_ = false;                     // a thread is writing bands
+    bool failed_ = false;
+    std::string error_;  // once failed_
+    TaskThreads pool_;   // last, so that it is stopped before the bands go
 };
 
 }  // namespace
 
-std::unique_ptr<RowWriter> StartPngWithZlib(const ImageShape& shape, PngByteSink write,
+int PngThreads() {
+    if (const char* text = std::getenv("ZELVANE_PNG_THREADS")) {
+        char* end = nullptr;
+        const long n = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && n >= 1 && n <= kMostThreads) return static_cast<int>(n);
+    }
+    int cores = 0;
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+#endif
+    if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, kPngDefaultThreads);
+}
+
+std::unique_ptr<RowWriter> StartPngWithZlib(const ImageShape& shape, int threads, PngByteSink write,
                                             std::string* error) {
-    auto png = std::make_unique<ZlibPngRows>(shape, std::move(write));
+    threads = std::clamp(threads, 1, kMostThreads);
+    // One band, or one thread: nothing to share out.
+    const std::size_t row_bytes = 1 + shape.RowBytes();
+    if (threads > 1 && shape.height > PngBandRows(row_bytes)) {
+        auto png = std::make_unique<ThreadedPngRows>(shape, threads, write);
+        std::string why;
+        // Without its threads the same bytes come from the caller's thread.
+        if (png->StartThreads(&why)) {
+            if (!png->Start(error)) return nullptr;
+            return png;
+        }
+    }
+    auto png = std::make_unique<StreamedPngRows>(shape, std::move(write));
     if (!png->Start(error)) return nullptr;
     return png;
 }
 
-bool EncodePngWithZlib(const ImageRows& rows, const PngByteSink& write, std::string* error) {
-    const auto png = StartPngWithZlib(ImageShape{rows.width, rows.height, rows.deep}, write, error);
-    return png != nullptr && png->Append(rows, error) && png->Finish(error);
+bool EncodePngWithZlib(const ImageRows& rows, int threads, const PngByteSink& write,
+                       std::string* error) {
+    const auto png =
+        StartPngWithZlib(ImageShape{rows.width, rows.height, rows.deep}, threads, write, error);
+    // The rows outlive the writer, which is finished before this returns: a pointer to them that
+    // owns nothing lets the threads read them where they lie.
+    const std::shared_ptr<const void> rows_stay(std::shared_ptr<const void>(), rows.top);
+    return png != nullptr && png->Append(rows, rows_stay, error) && png->Finish(error);
 }
 
 }  // namespace zv::tools

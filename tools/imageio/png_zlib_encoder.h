@@ -1,6 +1,8 @@
-// RGBA PNG files with zlib doing the compression and the checksums, for builds that have zlib
-// but no libpng (Debian packages zlib for MinGW-w64, not libpng). The samples are those of the
-// libpng writer: 8 bits per channel, or 16 with each channel scaled by PngSample16.
+// RGBA PNG files with zlib doing the compression and the checksums: every build writes its PNG
+// files through this encoder (Debian packages zlib for MinGW-w64, not libpng). The samples are
+// those of the libpng writer: 8 bits per channel, or 16 with each channel scaled by Sample16
+// (imageio/rgba_samples.h). The image is compressed in bands of rows of a fixed size, on threads
+// where there are several: the bytes are the same for any count of threads.
 #pragma once
 
 #include <cstddef>
@@ -13,15 +15,24 @@
 
 namespace zv::tools {
 
-// Takes the file's next bytes; false with a one-line reason in *error stops the encoding.
+// Takes the file's next bytes; false with a one-line reason in *error stops the encoding. Called
+// from one thread at a time, in the file's order, but not always from the caller's thread.
 using PngByteSink =
     std::function<bool(const unsigned char* data, std::size_t size, std::string* error)>;
 
-// Encodes the rows where they lie, one row at a time, handing the file's bytes to `write` in
-// order. False with a one-line reason in *error (the sink's own when it refused).
-// The same stream with the rows given in parts (row_writer.h); null with a one-line reason.
-std::unique_ptr<RowWriter> StartPngWithZlib(const ImageShape& shape, PngByteSink write,
+// The threads a PNG file is compressed on: ZELVANE_PNG_THREADS when it holds 1 to 64, else the
+// cores this process may run on, at most kPngDefaultThreads.
+inline constexpr int kPngDefaultThreads = 8;
+int PngThreads();
+
+// The stream of an image of that shape, its rows given in parts (row_writer.h), compressed on
+// `threads` threads (1: on the caller's, row by row as the rows come). Null with a one-line
+// reason. Finish returns once every byte went to `write`.
+std::unique_ptr<RowWriter> StartPngWithZlib(const ImageShape& shape, int threads, PngByteSink write,
                                             std::string* error);
-bool EncodePngWithZlib(const ImageRows& rows, const PngByteSink& write, std::string* error);
+// The whole stream of the rows where they lie. False with a one-line reason in *error (the
+// sink's own when it refused).
+bool EncodePngWithZlib(const ImageRows& rows, int threads, const PngByteSink& write,
+                       std::string* error);
 
 }  // namespace zv::tools

@@ -56,8 +56,8 @@ void QueuedRowWriter::Run() {
         queue_.pop_front();
         lock.unlock();
         std::string why;
-        const bool written = writer_->Append(next.rows, &why);
-        next.keep.reset();
+        // The writer may hold the rows' memory on, while its threads compress them.
+        const bool written = writer_->Append(next.rows, std::move(next.keep), &why);
         lock.lock();
         if (!written) {
             failed_ = true;

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "imageio/image_buffer.h"
 #include "imageio/output_file.h"
@@ -33,15 +35,20 @@ public:
     virtual ~RowWriter() = default;
 
     // The image's next rows.height rows; their width and depth are the image's. False with a
-    // one-line reason, after which the file is unfinished and every later call fails.
-    bool Append(const ImageRows& rows, std::string* error) {
+    // one-line reason, after which the file is unfinished and every later call fails. The rows
+    // are read before the call returns.
+    bool Append(const ImageRows& rows, std::string* error) { return Append(rows, nullptr, error); }
+    // The same, with `keep` holding the rows' memory for as long as the writer holds `keep`: a
+    // format that compresses on other threads reads the rows where they lie, later, instead of
+    // copying them. Null: as above.
+    bool Append(const ImageRows& rows, std::shared_ptr<const void> keep, std::string* error) {
         if (state_ != State::Open) return Refuse(error);
         if (rows.width != shape_.width || rows.deep != shape_.deep || rows.height < 0 ||
             rows.height > shape_.height - appended_) {
             return Stop("rows that are not the image's next rows", error);
         }
         appended_ += rows.height;
-        return Put(rows, error) || Stop(std::string(), error);
+        return Put(rows, std::move(keep), error) || Stop(std::string(), error);
     }
     // The end of the file, once every row is in. False with a one-line reason.
     bool Finish(std::string* error) {
@@ -54,8 +61,10 @@ public:
 
 protected:
     const ImageShape& Shape() const { return shape_; }
-    // The next rows, which fit the image; false with a reason in *error.
-    virtual bool Put(const ImageRows& rows, std::string* error) = 0;
+    // The next rows, which fit the image, and what keeps their memory (or null: only until Put
+    // returns); false with a reason in *error.
+    virtual bool Put(const ImageRows& rows, std::shared_ptr<const void> keep,
+                     std::string* error) = 0;
     // After the last row; false with a reason in *error.
     virtual bool End(std::string* error) = 0;
     // Called once, when the writer is given up: a format lets go of what it holds.

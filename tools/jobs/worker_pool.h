@@ -32,6 +32,11 @@ enum class ResultForm : std::uint8_t {
     ArgbRows,  // sends the rows [top, bottom) of the image in .argb layout
 };
 
+// The form in which a worker writes a file of that format.
+inline ResultForm FileForm(ImageFormat format) {
+    return format == ImageFormat::Argb ? ResultForm::ArgbFile : ResultForm::PngFile;
+}
+
 struct WorkRequest {
     std::vector<ParamSetting> settings;  // applied after every parameter is reset
     ResultForm form = ResultForm::ArgbFile;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/types.h"
+#include "imageio/image_buffer.h"
 
 namespace zv::tools {
 
@@ -28,7 +29,7 @@ struct RenderOptions {
     std::string layer_png;
     std::vector<ParamSetting> params;
     std::string output = "zelvane.png";
-    bool argb = false;  // the output's format: .argb, else .png
+    ImageFormat format = ImageFormat::Png;  // the output's, by its name
     bool quiet = false;
 };
 

@@ -1,12 +1,15 @@
-// The zlib PNG encoder of builds without libpng, decoded by libpng, which checks every CRC and
-// the zlib stream: typed samples for both depths, and files that decode to exactly the pixels of
-// libpng's own encoder, including rows longer than one IDAT chunk.
+// The zlib PNG encoder that every build writes its files with, decoded by libpng, which checks
+// every CRC and the zlib stream: typed samples for both depths, files that decode to exactly the
+// pixels of libpng's own encoder, in one band or several, on one thread or several, including
+// rows longer than one IDAT chunk; and an image of one band is zlib's own stream.
 #include "imageio/png_zlib_encoder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <filesystem>
@@ -85,10 +88,11 @@ ArgbImage MakeImage(std::int32_t width, std::int32_t height, bool deep) {
 }
 
 // The zlib encoder's file, gathered in memory.
-bool EncodeWithZlib(const ArgbImage& image, std::vector<unsigned char>* file, std::string* error) {
+bool EncodeWithZlib(const ArgbImage& image, std::vector<unsigned char>* file, std::string* error,
+                    int threads = 1) {
     file->clear();
     return EncodePngWithZlib(
-        RowsOf(image),
+        RowsOf(image), threads,
         [file](const unsigned char* data, std::size_t size, std::string*) {
             file->insert(file->end(), data, data + size);
             return true;
@@ -96,10 +100,11 @@ bool EncodeWithZlib(const ArgbImage& image, std::vector<unsigned char>* file, st
         error);
 }
 
-// libpng's file for the same image, through the libpng build's encoder.
+// libpng's file for the same image, through libpng's fast encoder (another filter, level and
+// strategy: other bytes, the same pixels).
 bool EncodeWithLibpng(const ArgbImage& image, std::vector<unsigned char>* file,
                       std::string* error) {
-    return EncodePng(RowsOf(image), file, error);
+    return EncodePng(RowsOf(image), file, error, PngSpeed::Fast);
 }
 
 TEST(PngZlibEncoderTest, SamplesAsStored) {
@@ -153,8 +158,9 @@ int IdatChunks(const std::vector<unsigned char>& file) {
     return n;
 }
 
-// Both encoders must give files that decode to the same rows. The noise does not compress, so
-// the wide image's stream spans several IDAT chunks.
+// Both encoders must give files that decode to the same rows, on one thread or several. The
+// noise does not compress, so the wide images' streams span several IDAT chunks; the tall ones
+// are several bands, the last one short.
 TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
     struct Row {
         const char* what;
@@ -168,9 +174,10 @@ TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
         {"gradient 37 x 23, 16 bits", 37, 23, true, false, 1},
         {"noise 9000 x 3, 16 bits: rows longer than a chunk", 9000, 3, true, true, 3},
         {"noise 301 x 217, 8 bits", 301, 217, false, true, 3},
+        {"gradient 300 x 901, 16 bits: 9 bands", 300, 901, true, false, 1},
+        {"noise 9000 x 13, 16 bits: bands of 3 rows", 9000, 13, true, true, 9},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
         ArgbImage image = MakeImage(r.width, r.height, r.deep);
         std::uint32_t state = 12345;
         for (std::size_t i = 0; i < static_cast<std::size_t>(r.width) * r.height; ++i) {
@@ -184,58 +191,87 @@ TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
                 image.Set(i, c, r.deep ? v : static_cast<std::uint16_t>(v & 0xFF));
             }
         }
-        std::vector<unsigned char> ours, theirs;
+        std::vector<unsigned char> theirs;
         std::string error;
-        ASSERT_TRUE(EncodeWithZlib(image, &ours, &error)) << error;
         ASSERT_TRUE(EncodeWithLibpng(image, &theirs, &error)) << error;
-        const Decoded a = Decode(ours), b = Decode(theirs);
-        ASSERT_TRUE(a.ok) << a.error;
+        const Decoded b = Decode(theirs);
         ASSERT_TRUE(b.ok) << b.error;
-        EXPECT_EQ(a.bit_depth, b.bit_depth);
-        EXPECT_EQ(a.width, b.width);
-        EXPECT_EQ(a.height, b.height);
-        EXPECT_TRUE(a.rows == b.rows) << "the two encoders' files decode to different rows";
-        EXPECT_GE(IdatChunks(ours), r.min_idat_chunks);
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(std::string(r.what) + ", " + std::to_string(threads) + " threads");
+            std::vector<unsigned char> ours;
+            ASSERT_TRUE(EncodeWithZlib(image, &ours, &error, threads)) << error;
+            const Decoded a = Decode(ours);
+            ASSERT_TRUE(a.ok) << a.error;
+            EXPECT_EQ(a.bit_depth, b.bit_depth);
+            EXPECT_EQ(a.width, b.width);
+            EXPECT_EQ(a.height, b.height);
+            EXPECT_TRUE(a.rows == b.rows) << "the two encoders' files decode to different rows";
+            EXPECT_GE(IdatChunks(ours), r.min_idat_chunks);
+        }
     }
 }
 
-// Both builds write the same files: the same settings, rows and chunk size give the same
-// bytes. Only for rows of more than 16 KiB with their filter bytes (63 x 63 pixels at 8 bits
-// is less), as libpng narrows zlib's window to smaller data.
-TEST(PngZlibEncoderTest, WritesTheBytesOfLibpngsEncoder) {
-    struct Row {
-        const char* what;
-        std::int32_t width, height;
-        bool deep;
-        bool noise;
-    } rows[] = {
-        {"bands 640 x 360, 8 bits", 640, 360, false, false},
-        {"bands 257 x 131, 16 bits", 257, 131, true, false},
-        {"noise 301 x 217, 8 bits: several IDAT chunks", 301, 217, false, true},
-        {"noise 9000 x 3, 16 bits: rows longer than a chunk", 9000, 3, true, true},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        ArgbImage image = MakeImage(r.width, r.height, r.deep);
-        std::uint32_t state = 99;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(r.width) * r.height; ++i) {
-            // Bands of one colour a few pixels wide, as a palette makes them, or noise.
-            const std::size_t x = i % static_cast<std::size_t>(r.width);
-            const std::size_t y = i / static_cast<std::size_t>(r.width);
-            for (int c = 0; c < 4; ++c) {
-                state = state * 1103515245u + 12345u;
-                const std::uint16_t band = static_cast<std::uint16_t>(
-                    ((x + y) / 5 * 37 + static_cast<std::size_t>(c) * 91) % 256);
-                const std::uint16_t v = r.noise ? static_cast<std::uint16_t>(state >> 16) : band;
-                image.Set(i, c, r.deep ? static_cast<std::uint16_t>(v % 32769) : v & 0xFF);
-            }
+// The file of an image of one band is zlib's own stream of its rows (zlib's header and
+// checksum around deflate's blocks), cut into IDAT chunks of 64 KiB: the bands change nothing
+// else, and the header and checksum this encoder writes itself are zlib's.
+TEST(PngZlibEncoderTest, OneBandIsZlibsOwnStream) {
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "16 bits" : "8 bits");
+        // Noise in its top half, so that the stream spans two chunks; 63 rows of 4001 bytes
+        // with their filter bytes fit one band.
+        ArgbImage image = MakeImage(deep ? 500 : 1000, 63, deep);
+        std::uint32_t state = 7;
+        for (std::size_t i = 0; i < image.bytes.size() / 2; ++i) {
+            state = state * 1103515245u + 12345u;
+            image.bytes[i] = static_cast<unsigned char>(state >> 23);
         }
-        std::vector<unsigned char> ours, theirs;
+        std::vector<unsigned char> file;
         std::string error;
-        ASSERT_TRUE(EncodeWithZlib(image, &ours, &error)) << error;
-        ASSERT_TRUE(EncodeWithLibpng(image, &theirs, &error)) << error;
-        EXPECT_TRUE(ours == theirs) << ours.size() << " bytes against libpng's " << theirs.size();
-        ASSERT_TRUE(Decode(ours).ok);
+        ASSERT_TRUE(EncodeWithZlib(image, &file, &error)) << error;
+
+        std::vector<unsigned char> raw;
+        const ImageRows rows = RowsOf(image);
+        std::vector<unsigned char> row(rows.RowBytes());
+        for (std::int32_t y = 0; y < rows.height; ++y) {
+            PngSamples(rows, y, row.data());
+            raw.push_back(0);
+            raw.insert(raw.end(), row.begin(), row.end());
+        }
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, 4, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        std::vector<unsigned char> stream(deflateBound(&z, raw.size()));
+        z.next_in = raw.data();
+        z.avail_in = static_cast<uInt>(raw.size());
+        z.next_out = stream.data();
+        z.avail_out = static_cast<uInt>(stream.size());
+        ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        stream.resize(z.total_out);
+        deflateEnd(&z);
+        ASSERT_GT(stream.size(), std::size_t{65536});
+
+        // Signature and IHDR as written, then the chunks.
+        std::vector<unsigned char> expected(file.begin(), file.begin() + 8 + 25);
+        for (std::size_t at = 0; at < stream.size(); at += 65536) {
+            const std::size_t length = std::min<std::size_t>(65536, stream.size() - at);
+            const unsigned char head[8] = {static_cast<unsigned char>(length >> 24),
+                                           static_cast<unsigned char>(length >> 16),
+                                           static_cast<unsigned char>(length >> 8),
+                                           static_cast<unsigned char>(length),
+                                           'I',
+                                           'D',
+                                           'A',
+                                           'T'};
+            uLong crc = crc32(crc32(0, Z_NULL, 0), head + 4, 4);
+            crc = crc32(crc, stream.data() + at, static_cast<uInt>(length));
+            expected.insert(expected.end(), head, head + 8);
+            expected.insert(expected.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
+                            stream.begin() + static_cast<std::ptrdiff_t>(at + length));
+            for (int k = 0; k < 4; ++k)
+                expected.push_back(static_cast<unsigned char>(crc >> (24 - 8 * k)));
+        }
+        expected.insert(expected.end(), file.end() - 12, file.end());  // IEND
+        EXPECT_TRUE(file == expected) << file.size() << " bytes against " << expected.size();
+        EXPECT_EQ(IdatChunks(file), 2);
     }
 }
 
@@ -283,7 +319,7 @@ TEST(PngZlibEncoderTest, StopsAtTheWriteThatFails) {
         bool refused = false;
         error.clear();
         const bool ok = EncodePngWithZlib(
-            RowsOf(image),
+            RowsOf(image), 1,
             [&](const unsigned char*, std::size_t size, std::string* why) {
                 if (refused) ++calls_after_refusal;
                 if (taken + size > limit) {

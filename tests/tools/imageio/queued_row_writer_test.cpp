@@ -22,7 +22,7 @@ public:
     std::vector<unsigned char> seen;
 
 private:
-    bool Put(const ImageRows& rows, std::string* error) override {
+    bool Put(const ImageRows& rows, std::shared_ptr<const void>, std::string* error) override {
         if (static_cast<int>(seen.size()) == fail_at_) {
             *error = "cannot write: No space left on device";
             return false;
