@@ -34,11 +34,12 @@ test-sanitize: deps
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The tests labelled `threads` (module, simulated host and frei0r plug-in called from several
-# threads, the PNG encoder's threads) under ThreadSanitizer; single-threaded tests would find
-# nothing there, only slowly.
+# threads, the PNG encoder's threads, the OBS source's render thread) under ThreadSanitizer;
+# single-threaded tests would find nothing there, only slowly.
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_TSAN=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target frei0r_threads_tests imageio_threads_tests png_bands_tests
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target frei0r_threads_tests imageio_threads_tests \
+		png_bands_tests obs_source_tests
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure -j $(JOBS)
 
 # `zelvane view` in Debian's headless Chromium, driven by playwright-core from npm (the lock

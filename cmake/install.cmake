@@ -1,7 +1,8 @@
 # `cmake --install build --prefix P`: the command in P/bin, the module and the support library
 # in P/lib/zelvane where the command looks for them from its own location, the frei0r plug-in
-# in P/lib/frei0r-1 (adapters/frei0r), the documentation in P/share/doc/zelvane and the man
-# page in P/share/man/man1. The prefix can be moved whole: nothing holds an absolute path.
+# in P/lib/frei0r-1 (adapters/frei0r), Kdenlive's generator description, the Shotcut template and
+# the OBS plug-in folder (adapters/kdenlive, shotcut, obs, which install themselves), the
+# documentation in P/share/doc/zelvane and the man page in P/share/man/man1. The prefix can be moved whole: nothing holds an absolute path.
 if(WIN32)
     # Windows finds a program's DLLs beside it.
     set(ZELVANE_MODULE_DESTINATION bin)

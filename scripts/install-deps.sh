@@ -9,6 +9,12 @@ packages+=(libcpp-httplib-dev nlohmann-json3-dev)
 # The frei0r plug-in's header, and the three hosts its tests run it in (GStreamer's frei0r
 # wrapper is among its "bad" plug-ins).
 packages+=(frei0r-plugins-dev ffmpeg melt gstreamer1.0-tools gstreamer1.0-plugins-bad)
+# The tests of the Kdenlive description read it with Python's XML parser; the Shotcut template
+# mixes its tracks with Debian's own frei0r effects (cairoblend).
+packages+=(python3 frei0r-plugins)
+# The OBS source module's headers and libobs (with its OpenGL renderer), and its test's X server
+# with Mesa's software OpenGL.
+packages+=(libobs-dev xvfb libgl1-mesa-dri)
 # The render-farm recipes of docs/farm.md: GNU parallel on one machine, and Slurm as a cluster of
 # one node that the test starts in a scratch directory (the packages' own services stay unused).
 packages+=(parallel slurmctld slurmd slurm-client munge)

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Runs every zelvane command that README.md, docs/command-reference.md and docs/view-model.md
-# show in their code blocks, so that an example a user copies works: render and animate at a
-# small size (appended, so it wins), standard output discarded, a pipe into another program cut
-# off. Lines with placeholders (FILE, [OPTIONS]) or a description after the command are
+# Runs every zelvane command that README.md, docs/command-reference.md, docs/view-model.md and
+# docs/editors.md show in their code blocks, so that an example a user copies works: render and
+# animate at a small size (appended, so it wins), standard output discarded, a pipe into another
+# program cut off. Lines with placeholders (FILE, [OPTIONS]) or a description after the command are
 # synopses, not examples.
 # Usage: doc_examples_test.sh ZELVANE SOURCE_DIR
 set -eu
@@ -16,7 +16,7 @@ cd "$work"
 
 failed=0
 ran=0
-for doc in README.md docs/command-reference.md docs/view-model.md; do
+for doc in README.md docs/command-reference.md docs/view-model.md docs/editors.md; do
     # Code blocks only, a shell prompt dropped, continued lines joined, a pipe cut off.
     awk '/^```/ { inside = !inside; next } inside' "$src/$doc" | sed 's/^\$ //' |
         awk '{ if (sub(/\\$/, "")) { line = line $0; next } print line $0; line = "" }' |

@@ -18,6 +18,27 @@ done
 if [ -f "$build/frei0r/zelvane.so" ]; then
     test -f "$prefix/lib/frei0r-1/zelvane.so" || fail "no frei0r plug-in in lib/frei0r-1"
 fi
+# Kdenlive's generator description, as the build made it, and readable as XML.
+generator=share/kdenlive/generators/frei0r_zelvane.xml
+if [ -f "$build/$generator" ]; then
+    cmp -s "$build/$generator" "$prefix/$generator" || fail "no Kdenlive description at $generator"
+    if command -v python3 >/dev/null; then
+        python3 -c 'import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])' \
+            "$prefix/$generator" || fail "$generator is not XML"
+    fi
+fi
+if [ -f "$build/share/zelvane/zelvane-zoom.mlt" ]; then
+    cmp -s "$build/share/zelvane/zelvane-zoom.mlt" "$prefix/share/zelvane/zelvane-zoom.mlt" ||
+        fail "no Shotcut template at share/zelvane/zelvane-zoom.mlt"
+fi
+# The OBS source module in the layout of a per-user plug-in folder, its neighbours beside it.
+if [ -f "$build/obs-plugins/zelvane/bin/64bit/zelvane.so" ]; then
+    for f in zelvane.so Zelvane.so libkel.so; do
+        test -f "$prefix/lib/obs-plugins/zelvane/bin/64bit/$f" ||
+            fail "no $f in lib/obs-plugins/zelvane/bin/64bit"
+    done
+    test -d "$prefix/lib/obs-plugins/zelvane/data" || fail "no lib/obs-plugins/zelvane/data"
+fi
 # The support library comes from the prefix, not from the build tree.
 ldd "$z" | grep -q "libkel.so => $prefix/bin/../lib/zelvane/libkel.so" ||
     fail "bin/zelvane does not take libkel.so from the prefix: $(ldd "$z" | grep libkel)"
