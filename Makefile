@@ -53,20 +53,23 @@ test-browser: build
 test-windows:
 	@JOBS=$(JOBS) LINUX_BUILD=$(BUILD) scripts/test-windows.sh $(WIN_BUILD)
 
-# libFuzzer for FUZZ_SECONDS seconds on each of two targets: the module (with the engine's
-# kernels beside it) from the seed corpus in fuzz/corpus, then the command's parsers from
-# fuzz/corpus-parsers. New inputs go to fuzz-out/corpus and fuzz-out/corpus-parsers, anything
-# that fails to fuzz-out/ (crash-*, leak-*, timeout-*).
+# libFuzzer for FUZZ_SECONDS seconds on each of three targets: the module (with the engine's
+# kernels beside it) from the seed corpus in fuzz/corpus, the command's parsers from
+# fuzz/corpus-parsers, then the view's request handling from fuzz/corpus-view. New inputs go to
+# fuzz-out/corpus, fuzz-out/corpus-parsers and fuzz-out/corpus-view, anything that fails to
+# fuzz-out/ (crash-*, leak-*, timeout-*).
 FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
 	-artifact_prefix=fuzz-out/ -print_final_stats=1
 fuzz:
 	@scripts/install-deps.sh --fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DZELVANE_SANITIZE=ON -DZELVANE_FUZZ=ON -DZELVANE_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zelvane_fuzz zelvane_parsers_fuzz
-	@mkdir -p fuzz-out/corpus fuzz-out/corpus-parsers
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zelvane_fuzz zelvane_parsers_fuzz \
+		zelvane_view_fuzz
+	@mkdir -p fuzz-out/corpus fuzz-out/corpus-parsers fuzz-out/corpus-view
 	$(FUZZ_BUILD)/fuzz/zelvane_fuzz fuzz-out/corpus fuzz/corpus $(FUZZ_FLAGS)
 	$(FUZZ_BUILD)/fuzz/zelvane_parsers_fuzz fuzz-out/corpus-parsers fuzz/corpus-parsers $(FUZZ_FLAGS)
+	$(FUZZ_BUILD)/fuzz/zelvane_view_fuzz fuzz-out/corpus-view fuzz/corpus-view $(FUZZ_FLAGS)
 
 # Benchmarks, each pinned to one core: the kernels, whole frames (fast and reference module; the
 # peak memory of a 3840 x 2160 render in a process of its own), the PNG writers of both builds

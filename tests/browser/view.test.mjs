@@ -77,11 +77,14 @@ async function openView(t, { size = SIZE_OPTION } = {}) {
   await page.goto(url);
   const v = {
     url, page,
+    // A request of the API as a script makes it, with the token of the address.
+    api: (target) => fetch(new URL(target, url),
+      { headers: { Authorization: `Bearer ${new URL(url).searchParams.get('token')}` } }),
     idle: () => page.waitForFunction(
       () => window.zelvaneView?.idle() && window.zelvaneView.view.shown !== null),
     // Values as the server holds them.
     values: async () => {
-      const state = await (await fetch(url + 'api/params')).json();
+      const state = await (await v.api('api/params')).json();
       return Object.fromEntries(state.params.filter((p) => 'value' in p)
         .map((p) => [p.name, p.value]));
     },
@@ -389,7 +392,7 @@ test('a slider drag shows drafts, then the full frame; the command and Save PNG 
   await v.page.click('#save');
   await v.page.waitForFunction(() => /^Saved /.test(document.getElementById('status-message').textContent));
   const saved = await v.page.$eval('#status-message', (e) => e.textContent);
-  const name = saved.match(/^Saved (zelvane-\d{8}-\d{6}-\d+\.png) \(16 bits\)/)?.[1];
+  const name = saved.match(/^Saved '(zelvane-\d{8}-\d{6}-\d+\.png)' \(16 bits\)/)?.[1];
   assert.ok(name, saved);
   assert.ok(saved.endsWith(` in '${realpathSync(scratch)}'`), saved);  // the directory, whole
   const png = readFileSync(path.join(scratch, name));
@@ -603,7 +606,7 @@ test('Make video shows the animate command whose last frame is the frame shown',
   await v.idle();
   const command = await v.page.$eval('#video-command', (e) => e.value);
   const pipe = await v.page.$eval('#video-pipe', (e) => e.value);
-  const answer = await (await fetch(v.url + 'api/animation?seconds=0.4&fps=10')).json();
+  const answer = await (await v.api('api/animation?seconds=0.4&fps=10')).json();
   assert.equal(command, answer.command);
   assert.ok(pipe.startsWith(`${command} --raw-video | ffmpeg -f rawvideo -pix_fmt rgba ` +
     `-video_size ${SIZE_OPTION} -framerate 10 -i - `), pipe);

@@ -592,7 +592,9 @@ int RunAnimate(const Subcommand& self, const Options& options) {
             std::fprintf(stderr, "zelvane animate: warning: %s\n", idle.c_str());
         }
     }
-    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+    std::vector<std::string> notes;
+    if (!session.SetParams(o.params, &error, &notes)) return UsageError(self, "--param " + error);
+    PrintNotes(self, notes);
     if (skip_existing && !o.quiet) {
         std::fprintf(
             stderr,

@@ -87,7 +87,9 @@ int RunInteract(const Subcommand& self, const Options& options) {
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
         return bad_input ? InputError(self, error) : Failure(self, error);
     }
-    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+    std::vector<std::string> notes;
+    if (!session.SetParams(o.params, &error, &notes)) return UsageError(self, "--param " + error);
+    PrintNotes(self, notes);
 
     sim::EventWindow& window = WindowOf(session);
     window.SetTransform(transform);

@@ -141,7 +141,9 @@ int RunRender(const Subcommand& self, const Options& options) {
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
         return bad_input ? InputError(self, error) : Failure(self, error);
     }
-    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+    std::vector<std::string> notes;
+    if (!session.SetParams(o.params, &error, &notes)) return UsageError(self, "--param " + error);
+    PrintNotes(self, notes);
 
     if (jobs > 1) {
         // The workers load the module themselves; this one only checked the command.

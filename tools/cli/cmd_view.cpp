@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -21,6 +22,7 @@
 #include "session/user_presets.h"
 #include "text/quoted.h"
 #include "view/view_server.h"
+#include "view/view_token.h"
 
 namespace zv::tools {
 namespace {
@@ -44,7 +46,10 @@ int RunView(const Subcommand& self, const Options& options) {
     settings.save_dir = options.Text("save-dir", ".");
     std::error_code ec;
     if (!std::filesystem::is_directory(settings.save_dir, ec)) {
-        return UsageError(self, "--save-dir " + settings.save_dir + " is not a directory");
+        return UsageError(self, "--save-dir " + Quoted(settings.save_dir) + " is not a directory");
+    }
+    if (!MakeViewToken(std::getenv(kViewTokenVariable), &settings.token, &error)) {
+        return UsageError(self, error);
     }
     settings.render_args = SessionArgs(o, options);
     settings.render_options = ShellWords(settings.render_args);
@@ -68,13 +73,15 @@ int RunView(const Subcommand& self, const Options& options) {
 
     RenderSession session;
     if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(self, error);
-    if (!session.SetParams(o.params, &error)) return UsageError(self, "--param " + error);
+    std::vector<std::string> notes;
+    if (!session.SetParams(o.params, &error, &notes)) return UsageError(self, "--param " + error);
+    PrintNotes(self, notes);
 
     bool served = true;
     {
         ViewServer server(session, o, settings);
         if (!server.Bind(static_cast<int>(port), &error)) return Failure(self, error);
-        std::printf("http://127.0.0.1:%d/\n", server.Port());
+        std::printf("http://127.0.0.1:%d/?token=%s\n", server.Port(), settings.token.c_str());
         std::fflush(stdout);
         std::fprintf(stderr, "zelvane view: open the address above; Ctrl-C ends the view\n");
         std::thread serving([&] {
@@ -95,9 +102,13 @@ int RunView(const Subcommand& self, const Options& options) {
 }
 
 constexpr char kViewDetails[] =
-    R"(The first line on stdout is the address to open, http://127.0.0.1:PORT/. The server
-listens on 127.0.0.1 only and answers only requests whose Host header is 127.0.0.1:PORT; a
-request with an Origin header other than http://127.0.0.1:PORT is refused. The page and the
+    R"(The first line on stdout is the address to open, http://127.0.0.1:PORT/?token=T. The
+server listens on 127.0.0.1 only, on a port no other program shares (a port in use is an error),
+and answers only requests whose Host header is 127.0.0.1:PORT and that carry the token T: in the
+query (?token=T), as Authorization: Bearer T, or in the cookie the page gets when it is opened
+at the address. T is new at every start, or the value of ZELVANE_VIEW_TOKEN (16 to 256 of
+A-Z a-z 0-9 - . _ ~) when that is set. A request with an Origin header other than
+http://127.0.0.1:PORT is refused. Requests are read within caps (docs/view.md). The page and the
 JSON API (GET/POST /api/params, POST /api/events, GET /api/frame, POST /api/save, POST
 /api/zoom, POST /api/history/commit|undo|redo, GET/POST /api/presets, DELETE
 /api/presets/NAME, GET /api/animation) are described in docs/view.md. Module, parameter and

@@ -91,6 +91,12 @@ int UsageError(const Subcommand& command, const std::string& message) {
     return kUsageStatus;
 }
 
+void PrintNotes(const Subcommand& command, const std::vector<std::string>& notes) {
+    for (const std::string& n : notes) {
+        std::fprintf(stderr, "zelvane %s: note: %s\n", command.name, n.c_str());
+    }
+}
+
 int InputError(const Subcommand& command, const std::string& message) {
     std::fprintf(stderr, "zelvane %s: %s\n", command.name, message.c_str());
     return kUsageStatus;

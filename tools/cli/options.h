@@ -50,6 +50,8 @@ std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** 
 
 // Writes "zelvane NAME: message" to stderr and returns kUsageStatus.
 int UsageError(const Subcommand& command, const std::string& message);
+// Lines that say how an option was taken, each as "zelvane NAME: note: LINE" on stderr.
+void PrintNotes(const Subcommand& command, const std::vector<std::string>& notes);
 
 // A bad input file: writes "zelvane NAME: message" to stderr and returns kUsageStatus.
 int InputError(const Subcommand& command, const std::string& message);

@@ -253,7 +253,10 @@ the values each takes). Popups take the item number (from 1), the item text, ano
 an item or a unique beginning, with case, spaces and punctuation ignored (--palette apple,
 --equation z^3, --param oversample_method=brute); checkboxes 0, 1, on or off; angles degrees
 (stored as 16.16 fixed point, halves away from zero); sliders decimal numbers within their
-valid range. A parameter not given keeps its registered default. --set, --equation and
+valid range, except that the centres and magnifications (mandel_x, mandel_y,
+mandel_magnification and the julia_ ones), which the module's own clicks, drags and keys move
+without a clamp, take any finite number, with a note on stderr when it is outside the range.
+A parameter not given keeps its registered default. --set, --equation and
 --palette are shortcuts for set_choice, equation and palette. --preset NAME applies the
 settings of a named place first, one of the gallery or one the user saved in
 $XDG_CONFIG_HOME/zelvane/presets ('zelvane presets' lists them); --param and the shortcuts

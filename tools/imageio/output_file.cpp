@@ -41,6 +41,14 @@ long WriteSome(int fd, const unsigned char* p, std::size_t n) {
     return _write(fd, p, static_cast<unsigned>(n < (1u << 30) ? n : (1u << 30)));
 }
 int CloseFile(int fd) { return _close(fd); }
+// The C runtime's rename never replaces a file; 0, or the error number.
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (_wrename(std::filesystem::path(from).c_str(), std::filesystem::path(to).c_str()) == 0) {
+        return 0;
+    }
+    const int e = errno;
+    return e == EACCES && std::filesystem::exists(to) ? EEXIST : e;
+}
 void ReserveBlocks(int, std::size_t, std::size_t) {}
 void TrimTo(int, std::size_t) {}
 #else
@@ -51,6 +59,23 @@ int CreateExclusive(const std::filesystem::path& p) {
 }
 long WriteSome(int fd, const unsigned char* p, std::size_t n) { return ::write(fd, p, n); }
 int CloseFile(int fd) { return ::close(fd); }
+// A hard link fails on a name that exists, whatever it is; the temporary name then goes. Where the
+// file system has no hard links, a rename that refuses to replace. 0, or the error number.
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        const int e = errno;
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+        if (e == EPERM || e == EOPNOTSUPP || e == ENOSYS) {
+            return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0
+                       ? 0
+                       : errno;
+        }
+#endif
+        return e;
+    }
+    (void)::unlink(from.c_str());
+    return 0;
+}
 // Blocks for [from, from + size) now, the file's size unchanged. Where blocks are allocated only
 // at writeback (ext4's delayed allocation), a file renamed over another is written out inside the
 // rename, in the command's time (its guard against an empty file after a crash); a file whose
@@ -252,7 +277,7 @@ bool OutputFile::Write(const void* data, std::size_t size, std::string* error) {
     return true;
 }
 
-bool OutputFile::Commit(std::string* error) {
+bool OutputFile::Close(std::string* error) {
     if (fd_ < 0) {
         *error = "cannot write " + Quoted(path_) + ": the file is not open";
         return false;
@@ -266,6 +291,36 @@ bool OutputFile::Commit(std::string* error) {
         Abandon();
         return false;
     }
+    return true;
+}
+
+bool OutputFile::CommitAsNew(const std::function<std::string()>& next_name, std::string* taken,
+                             std::string* error) {
+    if (!Close(error)) return false;
+    for (int i = 0; i < kNameTries; ++i) {
+        const std::string name = next_name();
+        const int made = MoveWithoutReplacing(temp_, name);
+        if (made == 0) {
+            Disarm(slot_);
+            slot_ = -1;
+            temp_.clear();
+            *taken = name;
+            return true;
+        }
+        if (made != EEXIST) {
+            *error = "cannot give " + Quoted(temp_) + " the name " + Quoted(name) + ": " +
+                     std::strerror(made);
+            Abandon();
+            return false;
+        }
+    }
+    *error = "cannot name " + Quoted(temp_) + ": every name tried exists";
+    Abandon();
+    return false;
+}
+
+bool OutputFile::Commit(std::string* error) {
+    if (!Close(error)) return false;
     // A rename replaces the output in one step: a reader sees the old file or the new one.
     std::error_code ec;
     std::filesystem::rename(temp_, path_, ec);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,18 @@ public:
     // the temporary file removed and the output as it was.
     bool Commit(std::string* error);
 
+    // Closes the temporary file and gives it the first name from next_name() that no file has,
+    // never replacing one (a hard link made where the name is free, or a rename that refuses to
+    // replace), the temporary name then removed. *taken is the name given. False with the
+    // system's reason, the temporary file removed; a name that exists is tried no further.
+    bool CommitAsNew(const std::function<std::string()>& next_name, std::string* taken,
+                     std::string* error);
+
     // The temporary file's name while it is open; for messages and tests.
     const std::string& TemporaryPath() const { return temp_; }
 
 private:
+    bool Close(std::string* error);
     bool Flush(std::string* error);
     bool WriteAll(const unsigned char* p, std::size_t size, std::string* error);
     void Abandon();

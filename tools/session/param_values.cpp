@@ -101,7 +101,17 @@ std::vector<std::string> ItemAliases(std::uint16_t index, std::int32_t item) {
     return out;
 }
 
-bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error) {
+bool EventsMovePastRange(std::uint16_t index) {
+    for (const std::uint16_t g : {kMandelGroup, kJuliaGroup}) {
+        for (const std::uint16_t m : {kCentreX, kCentreY, kMagnification}) {
+            if (index == g + m) return true;
+        }
+    }
+    return false;
+}
+
+bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error,
+                     PastRange* past) {
     switch (param->kind) {
         case ParamKind::Popup: {
             std::int64_t n = 0;
@@ -149,8 +159,12 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
             if (!ParseFiniteNumber(text, &v)) return Fail(error, Quoted(text) + " is not a number");
             const auto& s = param->u.slider;
             if (v < s.valid_min || v > s.valid_max) {
-                return Fail(error, Quoted(text) + " is outside " + NumberText(s.valid_min) + " to " +
-                                       NumberText(s.valid_max));
+                const std::string range = NumberText(s.valid_min) + " to " + NumberText(s.valid_max);
+                if (past == nullptr || !EventsMovePastRange(past->index)) {
+                    return Fail(error, Quoted(text) + " is outside " + range);
+                }
+                past->note = Quoted(text) + " is outside " + range +
+                             ", as the module's own events may leave it; taken as it is";
             }
             param->u.slider.value = v;
             return true;

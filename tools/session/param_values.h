@@ -26,8 +26,21 @@ std::vector<std::string> ItemAliases(std::uint16_t index, std::int32_t item);
 
 // Sets the value of *param (as parameter setup registered it) from text. False with a reason.
 // A popup takes the item number, or the item's text, alias or unique beginning with case,
-// spaces and punctuation ignored ("apple", "z^3", "brute").
-bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error);
+// spaces and punctuation ignored ("apple", "z^3", "brute"). With `past`, naming the parameter,
+// a slider that the module's own events move without a clamp (EventsMovePastRange) also takes a
+// finite value outside its valid range, since projects and the view hold such values; past->note
+// then says so in a line. Without it such a value is refused like any other.
+struct PastRange {
+    std::uint16_t index = 0;  // the parameter *param is
+    std::string note;         // set when a value outside the range was taken
+};
+bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error,
+                     PastRange* past = nullptr);
+
+// Whether the module's mouse and key handlers may leave parameter `index` outside its valid
+// range: the centre and the magnification of either view group, which a click, a drag or a key
+// moves by what it asks, without a clamp.
+bool EventsMovePastRange(std::uint16_t index);
 
 // --layer: the alpha of layer pixel (x, y) from a 16-bit alpha 0 to 65535, in the layer's
 // depth, rounded to nearest.

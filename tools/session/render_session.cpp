@@ -114,7 +114,8 @@ void RenderSession::ResetParams() {
     for (std::size_t i = 0; i < registered_.size(); ++i) host_.Param(i + 1) = registered_[i];
 }
 
-bool RenderSession::SetParams(const std::vector<ParamSetting>& settings, std::string* error) {
+bool RenderSession::SetParams(const std::vector<ParamSetting>& settings, std::string* error,
+                              std::vector<std::string>* notes) {
     for (const ParamSetting& p : settings) {
         const std::uint16_t index = ParamIndexOf(p.name);
         if (index == 0 || index >= host_.Registry().ListSize()) {
@@ -122,10 +123,12 @@ bool RenderSession::SetParams(const std::vector<ParamSetting>& settings, std::st
             return false;
         }
         std::string why;
-        if (!ApplyParamValue(p.value, &host_.Param(index), &why)) {
+        PastRange past{index, {}};
+        if (!ApplyParamValue(p.value, &host_.Param(index), &why, &past)) {
             *error = p.name + ": " + why;
             return false;
         }
+        if (!past.note.empty() && notes != nullptr) notes->push_back(p.name + ": " + past.note);
     }
     return true;
 }

@@ -50,8 +50,10 @@ public:
     // Every parameter back to the value parameter setup registered.
     void ResetParams();
     // NAME=VALUE settings by the rules of `zelvane render --param`. False with a reason naming
-    // the first setting refused; the settings before it stay applied.
-    bool SetParams(const std::vector<ParamSetting>& settings, std::string* error);
+    // the first setting refused; the settings before it stay applied. A value outside its range
+    // on a slider the module's events move that far is taken, with a line in *notes.
+    bool SetParams(const std::vector<ParamSetting>& settings, std::string* error,
+                   std::vector<std::string>* notes = nullptr);
     // Entry i of the parameter list (0 is the layer), as parameter setup registered it.
     ParamDef& Param(std::uint16_t index) { return host_.Param(index); }
     // Parameter i (1 to ParamCount()) as parameter setup registered it, its default the value.

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "imageio/output_file.h"
 #include "imageio/png_writer.h"
 #include "session/event_replay.h"
 #include "session/interact_script.h"
@@ -30,6 +31,8 @@
 #include "view/view_assets.h"
 #include "view/view_history.h"
 #include "view/view_places.h"
+#include "view/view_token.h"
+#include "view/view_transport.h"
 
 namespace zv::tools {
 namespace {
@@ -135,6 +138,37 @@ bool SettingText(const json& v, std::string* text) {
     return true;
 }
 
+// Every number in a JSON text as `--param` reads its text: 1e-400 is refused there as out of
+// reach, where the JSON parser would quietly make it 0. The first number refused, or empty.
+class NumberCheck : public nlohmann::json_sax<json> {
+public:
+    std::string refused;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t& text) override {
+        double v = 0;
+        if (ParseFiniteNumber(text, &v)) return true;
+        refused = text;
+        return false;
+    }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    // A number past the parser's own reach (1e400) is a parse error, not a number.
+    bool parse_error(std::size_t, const std::string& token,
+                     const nlohmann::detail::exception& e) override {
+        if (e.id == 406) refused = token;
+        return false;
+    }
+};
+
 }  // namespace
 
 struct ViewServer::Impl {
@@ -147,12 +181,21 @@ struct ViewServer::Impl {
     RenderSession& session;
     const RenderOptions& o;
     ViewSettings settings;
-    httplib::Server http;
+    GuardedServer http;
+    TokenCheck token;
     std::string host;           // "127.0.0.1:PORT", the only Host header answered
     std::string origin;         // "http://127.0.0.1:PORT", the only Origin accepted
     std::mutex module;          // one command of the module at a time
     std::uint64_t version = 0;  // counts the changes of parameter values
     int saves = 0;
+    // For each slider the module's events move without a clamp, the farthest values below and
+    // above its valid range that it has held in this view: the API takes values out to them, so
+    // that undo and a script's replay of the state work, while other values stay refused.
+    struct Reach {
+        double low;
+        double high;
+    };
+    std::vector<Reach> reach;
     ViewPlaces places;  // history, host zoom, presets, animation
 
     // httplib's stop() does nothing until its accept loop has begun, and the loop then serves
@@ -225,6 +268,30 @@ struct ViewServer::Impl {
                 {"version", version}};
     }
 
+    void NoteReach() {
+        if (reach.empty()) {
+            for (std::uint16_t i = 1; i <= session.ParamCount(); ++i) {
+                const ParamDef& r = session.Registered(i);
+                reach.push_back(r.kind == ParamKind::FloatSlider
+                                    ? Reach{r.u.slider.valid_min, r.u.slider.valid_max}
+                                    : Reach{0, 0});
+            }
+        }
+        for (std::uint16_t i = 1; i <= session.ParamCount(); ++i) {
+            const ParamDef& p = session.Param(i);
+            if (!EventsMovePastRange(i) || p.kind != ParamKind::FloatSlider) continue;
+            reach[i - 1u].low = std::min(reach[i - 1u].low, p.u.slider.value);
+            reach[i - 1u].high = std::max(reach[i - 1u].high, p.u.slider.value);
+        }
+    }
+
+    // A value past the valid range that the module has reached in this view, for parameter i.
+    bool Reached(std::uint16_t i, const ParamDef& def) {
+        const double v = def.u.slider.value;
+        return def.kind == ParamKind::FloatSlider && i <= reach.size() && v >= reach[i - 1u].low &&
+               v <= reach[i - 1u].high;
+    }
+
     std::vector<double> Values() {
         std::vector<double> v;
         for (std::uint16_t i = 1; i <= session.ParamCount(); ++i) {
@@ -255,6 +322,10 @@ struct ViewServer::Impl {
     }
 
     void PostParams(const httplib::Request& req, httplib::Response& res) {
+        NumberCheck numbers;
+        if (!json::sax_parse(req.body, &numbers) && !numbers.refused.empty()) {
+            return Refuse(res, 400, Quoted(numbers.refused) + " is not a finite number");
+        }
         const json body = json::parse(req.body, nullptr, false);
         if (body.is_discarded() || !body.is_object()) {
             return Refuse(res, 400, "the body must be a JSON object of parameter names and values");
@@ -266,6 +337,7 @@ struct ViewServer::Impl {
         const std::lock_guard<std::mutex> lock(module);
         // Every value is checked on a copy first, so a refused request changes nothing.
         std::vector<Change> changes;
+        json notes = json::array();
         for (const auto& [name, value] : body.items()) {
             const std::uint16_t index = ParamIndexOf(name);
             if (index == 0 || index > session.ParamCount()) {
@@ -277,7 +349,18 @@ struct ViewServer::Impl {
             }
             Change c{index, session.Param(index)};
             std::string why;
-            if (!ApplyParamValue(text, &c.def, &why)) return Refuse(res, 400, name + ": " + why);
+            PastRange past{index, {}};
+            if (!ApplyParamValue(text, &c.def, &why, &past)) {
+                return Refuse(res, 400, name + ": " + why);
+            }
+            if (!past.note.empty()) {
+                // What a user types stays inside the range; the module's own values come back.
+                if (!Reached(index, c.def)) {
+                    ApplyParamValue(text, &c.def, &why);
+                    return Refuse(res, 400, name + ": " + why);
+                }
+                notes.push_back(name + ": " + past.note);
+            }
             changes.push_back(c);
         }
         bool changed = false;
@@ -286,7 +369,9 @@ struct ViewServer::Impl {
             session.Param(c.index).u = c.def.u;
         }
         if (changed) ++version;
-        res.set_content(State().dump(-1, ' ', false, json::error_handler_t::replace),
+        json answer = State();
+        if (!notes.empty()) answer["notes"] = std::move(notes);
+        res.set_content(answer.dump(-1, ' ', false, json::error_handler_t::replace),
                         "application/json");
     }
 
@@ -323,6 +408,7 @@ struct ViewServer::Impl {
             if (!report.text.empty()) errors.push_back(report.text);
         }
         if (Values() != before) ++version;
+        NoteReach();
         // Whether the last event asked the host for drag events, as a click does to start a
         // drag: the page sends drags only then, as a host would.
         const bool want_drag = !events.empty() && window.record().want_drag != 0 &&
@@ -435,43 +521,52 @@ struct ViewServer::Impl {
         if (!RenderFrame(o.downsample, deep, &frame, &passes, &ms, &error)) {
             return Refuse(res, 500, error);
         }
-        // The name is the server's: the time, then a count that skips names already there.
+        // The name is the server's: the time, then a count. The file is made whole under a
+        // temporary name and then given the first of these names that no file has, without
+        // replacing one, so that views saving into one directory at once each keep every file.
         char stamp[32];
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
         const std::filesystem::path dir(settings.save_dir);
-        std::filesystem::path path;
-        std::error_code ec;
-        for (int n = ++saves;; n = ++saves) {
-            name = std::string("zelvane-") + stamp + "-" + std::to_string(n) + ".png";
-            path = dir / name;
-            if (!std::filesystem::exists(path, ec) && !ec) break;
-            if (ec) return Refuse(res, 500, "cannot look into " + settings.save_dir);
+        const auto next_name = [&] {
+            return (dir /
+                    (std::string("zelvane-") + stamp + "-" + std::to_string(++saves) + ".png"))
+                .string();
+        };
+        OutputFile file;
+        std::string path;
+        if (!file.Open(next_name(), &error) || !WritePngTo(&file, RowsOf(frame), &error) ||
+            !file.CommitAsNew(next_name, &path, &error)) {
+            return Refuse(res, 500, error);
         }
-        if (!WritePng(path.string(), frame, &error)) return Refuse(res, 500, error);
+        name = std::filesystem::path(path).filename().string();
         // The directory as the system names it: "." would tell the page's user nothing.
+        std::error_code ec;
         std::filesystem::path where = std::filesystem::weakly_canonical(dir, ec);
         if (ec) where = std::filesystem::absolute(dir, ec);
-        res.set_content(
-            json{{"file", name}, {"dir", where.string()}, {"depth", deep ? 16 : 8}}.dump(
-                -1, ' ', false, json::error_handler_t::replace),
-            "application/json");
+        const std::string message = "Saved " + Quoted(name) + " (" + (deep ? "16" : "8") +
+                                    " bits) in " + Quoted(where.string());
+        res.set_content(json{{"file", name},
+                             {"dir", where.string()},
+                             {"depth", deep ? 16 : 8},
+                             {"message", message}}
+                            .dump(-1, ' ', false, json::error_handler_t::replace),
+                        "application/json");
     }
 
     void Routes() {
-        http.set_payload_max_length(kViewMaxBody);
-        http.set_read_timeout(10, 0);
-        http.set_write_timeout(10, 0);
-        http.set_keep_alive_max_count(1000);
-        // An idle connection keeps a worker until this runs out, and the server stops only when
-        // every worker is done: a short wait makes Ctrl-C end the view at once.
-        http.set_keep_alive_timeout(1);
         // Headers and body go out in two writes: without this the body of a small answer
         // waits for the delayed acknowledgement of the headers, some 40 ms.
         http.set_tcp_nodelay(true);
         http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Cache-Control", "no-store");
+            res.set_header("X-Content-Type-Options", "nosniff");
+            // No page elsewhere may frame the page or load its frames and answers, refusals
+            // included.
+            res.set_header("X-Frame-Options", "DENY");
+            res.set_header("Cross-Origin-Resource-Policy", "same-origin");
             // A page elsewhere must not reach the module through a name that resolves here, nor
             // write to it from its own origin.
             if (req.get_header_value("Host") != host) {
@@ -480,11 +575,17 @@ struct ViewServer::Impl {
             }
             if (req.has_header("Origin") && req.get_header_value("Origin") != origin) {
                 Refuse(res, 403,
-                       "requests from " + req.get_header_value("Origin") + " are refused");
+                       "requests from " + Quoted(req.get_header_value("Origin")) + " are refused");
                 return httplib::Server::HandlerResponse::Handled;
             }
-            res.set_header("Cache-Control", "no-store");
-            res.set_header("X-Content-Type-Options", "nosniff");
+            // Other accounts on the machine reach the loopback address too.
+            if (!token.Admits(req)) {
+                Refuse(res, 403,
+                       "this view asks for its token: open the address that zelvane view "
+                       "printed, or send ?token=T or the header Authorization: Bearer T");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            token.Remember(req, res);
             return httplib::Server::HandlerResponse::Unhandled;
         });
         for (std::size_t i = 0; i < kViewAssetCount; ++i) {
@@ -493,7 +594,8 @@ struct ViewServer::Impl {
             const std::string path = name == "index.html" ? "/" : "/" + name;
             http.Get(path, [a](const httplib::Request&, httplib::Response& res) {
                 res.set_header("Content-Security-Policy",
-                               "default-src 'self'; img-src 'self' blob: data:; object-src 'none'");
+                               "default-src 'self'; img-src 'self' blob: data:; object-src 'none'; "
+                               "frame-ancestors 'none'");
                 res.set_content(reinterpret_cast<const char*>(a.data), a.size, a.type);
             });
         }
@@ -517,8 +619,8 @@ struct ViewServer::Impl {
             if (res.status == 404) {
                 res.set_content("no such page or API\n", kPlain);
             } else if (res.status == 413) {
-                res.set_content("the body is over " + std::to_string(kViewMaxBody) + " bytes\n",
-                                kPlain);
+                res.set_content(
+                    "the body is over " + std::to_string(ViewLimits::kBody) + " bytes\n", kPlain);
             } else {
                 res.set_content("refused with status " + std::to_string(res.status) + "\n", kPlain);
             }
@@ -529,21 +631,26 @@ struct ViewServer::Impl {
 ViewServer::ViewServer(RenderSession& session, const RenderOptions& o, ViewSettings settings)
     : impl_(std::make_unique<Impl>(session, o, std::move(settings))) {
     impl_->Routes();
+    impl_->NoteReach();  // values --param took past the range come back too
+    impl_->host = "127.0.0.1:0";
+    impl_->origin = "http://" + impl_->host;
+    impl_->token = TokenCheck(impl_->settings.token, 0);
 }
 
 ViewServer::~ViewServer() { Stop(); }
 
 bool ViewServer::Bind(int port, std::string* error) {
-    const int bound = port == 0 ? impl_->http.bind_to_any_port("127.0.0.1")
-                                : (impl_->http.bind_to_port("127.0.0.1", port) ? port : -1);
-    if (bound <= 0) {
-        *error = "cannot listen on 127.0.0.1:" + std::to_string(port);
-        return false;
-    }
+    const int bound = impl_->http.BindExclusive("127.0.0.1", port, error);
+    if (bound <= 0) return false;
     port_ = bound;
     impl_->host = "127.0.0.1:" + std::to_string(port_);
     impl_->origin = "http://" + impl_->host;
+    impl_->token = TokenCheck(impl_->settings.token, port_);
     return true;
+}
+
+std::string ViewServer::AnswerBytes(const std::string& bytes) {
+    return impl_->http.AnswerBytes(bytes);
 }
 
 bool ViewServer::Serve() {
@@ -566,7 +673,7 @@ void ViewServer::Stop() {
     // stopping it, since a stop before then would be lost.
     while (!impl_->serve_ended) {
         if (impl_->http.is_running()) {
-            impl_->http.stop();
+            impl_->http.Halt();
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

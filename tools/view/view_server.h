@@ -1,8 +1,9 @@
 // The web server of `zelvane view`: a simulated host with one effect instance (a RenderSession)
 // behind a JSON API and the page of its composition window. Every request that reaches the
 // module runs under one lock, since the module's module-wide state allows one command at a time.
-// Listens on the loopback address only, answers only to its own Host and Origin, caps bodies,
-// and opens no path that a request names.
+// Listens on the loopback address only, answers only to its own Host and Origin and to requests
+// that carry its token (view_token.h), reads requests within caps (view_transport.h), and opens
+// no path that a request names.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,8 @@ struct ViewSettings {
     std::vector<std::string> render_args;
     // Where "Save place" keeps the user's presets (UserPresetDir); empty: the view keeps none.
     std::string preset_dir;
+    std::string token;  // the secret every request must carry; none admits no request
 };
-
-// Largest request body, in bytes: an event script of some ten thousand lines.
-inline constexpr std::size_t kViewMaxBody = 1 << 18;
 
 class ViewServer {
 public:
@@ -44,6 +43,10 @@ public:
     bool Serve();
     // Makes Serve return once the requests under way are answered; from any thread.
     void Stop();
+
+    // The answers to the bytes of one connection whose client sent them and half-closed, as
+    // Serve would give them; without Bind the server's address is 127.0.0.1:0. For fuzzing.
+    std::string AnswerBytes(const std::string& bytes);
 
 private:
     struct Impl;

@@ -196,4 +196,31 @@ TEST_F(OutputFileInProcess, WhatIsNotCommittedLeavesNothing) {
     EXPECT_EQ(Entries(), 2u);
 }
 
+// Committed as new: names that exist (a file, a directory, a dangling link) are passed over and
+// left as they were; the file takes the first free name, and nothing else is left.
+TEST_F(OutputFileInProcess, ANewFileTakesTheFirstFreeNameAndReplacesNone) {
+    std::string error;
+    ASSERT_TRUE(Write(Path("n-1.png"), "someone's", true, &error)) << error;
+    fs::create_directory(Path("n-2.png"));
+    int n = 0;
+    const auto next = [&] { return Path(("n-" + std::to_string(++n) + ".png").c_str()); };
+    OutputFile file;
+    ASSERT_TRUE(file.Open(next(), &error)) << error;
+    n = 0;
+    ASSERT_TRUE(file.Write("mine", 4, &error)) << error;
+    std::string taken;
+    ASSERT_TRUE(file.CommitAsNew(next, &taken, &error)) << error;
+    EXPECT_EQ(taken, Path("n-3.png"));
+    EXPECT_EQ(Read(Path("n-3.png")), "mine");
+    EXPECT_EQ(Read(Path("n-1.png")), "someone's");
+    EXPECT_TRUE(fs::is_directory(Path("n-2.png")));
+    EXPECT_EQ(Entries(), 3u);
+    // Every name taken: the file is given up, nothing left of it.
+    OutputFile other;
+    ASSERT_TRUE(other.Open(Path("n-1.png"), &error)) << error;
+    EXPECT_FALSE(other.CommitAsNew([&] { return Path("n-1.png"); }, &taken, &error));
+    EXPECT_NE(error.find("every name tried exists"), std::string::npos) << error;
+    EXPECT_EQ(Entries(), 3u);
+}
+
 }  // namespace

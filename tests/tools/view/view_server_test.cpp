@@ -3,6 +3,7 @@
 // the frames of `zelvane render`, foreign hosts and origins are refused, requests are served one
 // at a time, and shutting down leaves nothing of the module behind.
 #include "view/view_server.h"
+#include "view/view_transport.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -108,6 +109,9 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The token of every rig; the guard's own tests (view_guard_test.cpp) refuse requests without it.
+constexpr char kToken[] = "view-server-test-token";
+
 // A view as `zelvane view --size 64x36` serves it, with its own simulated host.
 class ViewRig {
 public:
@@ -121,11 +125,13 @@ public:
         settings.render_options = " --size 64x36";  // as zelvane view writes it back
         settings.render_args = {"--size", "64x36"};
         settings.preset_dir = preset_dir;
+        settings.token = kToken;
         server_ = std::make_unique<ViewServer>(session_, o_, settings);
         EXPECT_TRUE(server_->Bind(0, &error)) << error;
         serving_ = std::thread([this] { server_->Serve(); });
         client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
         client_->set_read_timeout(60, 0);
+        client_->set_bearer_token_auth(kToken);
     }
     ~ViewRig() { Shutdown(); }
 
@@ -473,7 +479,7 @@ TEST(ViewServer, RefusesForeignHostsAndOrigins) {
 TEST(ViewServer, CapsBodies) {
     ViewRig rig;
     std::string script;
-    while (script.size() <= kViewMaxBody) script += "key 0x8000002E\n";
+    while (script.size() <= ViewLimits::kBody) script += "key 0x8000002E\n";
     const auto res = rig.Client().Post("/api/events", script, "text/plain");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 413);
@@ -492,6 +498,7 @@ TEST(ViewServer, ConcurrentRequestsAreServedOneAtATime) {
         clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", rig.Port());
             client.set_read_timeout(60, 0);
+            client.set_bearer_token_auth(kToken);
             for (int i = 0; i < kPans; ++i) {
                 const auto e = client.Post("/api/events", "key 43 mod=200\n", "text/plain");
                 const auto f = client.Get(i % 2 ? "/api/frame?downsample=1/2" : "/api/frame");
@@ -668,6 +675,7 @@ TEST(ViewServer, TheHistoryOutlivesThePageAndStepsBackAndForth) {
     EXPECT_EQ(rig.State()["history"], (json{{"undo", 2}, {"redo", 0}}));
     // A reload is a new page on the same server: another client sees the same history.
     httplib::Client reloaded("127.0.0.1", rig.Port());
+    reloaded.set_bearer_token_auth(kToken);
     const auto res = reloaded.Post("/api/history/undo", "", "application/json");
     ASSERT_TRUE(res && res->status == 200);
     const json undone = json::parse(res->body);

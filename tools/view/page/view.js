@@ -723,7 +723,7 @@ function setUpToolbar() {
       await view.events;
       const res = await request(`/api/save?depth=${$('save-depth').value}`, { method: 'POST' });
       const saved = await res.json();
-      message(`Saved ${saved.file} (${saved.depth} bits) in '${saved.dir}'`);
+      message(saved.message);
     } catch (e) {
       message(e.message);
     }
