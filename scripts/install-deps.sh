@@ -15,8 +15,9 @@ packages+=(python3 frei0r-plugins)
 # The OBS source module's headers and libobs (with its OpenGL renderer), and its test's X server
 # with Mesa's software OpenGL.
 packages+=(libobs-dev xvfb libgl1-mesa-dri)
-# The render-farm recipes of docs/animation.md, tested on one machine with GNU parallel.
-packages+=(parallel)
+# The render-farm recipes of docs/farm.md: GNU parallel on one machine, and Slurm as a cluster of
+# one node that the test starts in a scratch directory (the packages' own services stay unused).
+packages+=(parallel slurmctld slurmd slurm-client munge)
 # The locale sources from which the number tests make a locale with a decimal comma.
 packages+=(locales)
 # make fuzz: clang with its sanitizer and libFuzzer runtimes.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/frame_selection.h"
 #include "cli/keyframes.h"
 #include "cli/open_session.h"
 #include "cli/param_reference.h"
@@ -22,8 +23,8 @@
 #include "cli/render_options.h"
 #include "cli/subcommand.h"
 #include "cli/worker_args.h"
-#include "imageio/image_files.h"
 #include "imageio/argb_writer.h"
+#include "imageio/image_files.h"
 #include "imageio/output_file.h"
 #include "imageio/png_writer.h"
 #include "imageio/png_zlib_encoder.h"
@@ -46,6 +47,10 @@ const OptionRow kAnimateOnly[] = {
      "the value of parameter NAME at FRAME (from 0); repeatable (see below)"},
     {"frame-range", OptionKind::Text, "A-B",
      "render only frames A to B (from 0, both included) of the N; files keep their numbers"},
+    {"slice", OptionKind::Text, "K/N",
+     "render only the frames f with f mod N = K, K from 0 to N-1 (of the range, if given)"},
+    {"skip-existing", OptionKind::Flag, "",
+     "leave every frame whose file is there, so that a rerun finishes a killed run"},
     {"raw-video", OptionKind::Flag, "",
      "write raw RGBA frames to standard output instead of files"},
     {"jobs", OptionKind::Integer, "N",
@@ -53,13 +58,20 @@ const OptionRow kAnimateOnly[] = {
      "process)"},
 };
 
+// --quiet, which also keeps back the line on the frames --skip-existing leaves.
+RenderOptionRow QuietForAnimate() {
+    RenderOptionRow quiet = kQuietOption;
+    quiet.row.help = "no progress bar, and no line on the frames --skip-existing leaves";
+    return quiet;
+}
+
 // The options of `zelvane render` (its -o default aside), then the animation's own.
 const std::vector<RenderOptionRow> kAnimateRows = [] {
     std::vector<RenderOptionRow> rows = RenderRows(
         ValueOptions(), {OutputOption("PATTERN",
                                       "file names with one %d for the frame number, .png or .argb "
                                       "(default frame_%05d.png)"),
-                         kQuietOption});
+                         QuietForAnimate()});
     for (const OptionRow& row : kAnimateOnly) rows.push_back(Unbound(row));
     return rows;
 }();
@@ -86,7 +98,22 @@ value, after the last key the last one's.
 --frame-range A-B renders frames A to B of the --frames N, with the same keys, so the same
 frames as a whole run, and names the files by their numbers in the whole run: commands with
 ranges that cover 0 to N-1 make exactly the files of one command (e.g. one range per job of a
-render farm; see docs/animation.md).
+render farm; see docs/farm.md).
+
+--slice K/N renders the frames f with f mod N = K (K from 0 to N-1), every N-th frame from
+frame K, and names the files as --frame-range does: the slices 0/N to N-1/N together make
+exactly the files of one command. Every slice gets deep and shallow frames alike, so N tasks
+of a job array end close together, e.g. in a Slurm array of N tasks:
+  --slice "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" --jobs "$SLURM_CPUS_PER_TASK"
+With --frame-range A-B a slice is the frames of A to B with f mod N = K (by their numbers in
+the whole run); a slice may then have no frames, and renders none. Not with --raw-video: a
+slice is not a stream.
+
+--skip-existing leaves every frame whose file is there (a file that is not empty, through
+links) and says on stderr how many it left (not with --quiet). Files are written whole or not
+at all (a temporary file, renamed when complete), so a file that is there is complete, and a
+rerun of a killed or requeued task with the same options renders just the frames it lacks.
+The files are not read: give each animation a directory of its own.
 
 -o PATTERN names each frame's file: the first %d (with an optional zero flag and width, e.g.
 %05d) becomes the frame number from 0; %% is a '%'. With more than one frame the pattern must
@@ -166,34 +193,17 @@ bool ParsePattern(const std::string& text, FramePattern* p, std::string* error) 
     return true;
 }
 
-// "A-B" with 0 <= A <= B < frames.
-bool ParseFrameRange(const std::string& text, std::int64_t frames, std::int64_t* first,
-                     std::int64_t* last, std::string* error) {
-    const std::size_t dash = text.find('-');
-    const auto number = [](const std::string& digits, std::int64_t* v) {
-        if (digits.empty() || digits.size() > 9 ||
-            digits.find_first_not_of("0123456789") != std::string::npos) {
-            return false;
-        }
-        *v = std::stoll(digits);
-        return true;
-    };
-    if (dash == std::string::npos || !number(text.substr(0, dash), first) ||
-        !number(text.substr(dash + 1), last) || *first > *last || *last >= frames) {
-        *error = "--frame-range takes A-B with 0 <= A <= B <= " + std::to_string(frames - 1) +
-                 " (the last of the --frames), not " + Quoted(text);
-        return false;
-    }
-    return true;
-}
-
-// What a run renders and where it goes: frames first to first + count - 1 of the sequence.
+// What a run renders and where it goes: the frames, by their numbers in the whole sequence, in
+// the order they are rendered (and, for raw video, written).
 struct Sequence {
-    std::int64_t first = 0;
-    std::int64_t count = 0;
+    std::vector<std::int64_t> frames;
+    std::int64_t count = 0;  // frames.size()
     bool raw = false;
     FramePattern pattern;
     std::function<std::vector<ParamSetting>(std::int64_t frame)> frame_values;
+
+    // The number in the whole sequence of the run's i-th frame.
+    std::int64_t Frame(std::int64_t i) const { return frames[static_cast<std::size_t>(i)]; }
 };
 
 std::string FramesDone(std::int64_t done, std::int64_t count, double seconds) {
@@ -294,7 +304,7 @@ bool RenderInProcess(RenderSession& session, const RenderOptions& o, const Seque
     const bool behind = !seq.raw && o.format == ImageFormat::Png && PngThreads() > 1;
     PngBehind png;
     for (; done < seq.count; ++done) {
-        const std::int64_t frame = seq.first + done;
+        const std::int64_t frame = seq.Frame(done);
         session.ResetParams();
         if (!session.SetParams(seq.frame_values(frame), error) || !session.Render(error)) {
             *error = "frame " + std::to_string(frame) + ": " + *error;
@@ -340,106 +350,187 @@ void ShareThePngThreads(int jobs) {
 // instead of the others idling while one renders the last, often deepest, frame alone.
 constexpr std::int32_t kTailBands = 3;
 
-// Frames handed out to worker processes as they become free. Files are written as frames come
-// back; raw video is written in frame order, and a frame goes out only while fewer than
-// kRawWindow frames per worker wait for the ones before them, so a slow reader holds the
-// workers back instead of filling memory. frame: the command's output image, whose size every
-// frame has.
-//
-// Raw frames lie in the slots of the memory the workers share with this process, one slot per
-// frame out or waiting, so never more than the window's: kRawWindow slots of its own for each
-// worker, which it gets whenever one is free, so that a worker keeps writing into the pages
-// it has mapped already; another free one when both wait to be written. The bands of a frame
-// go into its slot, each at its rows.
-bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const RenderOptions& o,
-                     const Sequence& seq, const ImageRows& frame, ProgressBar& bar,
-                     std::int32_t* width, std::int32_t* height, std::string* error) {
-    constexpr std::int64_t kRawWindow = 2;
-    const std::int64_t window = kRawWindow * jobs;
-    const std::size_t row_bytes = frame.RowBytes();
-    const std::size_t frame_bytes = RawVideoBytes(frame);
-    // Jobs: frames 0 to whole - 1 each whole, then the last `tail` frames in `bands` bands each.
-    const std::int32_t bands = std::min(kTailBands, frame.height);
-    const std::int64_t tail = seq.raw && bands > 1 ? std::min<std::int64_t>(jobs, seq.count) : 0;
-    const std::int64_t whole = seq.count - tail;
-    const std::int64_t job_count = whole + tail * bands;
-    const auto frame_of = [&](std::int64_t job) {
-        return job < whole ? job : whole + (job - whole) / bands;
-    };
-    const auto band_of = [&](std::int64_t job) {  // -1: the whole frame
-        return job < whole ? -1 : static_cast<std::int32_t>((job - whole) % bands);
-    };
-    const auto band_top = [&](std::int32_t band) { return EvenBandTop(frame.height, band, bands); };
-    // Raw frames by number in the run: the parts still to come, and those that came.
-    struct Arriving {
+// The jobs of an animation on workers: frames 0 to whole - 1 each whole, then the last `tail`
+// frames (one per worker, raw video only) in `bands` bands each.
+class AnimationJobs {
+public:
+    AnimationJobs(const Sequence& seq, std::int32_t height, int jobs)
+        : height_(height), bands_(std::min(kTailBands, height)) {
+        const std::int64_t tail =
+            seq.raw && bands_ > 1 ? std::min<std::int64_t>(jobs, seq.count) : 0;
+        whole_ = seq.count - tail;
+        count_ = whole_ + tail * bands_;
+    }
+    std::int64_t Count() const { return count_; }
+    std::int32_t Bands() const { return bands_; }
+    // The frame (its index in the run) of a job, and its band; -1 for the whole frame.
+    std::int64_t FrameOf(std::int64_t job) const {
+        return job < whole_ ? job : whole_ + (job - whole_) / bands_;
+    }
+    std::int32_t BandOf(std::int64_t job) const {
+        return job < whole_ ? -1 : static_cast<std::int32_t>((job - whole_) % bands_);
+    }
+    std::int32_t Top(std::int32_t band) const { return EvenBandTop(height_, band, bands_); }
+    std::int32_t Rows(std::int64_t job) const {
+        const std::int32_t band = BandOf(job);
+        return band < 0 ? height_ : Top(band + 1) - Top(band);
+    }
+    // The share of a frame a job is.
+    double Part(std::int64_t job) const { return BandOf(job) < 0 ? 1.0 : 1.0 / bands_; }
+
+private:
+    std::int32_t height_;
+    std::int32_t bands_;
+    std::int64_t whole_ = 0;
+    std::int64_t count_ = 0;
+};
+
+// The slots of the shared memory that raw frames lie in, one per frame out or waiting:
+// kRawWindow slots of its own for each worker, which it gets whenever one is free, so that a
+// worker keeps writing into the pages it has mapped already; another free one when both wait to
+// be written.
+class RawSlots {
+public:
+    static constexpr std::int64_t kRawWindow = 2;
+    explicit RawSlots(int jobs) {
+        for (std::int32_t slot = 0; slot < kRawWindow * jobs; ++slot) free_.insert(slot);
+    }
+    // The slot of frame f, given to it now for worker `worker` if it has none; -1 if none free
+    // (never, while the window holds).
+    std::int32_t For(std::int64_t f, int worker) {
+        if (const auto held = of_.find(f); held != of_.end()) return held->second;
+        if (free_.empty()) return -1;
+        const auto own = static_cast<std::int32_t>(kRawWindow * worker);
+        auto slot = free_.lower_bound(own);
+        if (slot == free_.end() || *slot >= own + kRawWindow) slot = free_.begin();
+        of_[f] = *slot;
+        const std::int32_t given = *slot;
+        free_.erase(slot);
+        return given;
+    }
+    std::int32_t Held(std::int64_t f) const {
+        const auto held = of_.find(f);
+        return held != of_.end() ? held->second : -1;
+    }
+    void Free(std::int64_t f) {
+        if (const auto held = of_.find(f); held != of_.end()) {
+            free_.insert(held->second);
+            of_.erase(held);
+        }
+    }
+
+private:
+    std::set<std::int32_t> free_;
+    std::map<std::int64_t, std::int32_t> of_;  // raw frames out or waiting, by number
+};
+
+// Raw frames put together from their parts, handed on whole in frame order.
+class RawFrames {
+public:
+    // Part `band` (-1: the whole frame) of `bands` of frame f; then every frame now whole from
+    // the next one on goes to hand_on(f, parts) -> bool, in order.
+    template <typename HandOn>
+    bool Arrive(std::int64_t f, std::int32_t band, std::int32_t bands, WorkResult&& part,
+                HandOn&& hand_on) {
+        Parts& parts = arriving_[f];
+        if (parts.parts.empty()) {
+            parts.parts.resize(band < 0 ? 1 : static_cast<std::size_t>(bands));
+            parts.missing = static_cast<std::int32_t>(parts.parts.size());
+        }
+        parts.parts[static_cast<std::size_t>(std::max(band, 0))] = std::move(part);
+        if (--parts.missing == 0) {
+            complete_.Put(f, std::move(parts.parts));
+            arriving_.erase(f);
+        }
+        return complete_.Release(hand_on);
+    }
+    // The frame written next: every one before it is out.
+    std::int64_t Next() const { return complete_.Next(); }
+
+private:
+    struct Parts {
         std::int32_t missing = 0;
         std::vector<WorkResult> parts;
     };
-    std::map<std::int64_t, Arriving> arriving;
-    InOrder<std::vector<WorkResult>> complete;  // raw frames whose every part came
-    WorkDone work;                              // in frames
-    std::set<std::int32_t> free_slots;          // worker w's own: kRawWindow x w on
-    for (std::int32_t slot = 0; slot < window; ++slot) free_slots.insert(slot);
-    std::map<std::int64_t, std::int32_t> slot_of;  // raw frames out or waiting, by number
-    std::int64_t done = 0;                         // frames
+    std::map<std::int64_t, Parts> arriving_;
+    InOrder<std::vector<WorkResult>> complete_;
+};
+
+// The parts of a raw frame to standard output: one run of the slot when they lie there, as they
+// do.
+bool WriteRawParts(std::int64_t frame, const std::vector<WorkResult>& parts, std::string* why) {
+    for (const WorkResult& part : parts) {
+        const bool ok = part.shared != nullptr
+                            ? WriteRaw(frame, part.shared, part.shared_size, why)
+                            : WriteRaw(frame, part.bytes.data(), part.bytes.size(), why);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Frames handed out to worker processes as they become free. Files are written as frames come
+// back; raw video is written in frame order, and a frame goes out only while fewer than
+// RawSlots::kRawWindow frames per worker wait for the ones before them, so a slow reader holds
+// the workers back instead of filling memory. frame: the command's output image, whose size
+// every frame has. The bands of a raw frame go into its slot, each at its rows.
+bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const RenderOptions& o,
+                     const Sequence& seq, const ImageRows& frame, ProgressBar& bar,
+                     std::int32_t* width, std::int32_t* height, std::string* error) {
+    const std::int64_t window = RawSlots::kRawWindow * jobs;
+    const std::size_t row_bytes = frame.RowBytes();
+    const AnimationJobs plan(seq, frame.height, jobs);
+    RawSlots slots(jobs);
+    RawFrames raw;
+    WorkDone work;          // in frames
+    std::int64_t done = 0;  // frames
     const auto show = [&] {
         bar.Update(work.Total() / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     };
-    const auto part_share = [&](std::int64_t job) { return band_of(job) < 0 ? 1.0 : 1.0 / bands; };
     PoolCallbacks cb;
     cb.request = [&](std::int64_t job, int worker) {
         work.Start(job);
-        const std::int64_t f = frame_of(job);
-        const std::int32_t band = band_of(job);
+        const std::int64_t f = plan.FrameOf(job);
+        const std::int32_t band = plan.BandOf(job);
         WorkRequest r;
-        r.settings = seq.frame_values(seq.first + f);
-        r.form =
-            seq.raw ? ResultForm::RawVideo : FileForm(o.format);
-        if (!seq.raw) r.path = seq.pattern.Name(seq.first + f);
+        r.settings = seq.frame_values(seq.Frame(f));
+        r.form = seq.raw ? ResultForm::RawVideo : FileForm(o.format);
+        if (!seq.raw) r.path = seq.pattern.Name(seq.Frame(f));
         if (band >= 0) {
             // The neighbours' rows whatever the passes: the bytes are the same either way.
-            SetBand(&r, BandWithMargin(band_top(band), band_top(band + 1), frame.height,
+            SetBand(&r, BandWithMargin(plan.Top(band), plan.Top(band + 1), frame.height,
                                        kNeighbourRows));
         }
         if (!seq.raw) return r;
-        if (band <= 0 && !free_slots.empty()) {  // never empty while the window holds
-            const auto own = static_cast<std::int32_t>(kRawWindow * worker);
-            auto slot = free_slots.lower_bound(own);
-            if (slot == free_slots.end() || *slot >= own + kRawWindow) slot = free_slots.begin();
-            slot_of[f] = *slot;
-            free_slots.erase(slot);
-        }
-        if (const auto slot = slot_of.find(f); slot != slot_of.end()) {
-            r.slot = slot->second;
-            r.slot_offset = band < 0 ? 0
-                                     : static_cast<std::int64_t>(band_top(band)) *
-                                           static_cast<std::int64_t>(row_bytes);
+        r.slot = band <= 0 ? slots.For(f, worker) : slots.Held(f);
+        if (r.slot >= 0 && band > 0) {
+            r.slot_offset =
+                static_cast<std::int64_t>(plan.Top(band)) * static_cast<std::int64_t>(row_bytes);
         }
         return r;
     };
     cb.abandoned = [&](std::int64_t job) {
-        if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.first + frame_of(job)));
+        if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.Frame(plan.FrameOf(job))));
     };
     if (seq.raw) {
-        cb.ready = [&](std::int64_t job) { return frame_of(job) < complete.Next() + window; };
+        cb.ready = [&](std::int64_t job) { return plan.FrameOf(job) < raw.Next() + window; };
         cb.slots = static_cast<int>(window);
-        cb.slot_bytes = frame_bytes;
+        cb.slot_bytes = RawVideoBytes(frame);
     }
     cb.progress = [&](std::int64_t job, std::int32_t rows, std::int32_t total) {
-        work.Report(job, (total > 0 ? static_cast<double>(rows) / total : 0) * part_share(job));
+        work.Report(job, (total > 0 ? static_cast<double>(rows) / total : 0) * plan.Part(job));
         show();
     };
     cb.describe = [&](std::int64_t job) {
-        const std::int32_t band = band_of(job);
-        std::string text = "frame " + std::to_string(seq.first + frame_of(job));
+        const std::int32_t band = plan.BandOf(job);
+        std::string text = "frame " + std::to_string(seq.Frame(plan.FrameOf(job)));
         if (band >= 0) {
-            text += " (rows " + std::to_string(band_top(band)) + " to " +
-                    std::to_string(band_top(band + 1) - 1) + ")";
+            text += " (rows " + std::to_string(plan.Top(band)) + " to " +
+                    std::to_string(plan.Top(band + 1) - 1) + ")";
         }
         return text;
     };
     cb.done = [&](std::int64_t job, WorkResult&& result, std::string* why) {
-        work.Finish(job, part_share(job));
+        work.Finish(job, plan.Part(job));
         *width = result.width;
         *height = result.height;
         if (!seq.raw) {  // the worker wrote the file
@@ -447,47 +538,120 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
             show();
             return true;
         }
-        const std::int32_t band = band_of(job);
-        const std::size_t rows =
-            static_cast<std::size_t>(band < 0 ? frame.height : band_top(band + 1) - band_top(band));
         const std::size_t size =
             result.shared != nullptr ? result.shared_size : result.bytes.size();
-        if (size != rows * row_bytes) {
+        if (size != static_cast<std::size_t>(plan.Rows(job)) * row_bytes) {
             *why = cb.describe(job) + ": a worker sent a frame of another size";
             return false;
         }
-        const std::int64_t f = frame_of(job);
-        Arriving& parts = arriving[f];
-        if (parts.parts.empty()) {
-            parts.parts.resize(band < 0 ? 1 : static_cast<std::size_t>(bands));
-            parts.missing = static_cast<std::int32_t>(parts.parts.size());
-        }
-        parts.parts[static_cast<std::size_t>(std::max(band, 0))] = std::move(result);
-        if (--parts.missing == 0) {
-            complete.Put(f, std::move(parts.parts));
-            arriving.erase(f);
-        }
-        const bool written = complete.Release([&](std::int64_t n, std::vector<WorkResult> frame) {
-            // The parts in order: one run of the slot when they lie there, as they do.
-            for (const WorkResult& part : frame) {
-                const bool ok =
-                    part.shared != nullptr
-                        ? WriteRaw(seq.first + n, part.shared, part.shared_size, why)
-                        : WriteRaw(seq.first + n, part.bytes.data(), part.bytes.size(), why);
-                if (!ok) return false;
-            }
-            if (const auto slot = slot_of.find(n); slot != slot_of.end()) {
-                free_slots.insert(slot->second);
-                slot_of.erase(slot);
-            }
-            ++done;
-            return true;
-        });
+        const bool written =
+            raw.Arrive(plan.FrameOf(job), plan.BandOf(job), plan.Bands(), std::move(result),
+                       [&](std::int64_t n, std::vector<WorkResult> parts) {
+                           if (!WriteRawParts(seq.Frame(n), parts, why)) return false;
+                           slots.Free(n);
+                           ++done;
+                           return true;
+                       });
         show();
         return written;
     };
     if (!seq.raw && o.format == ImageFormat::Png) ShareThePngThreads(jobs);
-    return RunOnWorkers(jobs, args, job_count, cb, error);
+    return RunOnWorkers(jobs, args, plan.Count(), cb, error);
+}
+
+// What the animation's own options say, checked before the module is loaded.
+struct Animation {
+    long long frames = 0;
+    bool raw = false;
+    FramePattern pattern;
+    FrameRange range;
+    Slice slice;
+    bool skip_existing = false;
+    std::vector<Key> keys;
+};
+
+bool Refuse(std::string* error, const std::string& why) {
+    *error = why;
+    return false;
+}
+
+// False with the usage error in *error.
+bool ReadAnimation(const Options& options, const RenderOptions& o, Animation* a,
+                   std::string* error) {
+    if (!options.Has("frames")) return Refuse(error, "--frames N is required");
+    a->frames = options.Integer("frames", 0);
+    if (a->frames < 1 || a->frames > kMaxFrames) {
+        return Refuse(error, "--frames takes 1 to 1000000, not " + std::to_string(a->frames));
+    }
+    a->raw = options.Has("raw-video");
+    if (a->raw && options.Has("output")) return Refuse(error, "give -o or --raw-video, not both");
+    if (a->raw && IsTerminal(stdout)) {
+        return Refuse(error,
+                      "--raw-video writes binary frames; send standard output to a pipe or a file");
+    }
+    if (!a->raw && !ParsePattern(o.output, &a->pattern, error)) return false;
+    if (!a->raw && a->frames > 1 && !a->pattern.numbered) {
+        return Refuse(error, "-o needs a %d for the frame number when there are several frames");
+    }
+    a->range = FrameRange{0, a->frames - 1};
+    if (options.Has("frame-range") &&
+        !ParseFrameRange(options.Text("frame-range", ""), a->frames, &a->range, error)) {
+        return false;
+    }
+    if (options.Has("slice") && !ParseSlice(options.Text("slice", ""), &a->slice, error)) {
+        return false;
+    }
+    if (a->raw && options.Has("slice")) {
+        return Refuse(error,
+                      "--slice renders every N-th frame, which is no video: give -o PATTERN, not "
+                      "--raw-video");
+    }
+    a->skip_existing = options.Has("skip-existing");
+    if (a->raw && a->skip_existing) {
+        return Refuse(error,
+                      "--skip-existing leaves the frames whose files exist, and --raw-video "
+                      "writes no files: give -o PATTERN");
+    }
+    for (const std::string& text : options.All("key")) {
+        Key key;
+        if (!ParseKey(text, &key, error)) return false;
+        const std::uint16_t index = ParamIndexOf(key.name);
+        if (index == 0) {
+            return Refuse(error, "--key " + Quoted(text) + ": " + UnknownParamError(key.name));
+        }
+        key.name = ParamNameOf(index);  // one track whichever way the name is spelt
+        if (key.frame >= a->frames) {
+            return Refuse(error, "--key " + Quoted(text) + ": the frames are 0 to " +
+                                     std::to_string(a->frames - 1));
+        }
+        a->keys.push_back(key);
+    }
+    return true;
+}
+
+// One track per keyed parameter; its motion follows the kind the module registered. False
+// with the usage error in *error.
+bool MakeTracks(RenderSession& session, const std::vector<Key>& keys,
+                std::map<std::string, Track>* tracks, std::string* error) {
+    for (const Key& key : keys) {
+        ParamDef& param = session.Param(ParamIndexOf(key.name));
+        const bool linear = param.kind == ParamKind::FloatSlider || param.kind == ParamKind::Angle;
+        auto [track, added] =
+            tracks->try_emplace(key.name, key.name, linear ? Motion::Linear : Motion::Hold);
+        ParamDef trial = param;
+        std::string why;
+        if (!ApplyParamValue(key.value, &trial, &why)) {
+            return Refuse(error,
+                          "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
+        }
+        if (!track->second.Add(key, error)) return false;
+    }
+    for (const auto& [name, track] : *tracks) {
+        if (const std::string idle = track.IdleEaseWarning(); !idle.empty()) {
+            std::fprintf(stderr, "zelvane animate: warning: %s\n", idle.c_str());
+        }
+    }
+    return true;
 }
 
 int RunAnimate(const Subcommand& self, const Options& options) {
@@ -495,48 +659,17 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     o.output = "frame_%05d.png";
     std::string error;
     if (!ReadRenderOptions(options, kAnimateRows, &o, &error)) return UsageError(self, error);
-    if (!options.Has("frames")) return UsageError(self, "--frames N is required");
-    const long long frames = options.Integer("frames", 0);
-    if (frames < 1 || frames > kMaxFrames) {
-        return UsageError(self, "--frames takes 1 to 1000000, not " + std::to_string(frames));
-    }
-    const bool raw = options.Has("raw-video");
-    if (raw && options.Has("output")) return UsageError(self, "give -o or --raw-video, not both");
-    if (raw && IsTerminal(stdout)) {
-        return UsageError(self,
-                          "--raw-video writes binary frames; send standard output to a "
-                          "pipe or a file");
-    }
-    FramePattern pattern;
-    if (!raw && !ParsePattern(o.output, &pattern, &error)) return UsageError(self, error);
-    if (!raw && frames > 1 && !pattern.numbered) {
-        return UsageError(self, "-o needs a %d for the frame number when there are several frames");
-    }
-    std::int64_t first = 0;
-    std::int64_t last = frames - 1;
-    if (options.Has("frame-range") &&
-        !ParseFrameRange(options.Text("frame-range", ""), frames, &first, &last, &error)) {
-        return UsageError(self, error);
-    }
-    std::vector<Key> keys;
-    for (const std::string& text : options.All("key")) {
-        Key key;
-        if (!ParseKey(text, &key, &error)) return UsageError(self, error);
-        const std::uint16_t index = ParamIndexOf(key.name);
-        if (index == 0) {
-            return UsageError(self, "--key " + Quoted(text) + ": " + UnknownParamError(key.name));
-        }
-        key.name = ParamNameOf(index);  // one track whichever way the name is spelt
-        if (key.frame >= frames) {
-            return UsageError(self, "--key " + Quoted(text) + ": the frames are 0 to " +
-                                        std::to_string(frames - 1));
-        }
-        keys.push_back(key);
-    }
-    const std::int64_t count = last - first + 1;
+    Animation a;
+    if (!ReadAnimation(options, o, &a, &error)) return UsageError(self, error);
+    std::vector<std::int64_t> chosen = SliceFrames(a.range, a.slice);
+    const auto selected = static_cast<std::int64_t>(chosen.size());
+    const std::int64_t skipped =
+        a.skip_existing ? DropExisting(&chosen, [&](std::int64_t f) { return a.pattern.Name(f); })
+                        : 0;
+    const auto count = static_cast<std::int64_t>(chosen.size());
     int jobs = 1;
     if (!ReadJobs(options, UsableCores(), &jobs, &error)) return UsageError(self, error);
-    jobs = static_cast<int>(std::min<std::int64_t>(jobs, count));
+    jobs = static_cast<int>(std::clamp<std::int64_t>(count, 1, jobs));
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
     // With workers this session only checks the command: it fills no layer it never renders.
@@ -545,42 +678,32 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
         return bad_input ? InputError(self, error) : Failure(self, error);
     }
-    // One track per keyed parameter; its motion follows the kind the module registered.
     std::map<std::string, Track> tracks;
-    for (const Key& key : keys) {
-        ParamDef& param = session.Param(ParamIndexOf(key.name));
-        const bool linear = param.kind == ParamKind::FloatSlider || param.kind == ParamKind::Angle;
-        auto [track, added] =
-            tracks.try_emplace(key.name, key.name, linear ? Motion::Linear : Motion::Hold);
-        ParamDef trial = param;
-        std::string why;
-        if (!ApplyParamValue(key.value, &trial, &why)) {
-            return UsageError(self,
-                              "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
-        }
-        if (!track->second.Add(key, &error)) return UsageError(self, error);
-    }
-    for (const auto& [name, track] : tracks) {
-        if (const std::string idle = track.IdleEaseWarning(); !idle.empty()) {
-            std::fprintf(stderr, "zelvane animate: warning: %s\n", idle.c_str());
-        }
-    }
+    if (!MakeTracks(session, a.keys, &tracks, &error)) return UsageError(self, error);
     std::vector<std::string> notes;
     if (!session.SetParams(o.params, &error, &notes)) return UsageError(self, "--param " + error);
     PrintNotes(self, notes);
+    if (a.skip_existing && !o.quiet) {
+        std::fprintf(
+            stderr,
+            "zelvane animate: %lld of %lld frames skipped, their files exist; %lld to render\n",
+            static_cast<long long>(skipped), static_cast<long long>(selected),
+            static_cast<long long>(count));
+    }
 
     Sequence seq;
-    seq.first = first;
+    seq.frames = std::move(chosen);
     seq.count = count;
-    seq.raw = raw;
-    seq.pattern = pattern;
+    seq.raw = a.raw;
+    seq.pattern = a.pattern;
     seq.frame_values = [&](std::int64_t f) {
         std::vector<ParamSetting> values = o.params;
         for (const auto& [name, track] : tracks) values.push_back({name, track.ValueAt(f)});
         return values;
     };
     ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
-    std::int32_t width = 0, height = 0;
+    // A run whose frames are all there already still says the size it would render.
+    std::int32_t width = session.Output().width, height = session.Output().height;
     if (jobs == 1) {
         if (!RenderInProcess(session, o, seq, bar, &width, &height, &error)) {
             bar.Finish();
@@ -601,7 +724,7 @@ int RunAnimate(const Subcommand& self, const Options& options) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(raw ? stderr : stdout, "%lld frames, %dx%d, %.2f s, %.2f frames per second\n",
+    std::fprintf(a.raw ? stderr : stdout, "%lld frames, %dx%d, %.2f s, %.2f frames per second\n",
                  static_cast<long long>(count), width, height, seconds,
                  static_cast<double>(count) / seconds);
     return 0;

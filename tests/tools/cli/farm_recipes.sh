@@ -1,53 +1,59 @@
 #!/bin/sh
-# The render-farm recipes of docs/animation.md on one machine, at a small size: a job array (one
-# --frame-range per task index) and GNU parallel (one range per job) each make exactly the files
-# of one whole run.
-# Usage: farm_recipes.sh ZELVANE
+# The render-farm recipes of docs/farm.md on one machine, at a small size: GNU parallel's (one
+# --slice per job, without -S) and Grid Engine's (the script run once per task id 1 to 10, with
+# the variables Grid Engine sets) each make exactly the files of one whole run, and FFmpeg's line
+# makes a video of every frame. (tests/tools/cli/slurm_farm_test.sh runs the Slurm recipe on a
+# real cluster.)
+# Usage: farm_recipes.sh ZELVANE DOCS_FARM_MD
 set -eu
-zelvane=$1
+ZELVANE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+doc=$2
+export ZELVANE
+. "$(dirname "$0")/farm_doc.sh"
 command -v parallel >/dev/null || { echo "GNU parallel is missing: run scripts/install-deps.sh" >&2; exit 1; }
+command -v ffprobe >/dev/null || { echo "FFmpeg is missing: run scripts/install-deps.sh" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-frames=40
-per_task=7  # does not divide 40: the last range is short
-zoom() {
-    "$zelvane" animate --size 64x36 --quiet --frames $frames --param mandel_x=-0.743643887 \
-        --param mandel_y=0.131825904 --key 0:mandel_magnification=0:ease-in \
-        --key 39:mandel_magnification=12 "$@"
-}
+frames=40  # in 10 slices of 4
+size="--size 64x36 --quiet"
+recipe "$doc" zoom.sge >"$work/recipe.sge"
+localised "$work/recipe.sge" "$size" $frames >"$work/zoom.sge"
+recipe "$doc" zoom-parallel.sh >"$work/recipe-parallel.sh"
+needs "$work/recipe-parallel.sh" '-S node1,node2,node3 '
+# On one machine: no -S.
+localised "$work/recipe-parallel.sh" "$size" $frames | sed 's/-S node1,node2,node3 //' \
+    >"$work/zoom-parallel.sh"
+recipe "$doc" zoom-video.sh >"$work/recipe-video.sh"
+localised "$work/recipe-video.sh" "" $frames >"$work/zoom-video.sh"
 
-mkdir "$work/whole" "$work/array" "$work/parallel"
-zoom -o "$work/whole/zoom_%05d.png" >/dev/null
+mkdir "$work/whole" "$work/sge" "$work/parallel"
+# One whole run: the Grid Engine script as the one task of an array of one.
+ZOOM_DIR=$work/whole SGE_TASK_ID=1 SGE_TASK_LAST=1 NSLOTS=1 sh "$work/zoom.sge" >/dev/null
 
-# The job array: the scheduler runs the task script once per index 0..5.
-tasks=$(( (frames + per_task - 1) / per_task ))
-task=0
-while [ $task -lt $tasks ]; do
-    first=$((task * per_task))
-    last=$((first + per_task - 1))
-    [ $last -lt $frames ] || last=$((frames - 1))
-    zoom --jobs 1 --frame-range "$first-$last" -o "$work/array/zoom_%05d.png" >/dev/null
+# Grid Engine: task ids 1 to 10, as `qsub -t 1-10` numbers them, one slot each.
+task=1
+while [ $task -le 10 ]; do
+    ZOOM_DIR=$work/sge SGE_TASK_ID=$task SGE_TASK_LAST=10 NSLOTS=1 sh "$work/zoom.sge" >/dev/null
     task=$((task + 1))
 done
 
-# GNU parallel: one range per job, as many jobs at once as it likes.
-export zelvane
-for first in $(seq 0 $per_task $((frames - 1))); do
-    last=$((first + per_task - 1))
-    [ $last -lt $frames ] || last=$((frames - 1))
-    echo "$first-$last"
-done | parallel --will-cite --halt now,fail=1 "\"\$zelvane\" animate --size 64x36 --quiet --frames $frames \
-    --param mandel_x=-0.743643887 --param mandel_y=0.131825904 \
-    --key 0:mandel_magnification=0:ease-in --key 39:mandel_magnification=12 --jobs 1 \
-    --frame-range {} -o '$work/parallel/zoom_%05d.png' >/dev/null"
+ZOOM_DIR=$work/parallel sh "$work/zoom-parallel.sh" >/dev/null
 
 status=0
-for dir in array parallel; do
+for dir in sge parallel; do
     if ! diff -r "$work/whole" "$work/$dir" >/dev/null; then
         echo "the $dir recipe made other files than one whole run" >&2
         status=1
     fi
 done
 [ "$(ls "$work/whole" | wc -l)" -eq $frames ] || { echo "the whole run made no $frames files" >&2; status=1; }
+
+# The video, in a directory of its own (zoom-video.sh writes zoom.mp4 where it runs).
+mkdir "$work/video"
+(cd "$work/video" && ZOOM_DIR=$work/parallel sh "$work/zoom-video.sh" </dev/null >/dev/null 2>"$work/ffmpeg.err") ||
+    { cat "$work/ffmpeg.err" >&2; echo "the FFmpeg recipe failed" >&2; status=1; }
+count=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of csv=p=0 "$work/video/zoom.mp4" 2>/dev/null || true)
+[ "$count" = $frames ] || { echo "the video has '$count' frames, not $frames" >&2; status=1; }
 exit $status
