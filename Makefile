@@ -43,8 +43,9 @@ test-tsan: deps
 		png_bands_tests obs_source_tests view_threads_tests
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure -j $(JOBS)
 	@if [ -x $(TSAN_BUILD)/tests/tools/view/view_tests ]; then \
-		TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/tools/view/view_tests \
-		--gtest_filter='ViewServer.*OnWorkers*:ViewServer.AFrameOfOldValues*:ViewServer.TheJuliaInset*:ViewServer.WorkersEnd*:ViewServer.BandedPng*'; fi
+		TSAN_OPTIONS="halt_on_error=1 suppressions=$(abspath tests/support/tsan-suppressions.txt)" \
+		$(TSAN_BUILD)/tests/tools/view/view_tests \
+		--gtest_filter='-ViewGuard.FloodsAreRefusedWithTheServersMemoryBounded'; fi
 
 # `zelvane view` in Debian's headless Chromium, driven by playwright-core from npm (the lock
 # file pins it; no browser is downloaded).

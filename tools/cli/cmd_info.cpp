@@ -17,27 +17,6 @@ namespace {
 
 const OptionRow kInfoOptions[] = {kModuleOption};
 
-const char* KindName(ParamKind kind) {
-    switch (kind) {
-        case ParamKind::Layer:
-            return "layer";
-        case ParamKind::Angle:
-            return "angle";
-        case ParamKind::Checkbox:
-            return "checkbox";
-        case ParamKind::Popup:
-            return "popup";
-        case ParamKind::FloatSlider:
-            return "slider";
-        case ParamKind::GroupStart:
-            return "group";
-        case ParamKind::GroupEnd:
-            return "group end";
-    }
-    return "?";
-}
-
-
 // The first of the "|"-separated items.
 std::string FirstItem(const char* items) {
     const std::string all = items != nullptr ? items : "";
@@ -109,7 +88,7 @@ void PrintParameters(sim::SimHost& host) {
         const ParamDef& def = host.Registry().Def(i);
         defs.push_back(&def);
         const std::string identifier = ParamIdentifierOf(static_cast<std::uint16_t>(i + 1));
-        PrintRow(std::to_string(i + 1), identifier.c_str(), std::to_string(def.id), KindName(def.kind),
+        PrintRow(std::to_string(i + 1), identifier.c_str(), std::to_string(def.id), ParamKindText(def.kind),
                  def.name, RangeOf(def), DefaultOf(def));
     }
     std::printf("\nPopup items (by number, text, another name or a unique beginning)\n%s",

@@ -35,16 +35,6 @@ bool ParseSize(const std::string& text, std::int32_t* w, std::int32_t* h) {
     return true;
 }
 
-bool ParseFactor(const std::string& text, Rational* r) {
-    const auto slash = text.find('/');
-    std::int64_t n = 0, d = 0;
-    if (slash == std::string::npos || !ParseBoundedInt(text.substr(0, slash), 1, 65536, &n) ||
-        !ParseBoundedInt(text.substr(slash + 1), 1, 65536, &d)) {
-        return false;
-    }
-    *r = Rational{static_cast<std::int32_t>(n), static_cast<std::uint32_t>(d)};
-    return true;
-}
 
 // "--NAME" and its value, as two arguments.
 void Add(std::vector<std::string>* args, const char* name, const std::string& value) {
@@ -55,9 +45,6 @@ void Add(std::vector<std::string>* args, const char* name, const std::string& va
 // Exactly 1/1, the default: 2/2 is written back as given, since the module computes with both.
 bool IsOne(const Rational& r) { return r.num == 1 && r.den == 1; }
 
-std::string FactorText(const Rational& r) {
-    return std::to_string(r.num) + "/" + std::to_string(r.den);
-}
 
 // The settings a session is opened with, each read into its field and written back from it;
 // depth before alpha, whose range it sets.

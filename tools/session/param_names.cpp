@@ -52,6 +52,29 @@ constexpr ParamName kParamNames[] = {
 };
 // clang-format on
 
+struct KindName {
+    ParamKind kind;
+    const char* text;  // for people
+    const char* key;   // for scripts
+};
+
+constexpr KindName kKindNames[] = {
+    {ParamKind::Layer, "layer", "layer"},
+    {ParamKind::Angle, "angle", "angle"},
+    {ParamKind::Checkbox, "checkbox", "checkbox"},
+    {ParamKind::Popup, "popup", "popup"},
+    {ParamKind::FloatSlider, "slider", "slider"},
+    {ParamKind::GroupStart, "group", "group_start"},
+    {ParamKind::GroupEnd, "group end", "group_end"},
+};
+
+const KindName* KindOf(ParamKind kind) {
+    for (const KindName& k : kKindNames) {
+        if (k.kind == kind) return &k;
+    }
+    return nullptr;
+}
+
 const ParamName* RowOf(std::uint16_t index) {
     for (const ParamName& row : kParamNames) {
         if (row.index == index) return &row;
@@ -88,6 +111,16 @@ std::vector<std::string> ValueParamNames() {
         if (!row.group) names.emplace_back(row.name);
     }
     return names;
+}
+
+const char* ParamKindText(ParamKind kind) {
+    const KindName* k = KindOf(kind);
+    return k != nullptr ? k->text : "?";
+}
+
+const char* ParamKindKey(ParamKind kind) {
+    const KindName* k = KindOf(kind);
+    return k != nullptr ? k->key : "other";
 }
 
 std::string ParamIdentifierOf(std::uint16_t index) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/param_def.h"
 #include "params/param_index.h"
 
 namespace zv::tools {
@@ -22,6 +23,11 @@ std::uint16_t ParamIndexOf(const std::string& name);
 std::uint16_t ParamIndexOfId(std::int32_t id);
 // The names of the parameters that take a value (every one but the groups' starts and ends).
 std::vector<std::string> ValueParamNames();
+// A registered kind for people ("slider", "group end"), as zelvane info prints it, and as a key
+// for scripts ("slider", "group_end"), as the view's JSON gives it.
+const char* ParamKindText(ParamKind kind);
+const char* ParamKindKey(ParamKind kind);
+
 // The parameter's identifier as the module's sources spell it: PARAM_ and the name in upper
 // case ("PARAM_MANDEL_X"), or "(unknown)".
 std::string ParamIdentifierOf(std::uint16_t index);

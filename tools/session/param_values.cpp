@@ -71,6 +71,21 @@ bool Fail(std::string* error, const std::string& text) {
 
 }  // namespace
 
+bool ParseFactor(const std::string& text, Rational* factor) {
+    const auto slash = text.find('/');
+    std::int64_t n = 0, d = 0;
+    if (slash == std::string::npos || !ParseBoundedInt(text.substr(0, slash), 1, 65536, &n) ||
+        !ParseBoundedInt(text.substr(slash + 1), 1, 65536, &d)) {
+        return false;
+    }
+    *factor = Rational{static_cast<std::int32_t>(n), static_cast<std::uint32_t>(d)};
+    return true;
+}
+
+std::string FactorText(const Rational& factor) {
+    return std::to_string(factor.num) + "/" + std::to_string(factor.den);
+}
+
 std::int32_t DownsampledSide(std::int32_t side, const Rational& factor) {
     const double x = (static_cast<double>(factor.num) / factor.den) * side;
     if (x > 0) return static_cast<std::int32_t>(x + 0.5);
@@ -159,7 +174,8 @@ bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* erro
             if (!ParseFiniteNumber(text, &v)) return Fail(error, Quoted(text) + " is not a number");
             const auto& s = param->u.slider;
             if (v < s.valid_min || v > s.valid_max) {
-                const std::string range = NumberText(s.valid_min) + " to " + NumberText(s.valid_max);
+                const std::string range =
+                    NumberText(s.valid_min) + " to " + NumberText(s.valid_max);
                 if (past == nullptr || !EventsMovePastRange(past->index)) {
                     return Fail(error, Quoted(text) + " is outside " + range);
                 }

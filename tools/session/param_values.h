@@ -13,6 +13,11 @@
 
 namespace zv::tools {
 
+// "NUM/DEN", each a whole number from 1 to 65536, as --downsample and --pixel-aspect take it.
+bool ParseFactor(const std::string& text, Rational* factor);
+// The factor as ParseFactor reads it.
+std::string FactorText(const Rational& factor);
+
 // The image size for a full-resolution side and a downsample factor: RoundHalfUp(NUM/DEN * side).
 std::int32_t DownsampledSide(std::int32_t side, const Rational& factor);
 

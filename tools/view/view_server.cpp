@@ -24,6 +24,7 @@
 
 #include "imageio/output_file.h"
 #include "imageio/png_writer.h"
+#include "imageio/rgba_samples.h"
 #include "session/event_replay.h"
 #include "session/interact_script.h"
 #include "text/number_text.h"
@@ -53,39 +54,7 @@ void Refuse(httplib::Response& res, int status, const std::string& message) {
     res.set_content(message + "\n", kPlain);
 }
 
-// "NUM/DEN", each a whole number from 1 to 65536, as --downsample takes it.
-bool ParseFactor(std::string_view text, Rational* out) {
-    const auto slash = text.find('/');
-    if (slash == std::string_view::npos) return false;
-    const auto whole = [](std::string_view s, std::int64_t* v) {
-        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
-        return !s.empty() && ec == std::errc{} && end == s.data() + s.size() && *v >= 1 &&
-               *v <= 65536;
-    };
-    std::int64_t n = 0;
-    std::int64_t d = 0;
-    if (!whole(text.substr(0, slash), &n) || !whole(text.substr(slash + 1), &d)) return false;
-    *out = Rational{static_cast<std::int32_t>(n), static_cast<std::uint32_t>(d)};
-    return true;
-}
-
-std::string FactorText(const Rational& r) {
-    return std::to_string(r.num) + "/" + std::to_string(r.den);
-}
-
 double Degrees(Fixed f) { return static_cast<double>(f) / 65536.0; }
-
-std::vector<std::string> PopupItems(const char* items) {
-    std::vector<std::string> out;
-    if (items == nullptr) return out;
-    std::string_view rest(items);
-    for (;;) {
-        const auto bar = rest.find('|');
-        out.emplace_back(rest.substr(0, bar));
-        if (bar == std::string_view::npos) return out;
-        rest.remove_prefix(bar + 1);
-    }
-}
 
 std::string Label(const ParamDef& p) {
     return std::string(p.name, strnlen(p.name, kParamNameSize));
@@ -104,25 +73,6 @@ json ValueOf(const ParamDef& p) {
             return p.u.slider.value;
         default:
             return nullptr;
-    }
-}
-
-const char* KindText(ParamKind kind) {
-    switch (kind) {
-        case ParamKind::Popup:
-            return "popup";
-        case ParamKind::Checkbox:
-            return "checkbox";
-        case ParamKind::Angle:
-            return "angle";
-        case ParamKind::FloatSlider:
-            return "slider";
-        case ParamKind::GroupStart:
-            return "group_start";
-        case ParamKind::GroupEnd:
-            return "group_end";
-        default:
-            return "other";
     }
 }
 
@@ -225,7 +175,7 @@ struct ViewServer::Impl {
             json e = {{"index", i},
                       {"name", ParamNameOf(i)},
                       {"id", r.id},
-                      {"kind", KindText(r.kind)},
+                      {"kind", ParamKindKey(r.kind)},
                       {"label", Label(r)}};
             switch (r.kind) {
                 case ParamKind::GroupStart:
@@ -235,7 +185,7 @@ struct ViewServer::Impl {
                     group.clear();
                     break;
                 case ParamKind::Popup:
-                    e["items"] = PopupItems(r.u.popup.items);
+                    e["items"] = PopupItems(r);
                     e["default"] = r.u.popup.dflt;
                     break;
                 case ParamKind::Checkbox:
@@ -451,7 +401,7 @@ struct ViewServer::Impl {
         Rational ds = o.downsample;
         if (req.has_param("downsample")) {
             const std::string v = req.get_param_value("downsample");
-            if (!ParseFactor(v, &ds)) {
+            if (!ParseFactor(std::string(v), &ds)) {
                 return Refuse(res, 400,
                               "downsample takes NUM/DEN, each 1 to 65536, not '" + v + "'");
             }
@@ -562,12 +512,8 @@ struct ViewServer::Impl {
             // The page's own frames: what a canvas takes as it is, with nothing to encode or
             // decode on either side.
             body.resize(image.bytes.size());
-            for (std::size_t i = 0; i + 3 < body.size(); i += 4) {
-                body[i] = static_cast<char>(image.bytes[i + 1]);
-                body[i + 1] = static_cast<char>(image.bytes[i + 2]);
-                body[i + 2] = static_cast<char>(image.bytes[i + 3]);
-                body[i + 3] = static_cast<char>(image.bytes[i]);
-            }
+            RgbaRow8(image.bytes.data(), image.bytes.size() / 4,
+                     reinterpret_cast<unsigned char*>(body.data()));
         } else {
             std::vector<unsigned char> png;
             std::string error;
