@@ -733,14 +733,14 @@ int RunAnimate(const Subcommand& self, const Options& options) {
 }  // namespace
 
 const Subcommand kAnimateCommand = {
-    "animate",
-    "render a frame sequence from keyframes into numbered images or raw video",
-    "--frames N [--key FRAME:NAME=VALUE[:EASE] ...] [OPTIONS]",
-    kAnimateOptions.data(),
-    static_cast<int>(kAnimateOptions.size()),
-    RunAnimate,
-    kAnimateDetails,
-    ParameterHelp,
+    .name = "animate",
+    .summary = "render a frame sequence from keyframes into numbered images or raw video",
+    .usage = "--frames N [--key FRAME:NAME=VALUE[:EASE] ...] [OPTIONS]",
+    .options = kAnimateOptions.data(),
+    .option_count = static_cast<int>(kAnimateOptions.size()),
+    .run = RunAnimate,
+    .details = kAnimateDetails,
+    .help_tail = ParameterHelp,
 };
 
 }  // namespace zv::tools

@@ -153,13 +153,13 @@ Every option of 'zelvane render' applies; see 'zelvane render --help'.
 }  // namespace
 
 const Subcommand kInteractCommand = {
-    "interact",
-    "replay mouse and key events in the composition window; print or draw the result",
-    "--script FILE|- [OPTIONS]",
-    kInteractOptions.data(),
-    static_cast<int>(kInteractOptions.size()),
-    RunInteract,
-    kInteractDetails,
+    .name = "interact",
+    .summary = "replay mouse and key events in the composition window; print or draw the result",
+    .usage = "--script FILE|- [OPTIONS]",
+    .options = kInteractOptions.data(),
+    .option_count = static_cast<int>(kInteractOptions.size()),
+    .run = RunInteract,
+    .details = kInteractDetails,
 };
 
 }  // namespace zv::tools

@@ -90,13 +90,13 @@ int RunPresets(const Subcommand&, const Options& options) {
 }  // namespace
 
 const Subcommand kPresetsCommand = {
-    "presets",
-    "list the named places for --preset: the gallery's, then the user's",
-    "[--names] [--delete NAME]",
-    kPresetsOptions,
-    static_cast<int>(std::size(kPresetsOptions)),
-    RunPresets,
-    kPresetsDetails,
+    .name = "presets",
+    .summary = "list the named places for --preset: the gallery's, then the user's",
+    .usage = "[--names] [--delete NAME]",
+    .options = kPresetsOptions,
+    .option_count = static_cast<int>(std::size(kPresetsOptions)),
+    .run = RunPresets,
+    .details = kPresetsDetails,
 };
 
 }  // namespace zv::tools

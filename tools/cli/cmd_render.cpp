@@ -210,14 +210,14 @@ for large or slow frames (high quality, Brute Force, high escape limits).
 }  // namespace
 
 const Subcommand kRenderCommand = {
-    "render",
-    "render one frame of the effect into a PNG or .argb file",
-    "[OPTIONS]",
-    kRenderOptions.data(),
-    static_cast<int>(kRenderOptions.size()),
-    RunRender,
-    kRenderDetails.c_str(),
-    ParameterHelp,
+    .name = "render",
+    .summary = "render one frame of the effect into a PNG or .argb file",
+    .usage = "[OPTIONS]",
+    .options = kRenderOptions.data(),
+    .option_count = static_cast<int>(kRenderOptions.size()),
+    .run = RunRender,
+    .details = kRenderDetails.c_str(),
+    .help_tail = ParameterHelp,
 };
 
 }  // namespace zv::tools

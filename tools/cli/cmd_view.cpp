@@ -136,8 +136,13 @@ asked for.
 }  // namespace
 
 const Subcommand kViewCommand = {
-    "view",  kViewSummary, "[OPTIONS]", kViewOptions.data(), static_cast<int>(kViewOptions.size()),
-    RunView, kViewDetails,
+    .name = "view",
+    .summary = kViewSummary,
+    .usage = "[OPTIONS]",
+    .options = kViewOptions.data(),
+    .option_count = static_cast<int>(kViewOptions.size()),
+    .run = RunView,
+    .details = kViewDetails,
 };
 
 }  // namespace zv::tools

@@ -47,7 +47,13 @@ int NotRunHere(const Subcommand&, const Options&) { return kFailureStatus; }
 }  // namespace
 
 const Subcommand kViewCommand = {
-    "view", kViewSummary, "[OPTIONS]", nullptr, 0, NotRunHere, nullptr, nullptr, false, HandOff,
+    .name = "view",
+    .summary = kViewSummary,
+    .usage = "[OPTIONS]",
+    .options = nullptr,
+    .option_count = 0,
+    .run = NotRunHere,
+    .hand_off = HandOff,
 };
 
 }  // namespace zv::tools

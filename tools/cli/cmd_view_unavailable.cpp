@@ -17,8 +17,12 @@ int RunView(const Subcommand&, const Options&) {
 }  // namespace
 
 const Subcommand kViewCommand = {
-    "view",  "serve a composition window to a browser (not in this build)", "[OPTIONS]", nullptr, 0,
-    RunView,
+    .name = "view",
+    .summary = "serve a composition window to a browser (not in this build)",
+    .usage = "[OPTIONS]",
+    .options = nullptr,
+    .option_count = 0,
+    .run = RunView,
 };
 
 }  // namespace zv::tools
