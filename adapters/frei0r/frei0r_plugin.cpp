@@ -7,8 +7,6 @@ extern "C" {
 #include <frei0r.h>
 }
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +19,10 @@ extern "C" {
 
 #include "frei0r_params.h"
 #include "imageio/rgba_samples.h"
+#include "session/module_beside.h"
+#include "session/render_session.h"
 #include "sim/sim_host.h"
 #include "sim/worlds.h"
-#include "session/render_session.h"
 
 namespace zv::frei0r {
 namespace {
@@ -31,7 +30,6 @@ namespace {
 using tools::RenderSession;
 
 // The module file, when not next to the plug-in.
-constexpr char kModuleVariable[] = "ZELVANE_MODULE";
 // The largest side the host makes an image of.
 constexpr unsigned kMaxSide = 32767;
 
@@ -44,30 +42,7 @@ std::mutex& EntryLock() {
 
 void Report(const std::string& text) { std::fprintf(stderr, "zelvane frei0r: %s\n", text.c_str()); }
 
-// $ZELVANE_MODULE, else the module file in the plug-in's own directory.
-std::string ModulePath() {
-    if (const char* set = std::getenv(kModuleVariable); set != nullptr && *set != '\0') return set;
-    Dl_info info{};
-    std::filesystem::path dir = ".";
-    if (dladdr(reinterpret_cast<void*>(&ModulePath), &info) != 0 && info.dli_fname != nullptr) {
-        const auto parent = std::filesystem::path(info.dli_fname).parent_path();
-        if (!parent.empty()) dir = parent;
-    }
-    return (dir / ZELVANE_MODULE_FILE).string();
-}
-
-// A session whose host is built with no other host current, so that sessions can end in any
-// order; it ends with its own host current.
-std::unique_ptr<RenderSession> NewSession() {
-    const sim::SimHost::CurrentScope none(nullptr);
-    return std::make_unique<RenderSession>();
-}
-
-void EndSession(std::unique_ptr<RenderSession>& session) {
-    if (!session) return;
-    const sim::SimHost::CurrentScope scope(&session->Host());
-    session.reset();
-}
+std::string ModulePath() { return tools::ModuleBeside(reinterpret_cast<const void*>(&ModulePath)); }
 
 // What every instance shares: the parameters as the module registers them.
 struct Catalogue {
@@ -77,7 +52,7 @@ struct Catalogue {
 
 Catalogue BuildCatalogue() {
     Catalogue c;
-    auto session = NewSession();
+    auto session = tools::NewDetachedSession();
     {
         const sim::SimHost::CurrentScope scope(&session->Host());
         tools::RenderOptions o;
@@ -93,7 +68,7 @@ Catalogue BuildCatalogue() {
             Report(c.error);
         }
     }
-    EndSession(session);
+    tools::EndDetachedSession(session);
     return c;
 }
 
@@ -246,7 +221,7 @@ f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
         }
         auto inst = std::make_unique<Instance>();
         inst->values.assign(catalogue.params.size(), std::nullopt);
-        inst->session = zv::frei0r::NewSession();
+        inst->session = zv::tools::NewDetachedSession();
         std::string error;
         bool opened = false;
         {
@@ -258,7 +233,7 @@ f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
         }
         if (!opened) {
             zv::frei0r::Report(error);
-            zv::frei0r::EndSession(inst->session);
+            zv::tools::EndDetachedSession(inst->session);
             return;
         }
         made = inst.release();
@@ -270,7 +245,7 @@ void f0r_destruct(f0r_instance_t instance) {
     if (instance == nullptr) return;
     Entry("f0r_destruct", [&] {
         std::unique_ptr<Instance> inst(static_cast<Instance*>(instance));
-        zv::frei0r::EndSession(inst->session);
+        zv::tools::EndDetachedSession(inst->session);
     });
 }
 

@@ -20,19 +20,6 @@ std::mutex& SessionLock() {
     return lock;
 }
 
-// A session built with no other host current, so that sessions can end in any order; it ends
-// with its own host current.
-std::unique_ptr<RenderSession> NewSession() {
-    const sim::SimHost::CurrentScope none(nullptr);
-    return std::make_unique<RenderSession>();
-}
-
-void EndSession(std::unique_ptr<RenderSession>& session) {
-    if (!session) return;
-    const sim::SimHost::CurrentScope scope(&session->Host());
-    session.reset();
-}
-
 void CopyFrame(const World& output, Frame* frame) {
     frame->width = output.width;
     frame->height = output.height;
@@ -81,7 +68,7 @@ bool PresetControls(RenderSession& session, const tools::Preset& preset, PresetV
 bool ReadSourceCatalogue(const std::string& module_path, SourceCatalogue* catalogue,
                          std::string* error) {
     const std::lock_guard guard(SessionLock());
-    auto session = NewSession();
+    auto session = tools::NewDetachedSession();
     bool ok = false;
     {
         const sim::SimHost::CurrentScope scope(&session->Host());
@@ -100,27 +87,27 @@ bool ReadSourceCatalogue(const std::string& module_path, SourceCatalogue* catalo
             ok = PresetControls(*session, tools::kPresets[i], &catalogue->presets, error);
         }
     }
-    EndSession(session);
+    tools::EndDetachedSession(session);
     return ok;
 }
 
 SessionRenderer::~SessionRenderer() {
     const std::lock_guard guard(SessionLock());
-    EndSession(session_);
+    tools::EndDetachedSession(session_);
 }
 
 bool SessionRenderer::Render(const RenderJob& job, double seconds, Frame* frame,
                              std::string* error) {
     const std::lock_guard guard(SessionLock());
     if (!session_ || width_ != job.width || height_ != job.height) {
-        EndSession(session_);
-        session_ = NewSession();
+        tools::EndDetachedSession(session_);
+        session_ = tools::NewDetachedSession();
         const sim::SimHost::CurrentScope scope(&session_->Host());
         tools::RenderOptions o;
         o.width = width_ = job.width;
         o.height = height_ = job.height;
         if (!session_->Open(module_path_, o, nullptr, error)) {
-            EndSession(session_);
+            tools::EndDetachedSession(session_);
             return false;
         }
     }

@@ -2,7 +2,6 @@
 // frames the render thread makes through a render session of the unchanged effect module, as
 // every other host of ours does. The module is $ZELVANE_MODULE, else the effect module file
 // beside this one.
-#include <dlfcn.h>
 #include <obs-module.h>
 #include <util/platform.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "render_thread.h"
+#include "session/module_beside.h"
 #include "session/presets.h"
 #include "session_renderer.h"
 #include "source_settings.h"
@@ -26,20 +26,10 @@ namespace {
 
 constexpr char kSourceId[] = "zelvane";
 constexpr char kDisplayName[] = "Zelvane Fractal";
-constexpr char kModuleVariable[] = "ZELVANE_MODULE";
 
 void Report(int level, const std::string& text) { blog(level, "[zelvane] %s", text.c_str()); }
 
-std::string ModulePath() {
-    if (const char* set = std::getenv(kModuleVariable); set != nullptr && *set != '\0') return set;
-    Dl_info info{};
-    std::filesystem::path dir = ".";
-    if (dladdr(reinterpret_cast<void*>(&ModulePath), &info) != 0 && info.dli_fname != nullptr) {
-        const auto parent = std::filesystem::path(info.dli_fname).parent_path();
-        if (!parent.empty()) dir = parent;
-    }
-    return (dir / ZELVANE_MODULE_FILE).string();
-}
+std::string ModulePath() { return tools::ModuleBeside(reinterpret_cast<const void*>(&ModulePath)); }
 
 struct Catalogue : SourceCatalogue {
     std::string error;

@@ -7,13 +7,12 @@
 
 #include "sim/sim_host.h"
 #include "cli/options.h"
+#include "session/render_settings.h"
 
 namespace zv::tools {
 
 struct Subcommand;
 
-// The environment variable that names the module when --module is not given.
-inline constexpr char kModuleVariable[] = "ZELVANE_MODULE";
 
 // "--module PATH": the module to load; by default $ZELVANE_MODULE, else the one beside the
 // executable (a build tree), else the one in ../lib/zelvane (an installed prefix).

@@ -302,4 +302,15 @@ std::string RenderSession::Leftovers() const {
     return host_.Clean(&why) ? std::string() : why;
 }
 
+std::unique_ptr<RenderSession> NewDetachedSession() {
+    const sim::SimHost::CurrentScope none(nullptr);
+    return std::make_unique<RenderSession>();
+}
+
+void EndDetachedSession(std::unique_ptr<RenderSession>& session) {
+    if (!session) return;
+    const sim::SimHost::CurrentScope scope(&session->Host());
+    session.reset();
+}
+
 }  // namespace zv::tools

@@ -126,6 +126,12 @@ private:
     std::vector<bool> rows_filled_;
 };
 
+// A session whose host is built with no other host current, so that sessions of several
+// instances (a plug-in's) can end in any order; EndDetachedSession ends it with its own host
+// current, and leaves the pointer empty.
+std::unique_ptr<RenderSession> NewDetachedSession();
+void EndDetachedSession(std::unique_ptr<RenderSession>& session);
+
 // The pixels of an image of the simulated host, rows top to bottom; or of its rows [top, bottom)
 // only (the result's height is then bottom - top).
 ArgbImage CopyImage(const World& world);

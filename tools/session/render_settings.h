@@ -12,6 +12,9 @@
 
 namespace zv::tools {
 
+// The environment variable that names the effect module wherever no option does.
+inline constexpr char kModuleVariable[] = "ZELVANE_MODULE";
+
 struct ParamSetting {
     std::string name;  // identifier without PARAM_, lower case
     std::string value;
