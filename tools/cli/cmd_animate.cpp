@@ -265,7 +265,7 @@ public:
         rows.stride = static_cast<std::ptrdiff_t>(row_bytes);
         file_ = std::make_unique<OutputFile>();
         if (file_->Open(path, error)) {
-            writer_ = StartPng(file_.get(), ImageShape{rows.width, rows.height, rows.deep}, error);
+            writer_ = StartPng(file_.get(), ImageShape(rows), error);
         }
         if (writer_ != nullptr && writer_->Append(rows, copy_, error)) return true;
         Drop();

@@ -49,7 +49,7 @@ std::unique_ptr<RowWriter> StartArgb(OutputFile* file, const ImageShape& shape) 
 }
 
 bool WriteArgbTo(OutputFile* file, const ImageRows& rows, std::string* error) {
-    const auto writer = StartArgb(file, ImageShape{rows.width, rows.height, rows.deep});
+    const auto writer = StartArgb(file, ImageShape(rows));
     return writer->Append(rows, error) && writer->Finish(error);
 }
 

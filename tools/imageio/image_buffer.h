@@ -7,16 +7,21 @@
 #include <string>
 #include <vector>
 
-
 namespace zv::tools {
 
 // The file formats a rendered image is written in (imageio/image_files.h has their table).
 enum class ImageFormat { Png, Argb };
 
-struct ArgbImage {
+// The size and depth of an image: what every image form here shares.
+struct ImageShape {
     std::int32_t width = 0;
     std::int32_t height = 0;
     bool deep = false;  // 16-bit channels, full intensity 32768; else 0 to 255
+
+    std::size_t RowBytes() const { return static_cast<std::size_t>(width) * (deep ? 8 : 4); }
+};
+
+struct ArgbImage : ImageShape {
     // The channels as a .argb file holds them, so that it is written as it is: 4 per pixel, one
     // byte each, or two bytes little-endian each for 16-bit images.
     std::vector<unsigned char> bytes;
@@ -40,16 +45,12 @@ struct ArgbImage {
 
 // The rows of an image where they lie, for writing it without a copy: an ArgbImage, or the
 // host's output image itself. Pixels are alpha, red, green, blue, one byte per channel or two.
-struct ImageRows {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    bool deep = false;
+struct ImageRows : ImageShape {
     const unsigned char* top = nullptr;  // the first byte of row 0
     std::ptrdiff_t stride = 0;           // bytes from a row to the next; negative bottom-up
     bool little_endian = true;           // the order of the two bytes of a 16-bit channel
 
     const unsigned char* Row(std::int32_t y) const { return top + stride * y; }
-    std::size_t RowBytes() const { return static_cast<std::size_t>(width) * (deep ? 8 : 4); }
     // Channel c (0 alpha to 3 blue) of pixel x in a row that Row returned.
     std::uint16_t Get(const unsigned char* row, std::int32_t x, int c) const {
         const std::size_t k = static_cast<std::size_t>(x) * 4 + static_cast<std::size_t>(c);

@@ -123,7 +123,7 @@ private:
 // The whole fast PNG stream into the sink. False with a reason; what was written is then
 // unfinished.
 bool Encode(const ImageRows& rows, const Sink& sink, const std::string& what) {
-    LibpngRows png(sink, what, ImageShape{rows.width, rows.height, rows.deep});
+    LibpngRows png(sink, what, ImageShape(rows));
     return png.Start(sink.error) && png.Append(rows, sink.error) && png.Finish(sink.error);
 }
 

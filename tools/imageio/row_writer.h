@@ -15,15 +15,6 @@
 
 namespace zv::tools {
 
-// The size and depth of the image a RowWriter writes.
-struct ImageShape {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    bool deep = false;
-
-    std::size_t RowBytes() const { return static_cast<std::size_t>(width) * (deep ? 8 : 4); }
-};
-
 // What every format shares lives here: the count of rows so far, the rows refused that are not
 // the image's next ones, and the writer given up after a failure. A format writes the rows it
 // is given (Put) and the end of its file (End).

@@ -46,7 +46,10 @@ std::vector<unsigned char> Bytes(const std::filesystem::path& path) {
 
 TEST_F(ImageFiles, WholeAndRowByRowGiveTheSameFile) {
     for (const bool deep : {false, true}) {
-        ArgbImage image{5, 7, deep, {}};
+        ArgbImage image;
+        image.width = 5;
+        image.height = 7;
+        image.deep = deep;
         image.bytes.resize(5 * 7 * 4 * (deep ? 2 : 1));
         for (std::size_t i = 0; i < image.bytes.size(); ++i) {
             image.bytes[i] = static_cast<unsigned char>(i * 37 + 11);
