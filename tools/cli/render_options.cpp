@@ -1,14 +1,13 @@
 // Command-line options of `zelvane render`: the rows, their help, and reading them into settings.
 #include "cli/render_options.h"
 
-#include "imageio/image_files.h"
-
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <span>
 
 #include "cli/module_option.h"
+#include "imageio/image_files.h"
 #include "session/param_values.h"
 #include "session/user_presets.h"
 #include "text/names.h"
@@ -35,7 +34,6 @@ bool ParseSize(const std::string& text, std::int32_t* w, std::int32_t* h) {
     return true;
 }
 
-
 // "--NAME" and its value, as two arguments.
 void Add(std::vector<std::string>* args, const char* name, const std::string& value) {
     args->push_back(std::string("--") + name);
@@ -44,7 +42,6 @@ void Add(std::vector<std::string>* args, const char* name, const std::string& va
 
 // Exactly 1/1, the default: 2/2 is written back as given, since the module computes with both.
 bool IsOne(const Rational& r) { return r.num == 1 && r.den == 1; }
-
 
 // The settings a session is opened with, each read into its field and written back from it;
 // depth before alpha, whose range it sets.

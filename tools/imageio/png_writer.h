@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "imageio/image_buffer.h"
-#include "imageio/rgba_samples.h"
 #include "imageio/output_file.h"
+#include "imageio/rgba_samples.h"
 #include "imageio/row_writer.h"
 
 namespace zv::tools {

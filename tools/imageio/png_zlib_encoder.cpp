@@ -518,8 +518,7 @@ std::unique_ptr<RowWriter> StartPngWithZlib(const ImageShape& shape, int threads
 
 bool EncodePngWithZlib(const ImageRows& rows, int threads, const PngByteSink& write,
                        std::string* error) {
-    const auto png =
-        StartPngWithZlib(ImageShape(rows), threads, write, error);
+    const auto png = StartPngWithZlib(ImageShape(rows), threads, write, error);
     // The rows outlive the writer, which is finished before this returns: a pointer to them that
     // owns nothing lets the threads read them where they lie.
     const std::shared_ptr<const void> rows_stay(std::shared_ptr<const void>(), rows.top);

@@ -84,8 +84,7 @@ std::vector<unsigned char> Encode(const ArgbImage& image, int threads, Given giv
         return file;
     }
     const auto kept = std::make_shared<const ArgbImage>(image);
-    const auto writer = StartPngWithZlib(ImageShape(image), threads,
-                                         Into(&file), &error);
+    const auto writer = StartPngWithZlib(ImageShape(image), threads, Into(&file), &error);
     EXPECT_NE(writer, nullptr) << error;
     if (writer == nullptr) return file;
     const std::int32_t parts[] = {1, 7, 50, 130};
