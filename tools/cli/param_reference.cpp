@@ -1,38 +1,47 @@
 // The parameter reference, formatted from registered definitions.
 #include "cli/param_reference.h"
 
-#include "text/number_text.h"
-
+#include <algorithm>
 #include <cstdio>
 
-#include "sim/sim_host.h"
 #include "cli/module_option.h"
 #include "cli/render_options.h"
+#include "session/param_names.h"
+#include "sim/sim_host.h"
+#include "text/number_text.h"
 
 namespace zv::tools {
 namespace {
 
 std::string Number(double v) { return NumberText(v); }
 
-// The values a parameter takes and its default, on one line; empty for group markers.
-std::string Describe(const ParamDef& def) {
+// What values a parameter takes and its default; empty for group markers.
+std::string ValuesOf(const ParamDef& def) {
     switch (def.kind) {
         case ParamKind::Popup:
-            return "popup     1 to " + std::to_string(def.u.popup.count) +
-                   " or an item below; default " + std::to_string(def.u.popup.dflt);
+            return "1 to " + std::to_string(def.u.popup.count) + " or an item below; default " +
+                   std::to_string(def.u.popup.dflt);
         case ParamKind::Checkbox:
-            return std::string("checkbox  0, 1, on or off; default ") +
+            return std::string("0, 1, on or off; default ") +
                    (def.u.checkbox.dflt != 0 ? "on" : "off");
         case ParamKind::Angle:
-            return "angle     degrees; default " + Number(def.u.angle.dflt / 65536.0);
+            return "degrees; default " + Number(def.u.angle.dflt / 65536.0);
         case ParamKind::FloatSlider:
-            return "slider    " + Number(def.u.slider.valid_min) + " to " +
-                   Number(def.u.slider.valid_max) + " (host slider " +
-                   Number(def.u.slider.slider_min) + " to " + Number(def.u.slider.slider_max) +
-                   "); default " + Number(def.u.slider.dflt);
+            return Number(def.u.slider.valid_min) + " to " + Number(def.u.slider.valid_max) +
+                   " (host slider " + Number(def.u.slider.slider_min) + " to " +
+                   Number(def.u.slider.slider_max) + "); default " + Number(def.u.slider.dflt);
         default:
             return {};
     }
+}
+
+// The kind and the values of a parameter on one line, the kind in a column of its own.
+std::string Describe(const ParamDef& def) {
+    const std::string values = ValuesOf(def);
+    if (values.empty()) return {};
+    std::string kind = ParamKindText(def.kind);
+    kind.resize(std::max<std::size_t>(kind.size() + 1, 10), ' ');
+    return kind + values;
 }
 
 std::string Items(const ParamDef& def, std::uint16_t index, const char* indent) {
