@@ -16,14 +16,6 @@ namespace {
 // Exact, and the same in every locale: a host may have set one with a decimal comma.
 std::string Number(double v) { return tools::NumberText(v); }
 
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-
 bool Exposed(ParamKind kind) {
     return kind == ParamKind::FloatSlider || kind == ParamKind::Popup ||
            kind == ParamKind::Checkbox || kind == ParamKind::Angle;
@@ -137,16 +129,17 @@ bool ParseSettings(const std::string& text, Settings* settings, std::string* err
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find(';', start), text.size());
-        const std::string item = Trim(text.substr(start, end - start));
+        const std::string item = tools::Trim(text.substr(start, end - start));
         start = end + 1;
         if (item.empty()) continue;
         const std::size_t eq = item.find_first_of("=:");
-        const std::string name = eq == std::string::npos ? "" : tools::Lower(Trim(item.substr(0, eq)));
+        const std::string name =
+            eq == std::string::npos ? "" : tools::Lower(tools::Trim(item.substr(0, eq)));
         if (name.empty()) {
             *error = tools::Quoted(item) + " is not NAME=VALUE or NAME:VALUE";
             return false;
         }
-        const std::string value = Trim(item.substr(eq + 1));
+        const std::string value = tools::Trim(item.substr(eq + 1));
         if (name == "quality") {
             const std::string q = tools::Lower(value);
             if (q != "high" && q != "low") {
@@ -155,7 +148,8 @@ bool ParseSettings(const std::string& text, Settings* settings, std::string* err
             }
             settings->high_quality = q == "high";
         } else if (name == "preset") {
-            // A place of the gallery or the user's, at this point of the string: later items change it.
+            // A place of the gallery or the user's, at this point of the string: later items change
+            // it.
             std::vector<tools::ParamSetting> preset;
             if (!tools::FindAnyPreset(value, &preset, error)) return false;
             settings->params.insert(settings->params.end(), preset.begin(), preset.end());

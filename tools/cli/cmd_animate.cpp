@@ -35,6 +35,7 @@
 #include "jobs/worker_pool.h"
 #include "session/pass_neighbours.h"
 #include "session/render_session.h"
+#include "text/failure.h"
 
 namespace zv::tools {
 namespace {
@@ -570,28 +571,23 @@ struct Animation {
     std::vector<Key> keys;
 };
 
-bool Refuse(std::string* error, const std::string& why) {
-    *error = why;
-    return false;
-}
-
 // False with the usage error in *error.
 bool ReadAnimation(const Options& options, const RenderOptions& o, Animation* a,
                    std::string* error) {
-    if (!options.Has("frames")) return Refuse(error, "--frames N is required");
+    if (!options.Has("frames")) return Fail(error, "--frames N is required");
     a->frames = options.Integer("frames", 0);
     if (a->frames < 1 || a->frames > kMaxFrames) {
-        return Refuse(error, "--frames takes 1 to 1000000, not " + std::to_string(a->frames));
+        return Fail(error, "--frames takes 1 to 1000000, not " + std::to_string(a->frames));
     }
     a->raw = options.Has("raw-video");
-    if (a->raw && options.Has("output")) return Refuse(error, "give -o or --raw-video, not both");
+    if (a->raw && options.Has("output")) return Fail(error, "give -o or --raw-video, not both");
     if (a->raw && IsTerminal(stdout)) {
-        return Refuse(error,
-                      "--raw-video writes binary frames; send standard output to a pipe or a file");
+        return Fail(error,
+                    "--raw-video writes binary frames; send standard output to a pipe or a file");
     }
     if (!a->raw && !ParsePattern(o.output, &a->pattern, error)) return false;
     if (!a->raw && a->frames > 1 && !a->pattern.numbered) {
-        return Refuse(error, "-o needs a %d for the frame number when there are several frames");
+        return Fail(error, "-o needs a %d for the frame number when there are several frames");
     }
     a->range = FrameRange{0, a->frames - 1};
     if (options.Has("frame-range") &&
@@ -602,27 +598,27 @@ bool ReadAnimation(const Options& options, const RenderOptions& o, Animation* a,
         return false;
     }
     if (a->raw && options.Has("slice")) {
-        return Refuse(error,
-                      "--slice renders every N-th frame, which is no video: give -o PATTERN, not "
-                      "--raw-video");
+        return Fail(error,
+                    "--slice renders every N-th frame, which is no video: give -o PATTERN, not "
+                    "--raw-video");
     }
     a->skip_existing = options.Has("skip-existing");
     if (a->raw && a->skip_existing) {
-        return Refuse(error,
-                      "--skip-existing leaves the frames whose files exist, and --raw-video "
-                      "writes no files: give -o PATTERN");
+        return Fail(error,
+                    "--skip-existing leaves the frames whose files exist, and --raw-video "
+                    "writes no files: give -o PATTERN");
     }
     for (const std::string& text : options.All("key")) {
         Key key;
         if (!ParseKey(text, &key, error)) return false;
         const std::uint16_t index = ParamIndexOf(key.name);
         if (index == 0) {
-            return Refuse(error, "--key " + Quoted(text) + ": " + UnknownParamError(key.name));
+            return Fail(error, "--key " + Quoted(text) + ": " + UnknownParamError(key.name));
         }
         key.name = ParamNameOf(index);  // one track whichever way the name is spelt
         if (key.frame >= a->frames) {
-            return Refuse(error, "--key " + Quoted(text) + ": the frames are 0 to " +
-                                     std::to_string(a->frames - 1));
+            return Fail(error, "--key " + Quoted(text) + ": the frames are 0 to " +
+                                   std::to_string(a->frames - 1));
         }
         a->keys.push_back(key);
     }
@@ -641,8 +637,7 @@ bool MakeTracks(RenderSession& session, const std::vector<Key>& keys,
         ParamDef trial = param;
         std::string why;
         if (!ApplyParamValue(key.value, &trial, &why)) {
-            return Refuse(error,
-                          "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
+            return Fail(error, "--key " + std::to_string(key.frame) + ":" + key.name + ": " + why);
         }
         if (!track->second.Add(key, error)) return false;
     }

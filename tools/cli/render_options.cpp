@@ -10,17 +10,13 @@
 #include "imageio/image_files.h"
 #include "session/param_values.h"
 #include "session/user_presets.h"
+#include "text/failure.h"
 #include "text/names.h"
 #include "text/number_text.h"
 #include "text/quoted.h"
 
 namespace zv::tools {
 namespace {
-
-bool Fail(std::string* error, const std::string& text) {
-    *error = text;
-    return false;
-}
 
 bool ParseSize(const std::string& text, std::int32_t* w, std::int32_t* h) {
     const auto x = text.find('x');

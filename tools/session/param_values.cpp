@@ -12,6 +12,7 @@
 #include "params/param_index.h"
 #include "session/param_names.h"
 #include "sim/worlds.h"
+#include "text/failure.h"
 #include "text/names.h"
 #include "text/number_text.h"
 #include "text/quoted.h"
@@ -62,11 +63,6 @@ std::vector<NameAlias> AliasesOf(std::uint16_t index) {
         if (a.param == index) out.push_back({a.alias, static_cast<std::size_t>(a.item - 1)});
     }
     return out;
-}
-
-bool Fail(std::string* error, const std::string& text) {
-    *error = text;
-    return false;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "session/param_values.h"
 #include "session/presets.h"
+#include "text/failure.h"
 #include "text/names.h"
 #include "text/quoted.h"
 
@@ -21,18 +22,6 @@ constexpr char kFileHeader[] = "# zelvane preset";
 constexpr char kDescriptionKey[] = "description:";
 constexpr char kSuffix[] = ".preset";
 constexpr std::size_t kNameMax = 40;
-
-bool Fail(std::string* error, std::string text) {
-    *error = std::move(text);
-    return false;
-}
-
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
 
 bool NameSyntaxOk(const std::string& name) {
     if (name.empty() || name.size() > kNameMax || name.front() == '-') return false;

@@ -12,8 +12,10 @@ namespace zv::tools {
 
 // Lower-case letters and digits of text, in order; everything else dropped.
 std::string FoldName(std::string_view text);
-// text with its ASCII letters in lower case, everything else as it is.
-std::string Lower(std::string text);
+// text with its ASCII letters in lower case, everything else as it is, in every locale.
+std::string Lower(std::string_view text);
+// text without the blanks (spaces, tabs, carriage returns, line feeds) at either end.
+std::string Trim(std::string_view text);
 
 struct NameAlias {
     const char* alias;

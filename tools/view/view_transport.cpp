@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/names.h"
+
 namespace zv::tools {
 namespace {
 
@@ -189,12 +191,6 @@ void WriteRefusal(Wire& wire, const Refusal& r) {
                              "\r\nConnection: close\r\nCache-Control: no-store\r\n"
                              "X-Content-Type-Options: nosniff\r\n\r\n";
     (void)(wire.Write(head.data(), head.size()) && wire.Write(body.data(), body.size()));
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return out;
 }
 
 bool IsTokenChar(char c) {
