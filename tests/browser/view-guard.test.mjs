@@ -3,41 +3,18 @@
 // the zoom keys push past the slider's range comes back through undo, redo and Copy command.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { accessSync, constants, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const ZELVANE = process.env.ZELVANE ?? path.resolve(here, '../../build/zelvane');
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(dir, name);
-      try {
-        accessSync(file, constants.X_OK);
-        return file;
-      } catch { /* not here */ }
-    }
-  }
-  throw new Error('no chromium on PATH; set CHROMIUM');
-}
+import { launchChromium, spawnView, ZELVANE } from './harness.mjs';
 
 let browser;
 let scratch;
 
 before(async () => {
   scratch = mkdtempSync(path.join(tmpdir(), 'zelvane-browser-guard-'));
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -47,20 +24,7 @@ after(async () => {
 
 // A `zelvane view` and its address; the process ends with the test.
 async function startView(t, ...options) {
-  const proc = spawn(ZELVANE, ['view', '--size', '160x90', ...options],
-    { stdio: ['ignore', 'pipe', 'pipe'] });
-  let stderr = '';
-  proc.stderr.on('data', (d) => { stderr += d; });
-  t.after(() => { if (proc.exitCode === null) proc.kill('SIGKILL'); });
-  const address = await new Promise((resolve, reject) => {
-    let out = '';
-    proc.stdout.on('data', (d) => {
-      out += d;
-      const nl = out.indexOf('\n');
-      if (nl >= 0) resolve(out.slice(0, nl));
-    });
-    proc.on('exit', (code) => reject(new Error(`zelvane view exited with ${code}: ${stderr}`)));
-  });
+  const { proc, address } = await spawnView(t, ['--size', '160x90', ...options]);
   return { proc, address: new URL(address) };
 }
 

@@ -3,31 +3,14 @@
 // and `zelvane interact` on the same values and events.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, realpathSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, realpathSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium, spawnView, ZELVANE } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const ZELVANE = process.env.ZELVANE ?? path.resolve(here, '../../build/zelvane');
 const SIZE = { width: 320, height: 180 };
 const SIZE_OPTION = `${SIZE.width}x${SIZE.height}`;
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(dir, name);
-      try {
-        accessSync(file, constants.X_OK);
-        return file;
-      } catch { /* not here */ }
-    }
-  }
-  throw new Error('no chromium on PATH; set CHROMIUM');
-}
 
 // The same view of the plane the module computes at magnification 0: half extent s along the
 // shorter side, the real extent wider by the aspect.
@@ -40,12 +23,7 @@ let scratch;
 
 before(async () => {
   scratch = mkdtempSync(path.join(tmpdir(), 'zelvane-browser-'));
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--force-color-profile=srgb'],
-  });
+  browser = await launchChromium(['--force-color-profile=srgb']);
 });
 
 after(async () => {
@@ -58,19 +36,8 @@ after(async () => {
 const configEnv = () => ({ ...process.env, XDG_CONFIG_HOME: path.join(scratch, 'config') });
 
 async function openView(t, { size = SIZE_OPTION, args = [] } = {}) {
-  const proc = spawn(ZELVANE, ['view', '--size', size, '--save-dir', scratch, ...args],
-    { stdio: ['ignore', 'pipe', 'pipe'], env: configEnv() });
-  let stderr = '';
-  proc.stderr.on('data', (d) => { stderr += d; });
-  const url = await new Promise((resolve, reject) => {
-    let out = '';
-    proc.stdout.on('data', (d) => {
-      out += d;
-      const nl = out.indexOf('\n');
-      if (nl >= 0) resolve(out.slice(0, nl));
-    });
-    proc.on('exit', (code) => reject(new Error(`zelvane view exited with ${code}: ${stderr}`)));
-  });
+  const { proc, address: url, stderr } =
+    await spawnView(t, ['--size', size, '--save-dir', scratch, ...args], configEnv());
   const page = await browser.newPage({ viewport: { width: 1000, height: 640 } });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -108,11 +75,10 @@ async function openView(t, { size = SIZE_OPTION, args = [] } = {}) {
       await page.close();
       proc.kill('SIGTERM');
       const code = await new Promise((resolve) => proc.on('exit', resolve));
-      assert.equal(code, 0, stderr);
+      assert.equal(code, 0, stderr());
       assert.deepEqual(errors, []);
     },
   };
-  t.after(() => { if (proc.exitCode === null) proc.kill('SIGKILL'); });
   await v.idle();
   return v;
 }
