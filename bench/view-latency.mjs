@@ -12,44 +12,17 @@
 // clock: from the pointerdown of a zoom click, or the keydown or pointerup that ends an
 // interaction, to the first paint after the draft or the full-resolution frame is drawn; for a
 // drag or a continuous zoom, the paints of its drafts.
-import { spawn } from 'node:child_process';
-import { createRequire } from 'node:module';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arg, launchChromium, startView, stopView } from './view-bench.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(path.join(here, '../tests/browser/package.json'));
-const { chromium } = require('playwright-core');
-
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(`--${name}`);
-  return i > 0 ? process.argv[i + 1] : fallback;
-};
 const cpus = arg('cpus', arg('core', '2'));
 const jobs = arg('jobs', null);
 const preset = arg('preset', null);
 const full = arg('full', 'png');
 const repeat = Number(arg('repeat', '12'));
-const zelvane = process.env.ZELVANE ?? path.resolve(here, '../build/zelvane');
-const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
 const viewArgs = ['view', ...(jobs ? ['--jobs', jobs] : []), ...(preset ? ['--preset', preset] : [])];
-const server = spawn('taskset', ['-c', cpus, zelvane, ...viewArgs],
-  { stdio: ['ignore', 'pipe', 'inherit'] });
-process.on('exit', () => server.kill('SIGTERM'));  // also when the bench fails
-const url = await new Promise((resolve) => {
-  let out = '';
-  server.stdout.on('data', (d) => {
-    out += d;
-    if (out.includes('\n')) resolve(out.split('\n')[0]);
-  });
-});
-
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
-});
+const { server, url } = await startView(cpus, viewArgs);
+const browser = await launchChromium();
 // Room for the whole frame at 100 % beside the panel.
 const page = await browser.newPage({ viewport: { width: 2600, height: 1300 } });
 await page.goto(url);
@@ -205,5 +178,4 @@ console.log(`drag of ${moves} moves over ${(lastMove - started).toFixed(0)} ms: 
   (gaps.length ? `, between drafts ${stats(gaps)}` : ''));
 
 await browser.close();
-server.kill('SIGTERM');
-await new Promise((r) => server.on('exit', r));
+await stopView(server);

@@ -5,41 +5,18 @@
 //   node bench/view-zoom.mjs [--core N] [--repeat N]
 //
 // The server runs pinned to core N (taskset). Times are from the page's own clock.
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arg, launchChromium, startView, stopView } from './view-bench.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(path.join(here, '../tests/browser/package.json'));
-const { chromium } = require('playwright-core');
-
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(`--${name}`);
-  return i > 0 ? process.argv[i + 1] : fallback;
-};
 const core = arg('core', '2');
 const repeat = Number(arg('repeat', '5'));
-const zelvane = process.env.ZELVANE ?? path.resolve(here, '../build/zelvane');
-const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const config = mkdtempSync(path.join(tmpdir(), 'zelvane-bench-'));  // no user's presets touched
 
-const server = spawn('taskset', ['-c', core, zelvane, 'view'],
-  { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, XDG_CONFIG_HOME: config } });
-const url = await new Promise((resolve) => {
-  let out = '';
-  server.stdout.on('data', (d) => {
-    out += d;
-    if (out.includes('\n')) resolve(out.split('\n')[0]);
-  });
-});
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
-});
+const { server, url } =
+  await startView(core, ['view'], { ...process.env, XDG_CONFIG_HOME: config });
+const browser = await launchChromium();
 const page = await browser.newPage({ viewport: { width: 2300, height: 1220 } });
 await page.goto(url);
 const idle = () => page.waitForFunction(() => window.zelvaneView?.idle() && window.zelvaneView.view.shown);
@@ -100,6 +77,5 @@ console.log(`held zoom, release to full frame:      ${stats(release)}`);
 console.log(`wheel notch to its first draft:        ${stats(notch)}`);
 
 await browser.close();
-server.kill('SIGTERM');
-await new Promise((r) => server.on('exit', r));
+await stopView(server);
 rmSync(config, { recursive: true, force: true });
