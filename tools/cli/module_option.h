@@ -3,16 +3,16 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
-#include "sim/sim_host.h"
 #include "cli/options.h"
 #include "session/render_settings.h"
+#include "sim/sim_host.h"
 
 namespace zv::tools {
 
 struct Subcommand;
-
 
 // "--module PATH": the module to load; by default $ZELVANE_MODULE, else the one beside the
 // executable (a build tree), else the one in ../lib/zelvane (an installed prefix).
@@ -28,8 +28,12 @@ std::filesystem::path ExecutablePath();
 // executable, else the one in the installed lib/zelvane beside its bin/.
 std::string DefaultModulePath();
 
-// Loads --module (or the default) into host. On failure writes one line to stderr and
-// returns false.
-bool LoadModule(const Subcommand& command, const Options& options, sim::SimHost& host);
+// The module a command line names: --module as given, else DefaultModulePath().
+std::string ModulePath(const std::optional<std::string>& given);
+
+// Loads the module (--module as given, or the default) into host. On failure writes one line to
+// stderr and returns false.
+bool LoadModule(const Subcommand& command, const std::optional<std::string>& module,
+                sim::SimHost& host);
 
 }  // namespace zv::tools
