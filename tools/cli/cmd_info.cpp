@@ -17,8 +17,7 @@
 namespace zv::tools {
 
 const std::vector<BoundOption<InfoCommandLine>> kInfoRows = {
-    Bound(&InfoCommandLine::module, kModuleOption.name, kModuleOption.value_name,
-          kModuleOption.help),
+    ModuleOption(&InfoCommandLine::module),
 };
 
 namespace {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/bound_options.h"
 #include "cli/options.h"
 #include "session/render_settings.h"
 #include "sim/sim_host.h"
@@ -20,6 +21,12 @@ inline constexpr OptionRow kModuleOption = {
     "module", OptionKind::Text, "PATH",
     "effect module to load (default: $ZELVANE_MODULE, else " ZELVANE_MODULE_FILE
     " beside the zelvane executable or in ../lib/zelvane)"};
+
+// The --module row, bound to the field of a command's settings that keeps it as given.
+template <typename Settings>
+BoundOption<Settings> ModuleOption(std::optional<std::string> Settings::*field) {
+    return Bound(field, kModuleOption.name, kModuleOption.value_name, kModuleOption.help);
+}
 
 // The running executable's own file, or an empty path where the system does not say.
 std::filesystem::path ExecutablePath();
