@@ -1,7 +1,6 @@
 // `zelvane info`: loads the module, runs module setup, registration and parameter setup, and
 // prints what the host learnt: the registration record, the about text and the parameters.
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <vector>
 

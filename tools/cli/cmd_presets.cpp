@@ -2,7 +2,8 @@
 // `zelvane view`), each with the settings that `--preset NAME` applies; and deleting one of the
 // user's.
 #include <cstdio>
-#include <iterator>
+#include <string>
+#include <vector>
 
 #include "cli/command_lines.h"
 #include "cli/subcommand.h"
