@@ -36,7 +36,7 @@ struct Worker {
     int to = -1;                        // requests
     int from = -1;                      // replies, non-blocking
     int their_in = -1, their_out = -1;  // the worker's ends, until it starts
-    std::int64_t job = -1;              // the job it is rendering, or -1 when idle
+    std::int64_t job = -1;              // the job it runs, or -1 when idle
     SharedPlace place;  // where the job's result may lie in the shared memory, as it was told
     wire::Inbox inbox;
     bool waited = false;
@@ -397,6 +397,7 @@ private:
                 if (status == wire::Inbox::Status::More) break;
                 if (status == wire::Inbox::Status::Broken) return Lost(index, cb, why, error);
                 if (status == wire::Inbox::Status::Ended) {
+                    // "rendering": every job of this program is a render, and people read it.
                     const std::string doing =
                         w.job >= 0 ? " while rendering " + cb.describe(w.job) : " while idle";
                     Wait(&w);

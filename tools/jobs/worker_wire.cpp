@@ -146,13 +146,13 @@ bool DecodeRequest(const std::vector<unsigned char>& payload, SharedPlace* place
 bool SendDone(int fd, const std::vector<unsigned char>& bytes,
               const std::vector<unsigned char>& header, std::uint64_t shared_size,
               std::string* error) {
-    std::vector<unsigned char> frame, trailer = header;
+    std::vector<unsigned char> head, trailer = header;
     Put(&trailer, header.size(), 4);
     Put(&trailer, shared_size, 8);
-    Put(&frame, static_cast<std::uint32_t>(Type::Done), 4);
-    Put(&frame, 0, 4);
-    Put(&frame, bytes.size() + trailer.size(), 8);
-    return WriteAll(fd, frame.data(), frame.size(), error) &&
+    Put(&head, static_cast<std::uint32_t>(Type::Done), 4);
+    Put(&head, 0, 4);
+    Put(&head, bytes.size() + trailer.size(), 8);
+    return WriteAll(fd, head.data(), head.size(), error) &&
            WriteAll(fd, bytes.data(), bytes.size(), error) &&
            WriteAll(fd, trailer.data(), trailer.size(), error);
 }
