@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "jobs/worker_serve.h"
+#include "jobs/worker_wire.h"
 
 namespace zv::test {
 namespace {
@@ -26,6 +27,11 @@ bool RunEcho(tools::WorkerJob& job, std::string* error) {
         return false;
     }
     if (word == "exit") _exit(std::atoi(arg.c_str()));
+    if (word == "lie") {  // a reply of bytes in the shared memory where it was given no room
+        (void)tools::wire::SendDone(tools::wire::kReplyFd, {}, {header.begin(), header.end()},
+                                    std::strtoull(arg.c_str(), nullptr, 10), error);
+        _exit(0);
+    }
     if (word == "sleep") {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(arg.c_str())));
         bytes = "slept";

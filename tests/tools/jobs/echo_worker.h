@@ -8,6 +8,7 @@
 //   sleep MS       MS milliseconds, then "slept" as the result
 //   progress D/T   D of T done after a pause longer than the worker's progress interval
 //   header N       a result with a header of N bytes instead of kEchoHeader
+//   lie N          a reply of N bytes put in the shared memory, sent past the worker's loop
 #pragma once
 
 #include <string>
