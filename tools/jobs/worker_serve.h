@@ -8,17 +8,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jobs/worker_pool.h"
 
 namespace zv::tools {
 
-class SharedResults;
+class SharedResults;  // the shared result memory as a worker maps it (worker_serve.cpp)
 
 // One job as a worker runs it: its request, where its result may go, and its result.
 class WorkerJob {
 public:
+    // Made by ServeJobs for each request.
     WorkerJob(const std::vector<unsigned char>& request, const SharedPlace& place,
               SharedResults& shared, std::vector<unsigned char>& bytes);
 
