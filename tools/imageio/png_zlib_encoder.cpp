@@ -401,6 +401,7 @@ private:
     }
 
     bool End(std::string* error) override {
+        pool_.Close();  // every band is handed out: a thread with none left ends
         {
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [this] { return failed_ || (ahead_.empty() && !writing_); });
