@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "session/param_names.h"
-#include "text/number_text.h"
-#include "sim/sim_host.h"
 #include "cli/module_option.h"
 #include "cli/param_reference.h"
 #include "cli/subcommand.h"
+#include "session/param_names.h"
+#include "session/param_values.h"
+#include "sim/sim_host.h"
+#include "text/number_text.h"
 
 namespace zv::tools {
 namespace {
@@ -43,15 +44,9 @@ std::string RangeOf(const ParamDef& def) {
 std::string DefaultOf(const ParamDef& def) {
     switch (def.kind) {
         case ParamKind::Popup:
-            return std::to_string(def.u.popup.dflt) + " (" + FirstItem(def.u.popup.items) + ")";
-        case ParamKind::Checkbox:
-            return def.u.checkbox.dflt != 0 ? "on" : "off";
-        case ParamKind::Angle:
-            return NumberText(def.u.angle.dflt / 65536.0);
-        case ParamKind::FloatSlider:
-            return NumberText(def.u.slider.dflt);
+            return ParamDefaultText(def) + " (" + FirstItem(def.u.popup.items) + ")";
         default:
-            return "";
+            return ParamDefaultText(def);
     }
 }
 
@@ -88,8 +83,8 @@ void PrintParameters(sim::SimHost& host) {
         const ParamDef& def = host.Registry().Def(i);
         defs.push_back(&def);
         const std::string identifier = ParamIdentifierOf(static_cast<std::uint16_t>(i + 1));
-        PrintRow(std::to_string(i + 1), identifier.c_str(), std::to_string(def.id), ParamKindText(def.kind),
-                 def.name, RangeOf(def), DefaultOf(def));
+        PrintRow(std::to_string(i + 1), identifier.c_str(), std::to_string(def.id),
+                 ParamKindText(def.kind), def.name, RangeOf(def), DefaultOf(def));
     }
     std::printf("\nPopup items (by number, text, another name or a unique beginning)\n%s",
                 PopupItemList(defs).c_str());

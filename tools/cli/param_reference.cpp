@@ -7,6 +7,7 @@
 #include "cli/module_option.h"
 #include "cli/render_options.h"
 #include "session/param_names.h"
+#include "session/param_values.h"
 #include "sim/sim_host.h"
 #include "text/number_text.h"
 
@@ -20,16 +21,15 @@ std::string ValuesOf(const ParamDef& def) {
     switch (def.kind) {
         case ParamKind::Popup:
             return "1 to " + std::to_string(def.u.popup.count) + " or an item below; default " +
-                   std::to_string(def.u.popup.dflt);
+                   ParamDefaultText(def);
         case ParamKind::Checkbox:
-            return std::string("0, 1, on or off; default ") +
-                   (def.u.checkbox.dflt != 0 ? "on" : "off");
+            return "0, 1, on or off; default " + ParamDefaultText(def);
         case ParamKind::Angle:
-            return "degrees; default " + Number(def.u.angle.dflt / 65536.0);
+            return "degrees; default " + ParamDefaultText(def);
         case ParamKind::FloatSlider:
             return Number(def.u.slider.valid_min) + " to " + Number(def.u.slider.valid_max) +
                    " (host slider " + Number(def.u.slider.slider_min) + " to " +
-                   Number(def.u.slider.slider_max) + "); default " + Number(def.u.slider.dflt);
+                   Number(def.u.slider.slider_max) + "); default " + ParamDefaultText(def);
         default:
             return {};
     }

@@ -11,6 +11,7 @@
 
 #include "params/param_index.h"
 #include "session/param_names.h"
+#include "sim/param_registry.h"
 #include "sim/worlds.h"
 #include "text/failure.h"
 #include "text/names.h"
@@ -194,6 +195,27 @@ void SetLayerAlpha(World& layer, std::int32_t x, std::int32_t y, std::uint32_t a
         sim::PixelOf<Pixel8>(layer, x, y)->alpha =
             static_cast<std::uint8_t>((a * 255u + 32767u) / 65535u);
     }
+}
+
+std::string ParamValueText(const ParamDef& p) {
+    switch (p.kind) {
+        case ParamKind::Popup:
+            return std::to_string(p.u.popup.value);
+        case ParamKind::Checkbox:
+            return p.u.checkbox.value != 0 ? "on" : "off";
+        case ParamKind::Angle:
+            return NumberText(FixedDegrees(p.u.angle.value));
+        case ParamKind::FloatSlider:
+            return NumberText(p.u.slider.value);
+        default:
+            return {};
+    }
+}
+
+std::string ParamDefaultText(const ParamDef& p) {
+    ParamDef registered = p;
+    sim::ResetToDefault(registered);
+    return ParamValueText(registered);
 }
 
 }  // namespace zv::tools

@@ -42,6 +42,15 @@ struct PastRange {
 bool ApplyParamValue(const std::string& text, ParamDef* param, std::string* error,
                      PastRange* past = nullptr);
 
+// A value as `--param NAME=VALUE` writes it, exactly, and ApplyParamValue reads it back: popups
+// as item numbers, checkboxes on or off, angles (degrees) and sliders in the shortest text that
+// reads back as the same value. Empty for kinds without a value.
+std::string ParamValueText(const ParamDef& p);
+// The registered default of p, written as ParamValueText writes a value.
+std::string ParamDefaultText(const ParamDef& p);
+// A 16.16 angle in degrees.
+inline double FixedDegrees(Fixed angle) { return static_cast<double>(angle) / 65536.0; }
+
 // Whether the module's mouse and key handlers may leave parameter `index` outside its valid
 // range: the centre and the magnification of either view group, which a click, a drag or a key
 // moves by what it asks, without a clamp.

@@ -43,21 +43,6 @@ bool HasValue(const ParamDef& p) {
 
 }  // namespace
 
-std::string ParamValueText(const ParamDef& p) {
-    switch (p.kind) {
-        case ParamKind::Popup:
-            return std::to_string(p.u.popup.value);
-        case ParamKind::Checkbox:
-            return p.u.checkbox.value != 0 ? "on" : "off";
-        case ParamKind::Angle:
-            return NumberText(static_cast<double>(p.u.angle.value) / 65536.0);
-        case ParamKind::FloatSlider:
-            return NumberText(p.u.slider.value);
-        default:
-            return {};
-    }
-}
-
 bool AnimationArgs(const LayerShape& layer, const ParamValues& registered,
                    const std::vector<ParamValues>& way, const AnimationPlan& plan,
                    std::vector<std::string>* args, std::string* error) {

@@ -11,10 +11,6 @@
 
 namespace zv::tools {
 
-// A value as `--param NAME=VALUE` writes it, exactly: popups as item numbers, checkboxes on or
-// off, angles (degrees) and sliders in the shortest text that reads back as the same value.
-std::string ParamValueText(const ParamDef& p);
-
 struct AnimationPlan {
     double seconds = 0;  // above 0
     double fps = 0;      // above 0

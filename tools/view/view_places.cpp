@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "session/param_values.h"
 #include "session/presets.h"
 #include "session/user_presets.h"
 #include "text/number_text.h"

@@ -27,6 +27,7 @@
 #include "imageio/rgba_samples.h"
 #include "session/event_replay.h"
 #include "session/interact_script.h"
+#include "session/param_values.h"
 #include "text/number_text.h"
 #include "text/quoted.h"
 #include "view/frame_png.h"
@@ -54,8 +55,6 @@ void Refuse(httplib::Response& res, int status, const std::string& message) {
     res.set_content(message + "\n", kPlain);
 }
 
-double Degrees(Fixed f) { return static_cast<double>(f) / 65536.0; }
-
 std::string Label(const ParamDef& p) {
     return std::string(p.name, strnlen(p.name, kParamNameSize));
 }
@@ -68,7 +67,7 @@ json ValueOf(const ParamDef& p) {
         case ParamKind::Checkbox:
             return p.u.checkbox.value != 0;
         case ParamKind::Angle:
-            return Degrees(p.u.angle.value);
+            return FixedDegrees(p.u.angle.value);
         case ParamKind::FloatSlider:
             return p.u.slider.value;
         default:
@@ -192,7 +191,7 @@ struct ViewServer::Impl {
                     e["default"] = r.u.checkbox.dflt != 0;
                     break;
                 case ParamKind::Angle:
-                    e["default"] = Degrees(r.u.angle.dflt);
+                    e["default"] = FixedDegrees(r.u.angle.dflt);
                     break;
                 case ParamKind::FloatSlider:
                     e["default"] = r.u.slider.dflt;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,8 +118,7 @@ TEST_F(ParamValues, EveryNameMeetsItsRegisteredDefinition) {
         EXPECT_EQ(ParamIndexOfId(def.id), i);
         EXPECT_EQ(ParamIndexOf(ParamNameOf(i)), i);
         const bool group = def.kind == ParamKind::GroupStart || def.kind == ParamKind::GroupEnd;
-        const bool listed =
-            std::find(valued.begin(), valued.end(), ParamNameOf(i)) != valued.end();
+        const bool listed = std::find(valued.begin(), valued.end(), ParamNameOf(i)) != valued.end();
         EXPECT_EQ(listed, !group);
     }
     EXPECT_EQ(ParamIdentifierOf(PARAM_MANDEL_X), "PARAM_MANDEL_X");
@@ -184,6 +183,41 @@ TEST_F(ParamValues, RefusedItemsSayWhatWouldDo) {
         EXPECT_NE(error.find(c.said), std::string::npos) << error;
         EXPECT_EQ(session_.Param(ParamIndexOf(c.name)).u.popup.value, 1);
     }
+}
+
+// What --param is written as reads back as the same bits: the view's "Copy command", its
+// animations and saved presets, and the defaults that info and --help print, all rely on it.
+TEST_F(ParamValues, ValueTextsReadBackAsTheSameBits) {
+    struct Case {
+        std::uint16_t index;
+        const char* value;  // set first, then written and read back
+    };
+    const Case cases[] = {
+        {PARAM_MANDEL_X, "-0.70300000905990601"},  // the float default, one digit past needed
+        {PARAM_MANDEL_Y, "1e-300"},
+        {PARAM_MANDEL_MAGNIFICATION, "0.1"},
+        {PARAM_PALETTE, "apple"},
+        {PARAM_HUE, "12.3456"},  // an angle, kept in 16.16 fixed point
+        {PARAM_HUE, "-0.0000152587890625"},
+        {PARAM_EDGE_HIGHLIGHT, "on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ParamNameOf(c.index)) + "=" + c.value);
+        ParamDef set = session_.Registered(c.index);
+        std::string error;
+        ASSERT_TRUE(ApplyParamValue(c.value, &set, &error)) << error;
+        const std::string text = ParamValueText(set);
+        ParamDef back = session_.Registered(c.index);
+        ASSERT_TRUE(ApplyParamValue(text, &back, &error)) << text << ": " << error;
+        EXPECT_EQ(ParamValueText(back), text);
+        EXPECT_EQ(std::memcmp(&back.u, &set.u, sizeof set.u), 0) << text;
+    }
+    for (std::uint16_t i = 1; i <= session_.ParamCount(); ++i) {
+        const ParamDef& registered = session_.Registered(i);
+        SCOPED_TRACE(ParamNameOf(i));
+        EXPECT_EQ(ParamDefaultText(registered), ParamValueText(registered));
+    }
+    EXPECT_EQ(ParamDefaultText(session_.Registered(PARAM_MANDEL_X)), "-0.703000009059906");
 }
 
 }  // namespace
