@@ -32,6 +32,7 @@
 #include "imageio/row_writer.h"
 #include "jobs/band_plan.h"
 #include "jobs/in_order.h"
+#include "jobs/render_job.h"
 #include "jobs/worker_pool.h"
 #include "session/pass_neighbours.h"
 #include "session/render_session.h"
@@ -431,7 +432,7 @@ public:
     // Part `band` (-1: the whole frame) of `bands` of frame f; then every frame now whole from
     // the next one on goes to hand_on(f, parts) -> bool, in order.
     template <typename HandOn>
-    bool Arrive(std::int64_t f, std::int32_t band, std::int32_t bands, WorkResult&& part,
+    bool Arrive(std::int64_t f, std::int32_t band, std::int32_t bands, PoolResult&& part,
                 HandOn&& hand_on) {
         Parts& parts = arriving_[f];
         if (parts.parts.empty()) {
@@ -451,20 +452,17 @@ public:
 private:
     struct Parts {
         std::int32_t missing = 0;
-        std::vector<WorkResult> parts;
+        std::vector<PoolResult> parts;
     };
     std::map<std::int64_t, Parts> arriving_;
-    InOrder<std::vector<WorkResult>> complete_;
+    InOrder<std::vector<PoolResult>> complete_;
 };
 
 // The parts of a raw frame to standard output: one run of the slot when they lie there, as they
 // do.
-bool WriteRawParts(std::int64_t frame, const std::vector<WorkResult>& parts, std::string* why) {
-    for (const WorkResult& part : parts) {
-        const bool ok = part.shared != nullptr
-                            ? WriteRaw(frame, part.shared, part.shared_size, why)
-                            : WriteRaw(frame, part.bytes.data(), part.bytes.size(), why);
-        if (!ok) return false;
+bool WriteRawParts(std::int64_t frame, const std::vector<PoolResult>& parts, std::string* why) {
+    for (const PoolResult& part : parts) {
+        if (!WriteRaw(frame, part.Data(), part.Size(), why)) return false;
     }
     return true;
 }
@@ -488,11 +486,12 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         bar.Update(work.Total() / seq.count, FramesDone(done, seq.count, bar.Seconds()));
     };
     PoolCallbacks cb;
+    cb.header_bytes = kRenderHeaderBytes;
     cb.request = [&](std::int64_t job, int worker) {
         work.Start(job);
         const std::int64_t f = plan.FrameOf(job);
         const std::int32_t band = plan.BandOf(job);
-        WorkRequest r;
+        RenderRequest r;
         r.settings = seq.frame_values(seq.Frame(f));
         r.form = seq.raw ? ResultForm::RawVideo : FileForm(o.format);
         if (!seq.raw) r.path = seq.pattern.Name(seq.Frame(f));
@@ -501,13 +500,13 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
             SetBand(&r, BandWithMargin(plan.Top(band), plan.Top(band + 1), frame.height,
                                        kNeighbourRows));
         }
-        if (!seq.raw) return r;
-        r.slot = band <= 0 ? slots.For(f, worker) : slots.Held(f);
-        if (r.slot >= 0 && band > 0) {
-            r.slot_offset =
-                static_cast<std::int64_t>(plan.Top(band)) * static_cast<std::int64_t>(row_bytes);
-        }
-        return r;
+        if (!seq.raw) return RenderJob(r);
+        const std::int32_t slot = band <= 0 ? slots.For(f, worker) : slots.Held(f);
+        const std::int64_t offset =
+            slot >= 0 && band > 0
+                ? static_cast<std::int64_t>(plan.Top(band)) * static_cast<std::int64_t>(row_bytes)
+                : 0;
+        return RenderJob(r, slot, offset);
     };
     cb.abandoned = [&](std::int64_t job) {
         if (!seq.raw) RemoveTemporaries(seq.pattern.Name(seq.Frame(plan.FrameOf(job))));
@@ -530,24 +529,23 @@ bool RenderOnWorkers(int jobs, const std::vector<std::string>& args, const Rende
         }
         return text;
     };
-    cb.done = [&](std::int64_t job, WorkResult&& result, std::string* why) {
+    cb.done = [&](std::int64_t job, PoolResult&& result, std::string* why) {
         work.Finish(job, plan.Part(job));
-        *width = result.width;
-        *height = result.height;
+        const RenderNumbers numbers = RenderNumbersOf(result);
+        *width = numbers.width;
+        *height = numbers.height;
         if (!seq.raw) {  // the worker wrote the file
             ++done;
             show();
             return true;
         }
-        const std::size_t size =
-            result.shared != nullptr ? result.shared_size : result.bytes.size();
-        if (size != static_cast<std::size_t>(plan.Rows(job)) * row_bytes) {
+        if (result.Size() != static_cast<std::size_t>(plan.Rows(job)) * row_bytes) {
             *why = cb.describe(job) + ": a worker sent a frame of another size";
             return false;
         }
         const bool written =
             raw.Arrive(plan.FrameOf(job), plan.BandOf(job), plan.Bands(), std::move(result),
-                       [&](std::int64_t n, std::vector<WorkResult> parts) {
+                       [&](std::int64_t n, std::vector<PoolResult> parts) {
                            if (!WriteRawParts(seq.Frame(n), parts, why)) return false;
                            slots.Free(n);
                            ++done;

@@ -25,6 +25,7 @@
 #include "cli/worker_args.h"
 #include "jobs/band_plan.h"
 #include "jobs/in_order.h"
+#include "jobs/render_job.h"
 #include "jobs/worker_pool.h"
 #include "session/pass_neighbours.h"
 
@@ -67,19 +68,19 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
     const std::size_t row_bytes = shape.RowBytes();
     WorkDone work;
     std::int64_t done = 0;  // bands, in any order
-    InOrder<std::shared_ptr<const WorkResult>> results;
+    InOrder<std::shared_ptr<const PoolResult>> results;
     const auto show = [&] {
         bar.Update(work.Total() / bands, "band " + std::to_string(done) + " of " +
                                              std::to_string(bands));
     };
     // Each band's rows go to the file's writer once every band above it is in.
-    const auto write = [&](std::int64_t band, std::shared_ptr<const WorkResult> result,
+    const auto write = [&](std::int64_t band, std::shared_ptr<const PoolResult> result,
                            std::string* why) {
         ImageRows rows;
         rows.width = shape.width;
         rows.height = band_of(band).bottom - band_of(band).top;
         rows.deep = shape.deep;
-        rows.top = result->shared != nullptr ? result->shared : result->bytes.data();
+        rows.top = result->Data();
         rows.stride = static_cast<std::ptrdiff_t>(row_bytes);
         return writer.Append(rows, result, why);
     };
@@ -87,16 +88,16 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
     // One slot the size of the frame: each band's rows go where they lie in the frame.
     cb.slots = 1;
     cb.slot_bytes = row_bytes * static_cast<std::size_t>(height);
+    cb.header_bytes = kRenderHeaderBytes;
     cb.request = [&](std::int64_t band, int) {
         work.Start(band);
-        WorkRequest r;
+        RenderRequest r;
         r.settings = o.params;
         r.form = ResultForm::ArgbRows;
         SetBand(&r, band_of(band));
-        r.slot = 0;
-        r.slot_offset =
-            static_cast<std::int64_t>(static_cast<std::size_t>(band_of(band).top) * row_bytes);
-        return r;
+        return RenderJob(
+            r, 0,
+            static_cast<std::int64_t>(static_cast<std::size_t>(band_of(band).top) * row_bytes));
     };
     cb.progress = [&](std::int64_t band, std::int32_t rows, std::int32_t total) {
         work.Report(band, total > 0 ? static_cast<double>(rows) / total : 0);
@@ -106,20 +107,20 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
         return "rows " + std::to_string(band_of(band).top) + " to " +
                std::to_string(band_of(band).bottom - 1);
     };
-    cb.done = [&](std::int64_t band, WorkResult&& result, std::string* why) {
+    cb.done = [&](std::int64_t band, PoolResult&& result, std::string* why) {
         const std::size_t size =
             static_cast<std::size_t>(band_of(band).bottom - band_of(band).top) * row_bytes;
-        const std::size_t got = result.shared != nullptr ? result.shared_size : result.bytes.size();
-        if (result.width != shape.width || result.height != height || got != size) {
+        const RenderNumbers numbers = RenderNumbersOf(result);
+        if (numbers.width != shape.width || numbers.height != height || result.Size() != size) {
             *why = cb.describe(band) + ": a worker sent rows of another size";
             return false;
         }
-        *passes = static_cast<std::size_t>(result.passes);
+        *passes = static_cast<std::size_t>(numbers.passes);
         work.Finish(band, 1);
         ++done;
-        results.Put(band, std::make_shared<const WorkResult>(std::move(result)));
+        results.Put(band, std::make_shared<const PoolResult>(std::move(result)));
         show();
-        return results.Release([&](std::int64_t b, std::shared_ptr<const WorkResult> r) {
+        return results.Release([&](std::int64_t b, std::shared_ptr<const PoolResult> r) {
             return write(b, std::move(r), why);
         });
     };

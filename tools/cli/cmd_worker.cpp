@@ -1,11 +1,7 @@
 // `zelvane worker`, the worker process of `--jobs` (see worker_pool.h): one render session set
-// up from the command's render options, then one reply for every request on descriptor 3 until
-// it closes. Not listed in `zelvane --help`; nobody but zelvane itself starts it.
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
+// up from the command's render options, then the render jobs (render_job.h) the command sends,
+// one at a time, until it ends them (worker_serve.h). Not listed in `zelvane --help`; nobody but
+// zelvane itself starts it.
 #include <cstdio>
 #include <string>
 
@@ -20,8 +16,8 @@
 #include "imageio/argb_writer.h"
 #include "imageio/png_writer.h"
 #include "imageio/raw_video.h"
-#include "jobs/worker_pool.h"
-#include "jobs/worker_wire.h"
+#include "jobs/render_job.h"
+#include "jobs/worker_serve.h"
 #include "session/render_session.h"
 
 namespace zv::tools {
@@ -31,54 +27,10 @@ namespace {
 const std::vector<RenderOptionRow> kWorkerRows = RenderRows(ValueOptions(), {});
 const std::vector<OptionRow> kWorkerOptions = OptionRowsOf(kWorkerRows);
 
-constexpr int kRequestFd = 3;
-constexpr int kReplyFd = 4;
-constexpr int kSharedFd = 5;
-constexpr std::chrono::milliseconds kProgressEvery{100};
-
-// The result memory the command shares with its workers, mapped at the first request that
-// names a place in it. Null (results through the pipe) when there is none to map.
-class SharedResults {
-public:
-    ~SharedResults() {
-        if (base_ != nullptr) munmap(base_, size_);
-    }
-    // Where `size` bytes go for a request, or null when they do not fit where it says.
-    unsigned char* Place(const WorkRequest& request, std::size_t size) {
-        if (request.shared_offset < 0 || request.shared_capacity < 0 ||
-            size > static_cast<std::uint64_t>(request.shared_capacity) || !Map()) {
-            return nullptr;
-        }
-        const auto offset = static_cast<std::uint64_t>(request.shared_offset);
-        if (offset > size_ || size > size_ - offset) return nullptr;
-        return base_ + offset;
-    }
-
-private:
-    bool Map() {
-        if (tried_) return base_ != nullptr;
-        tried_ = true;
-        struct stat st {};
-        if (fstat(kSharedFd, &st) != 0 || st.st_size <= 0) return false;
-        void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
-                       MAP_SHARED, kSharedFd, 0);
-        if (p == MAP_FAILED) return false;
-        base_ = static_cast<unsigned char*>(p);
-        size_ = static_cast<std::size_t>(st.st_size);
-        return true;
-    }
-
-    bool tried_ = false;
-    unsigned char* base_ = nullptr;
-    std::size_t size_ = 0;
-};
-
 // The error goes to the command that started this worker; when there is none to tell (a worker
 // run by hand), to standard error.
 int Fail(const std::string& error) {
-    std::string ignored;
-    if (!wire::Send(kReplyFd, wire::Type::Failed,
-                    std::vector<unsigned char>(error.begin(), error.end()), &ignored)) {
+    if (!SendFailure(error)) {
         std::fprintf(stderr, "zelvane worker: %s (zelvane starts its workers itself)\n",
                      error.c_str());
     }
@@ -87,7 +39,7 @@ int Fail(const std::string& error) {
 
 // The rows [*top, *bottom) of an image `height` rows high that a request wants back: its band,
 // or every row. False with a reason for a band outside the image.
-bool ResultRows(const WorkRequest& request, std::int32_t height, std::int32_t* top,
+bool ResultRows(const RenderRequest& request, std::int32_t height, std::int32_t* top,
                 std::int32_t* bottom, std::string* error) {
     *top = 0;
     *bottom = height;
@@ -101,9 +53,54 @@ bool ResultRows(const WorkRequest& request, std::int32_t height, std::int32_t* t
     return true;
 }
 
-// bytes: the result's memory, kept from one request to the next.
-bool Serve(RenderSession& session, const WorkRequest& request, SharedResults& shared,
-           std::vector<unsigned char>* bytes, std::string* error) {
+// The image of the session's last render as the request wants it: rows or raw video into the
+// shared memory where there is room, or sent through the pipe; or a file written.
+bool Deliver(const RenderRequest& request, const World& output, WorkerJob& job,
+             std::string* error) {
+    switch (request.form) {
+        case ResultForm::ArgbRows: {
+            std::int32_t top = 0, bottom = 0;
+            if (!ResultRows(request, output.height, &top, &bottom, error)) return false;
+            // Straight into the shared memory where there is room: the command writes its file
+            // from there, and the rows cross no pipe.
+            const std::size_t size =
+                static_cast<std::size_t>(bottom - top) * RowsOf(output).RowBytes();
+            if (unsigned char* place = job.SharedRoom(size)) {
+                CopyRows(output, top, bottom, place);
+            } else {
+                job.Bytes() = CopyImage(output, top, bottom).bytes;
+            }
+            return true;
+        }
+        case ResultForm::ArgbFile:
+            return WriteArgb(request.path, RowsOf(output), error);
+        case ResultForm::RawVideo: {
+            // Straight into the shared memory where there is room: the command writes it out
+            // from there, and the frame crosses no pipe.
+            ImageRows rows = RowsOf(output);
+            std::int32_t top = 0, bottom = 0;
+            if (!ResultRows(request, rows.height, &top, &bottom, error)) return false;
+            rows.top = rows.Row(top);
+            rows.height = bottom - top;
+            if (unsigned char* place = job.SharedRoom(RawVideoBytes(rows))) {
+                RawVideoFrame(rows, place);
+            } else {
+                RawVideoFrame(rows, &job.Bytes());
+            }
+            return true;
+        }
+        case ResultForm::PngFile:
+            return WritePng(request.path, RowsOf(output), error);
+    }
+    return true;
+}
+
+bool Serve(RenderSession& session, WorkerJob& job, std::string* error) {
+    RenderRequest request;
+    if (!DecodeRenderRequest(job.Request(), &request)) {
+        *error = "a malformed request";
+        return false;
+    }
     session.ResetParams();
     if (!session.SetParams(request.settings, error)) {
         *error = "--param " + *error;
@@ -122,66 +119,16 @@ bool Serve(RenderSession& session, const WorkRequest& request, SharedResults& sh
         return false;
     }
     session.SetRows(request.render_top, request.render_bottom);
-    auto last = std::chrono::steady_clock::now();
-    session.SetProgressListener([&](std::int32_t done, std::int32_t total) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last < kProgressEvery) return;
-        last = now;
-        std::string ignored;
-        (void)wire::Send(kReplyFd, wire::Type::Progress, wire::EncodeProgress(done, total),
-                         &ignored);
-    });
+    session.SetProgressListener(
+        [&](std::int32_t done, std::int32_t total) { job.Progress(done, total); });
     const bool rendered = session.Render(error);
     session.SetProgressListener(nullptr);
     if (!rendered) return false;
-
-    WorkResult result;
     const World& output = session.Output();
-    result.width = output.width;
-    result.height = output.height;
-    result.passes = static_cast<std::int64_t>(session.PassCount());
-    bytes->clear();
-    switch (request.form) {
-        case ResultForm::ArgbRows: {
-            std::int32_t top = 0, bottom = 0;
-            if (!ResultRows(request, output.height, &top, &bottom, error)) return false;
-            // Straight into the shared memory where there is room: the command writes its file
-            // from there, and the rows cross no pipe.
-            const std::size_t size =
-                static_cast<std::size_t>(bottom - top) * RowsOf(output).RowBytes();
-            if (unsigned char* place = shared.Place(request, size)) {
-                CopyRows(output, top, bottom, place);
-                result.shared_size = size;
-            } else {
-                *bytes = CopyImage(output, top, bottom).bytes;
-            }
-            break;
-        }
-        case ResultForm::ArgbFile:
-            if (!WriteArgb(request.path, RowsOf(output), error)) return false;
-            break;
-        case ResultForm::RawVideo: {
-            // Straight into the shared memory where there is room: the command writes it out
-            // from there, and the frame crosses no pipe.
-            ImageRows rows = RowsOf(output);
-            std::int32_t top = 0, bottom = 0;
-            if (!ResultRows(request, rows.height, &top, &bottom, error)) return false;
-            rows.top = rows.Row(top);
-            rows.height = bottom - top;
-            const std::size_t size = RawVideoBytes(rows);
-            if (unsigned char* place = shared.Place(request, size)) {
-                RawVideoFrame(rows, place);
-                result.shared_size = size;
-            } else {
-                RawVideoFrame(rows, bytes);
-            }
-            break;
-        }
-        case ResultForm::PngFile:
-            if (!WritePng(request.path, RowsOf(output), error)) return false;
-            break;
-    }
-    return wire::SendDone(kReplyFd, *bytes, result, error);
+    job.SetHeader(EncodeRenderNumbers({.width = output.width,
+                                       .height = output.height,
+                                       .passes = static_cast<std::int64_t>(session.PassCount())}));
+    return Deliver(request, output, job, error);
 }
 
 int RunWorker(const Subcommand& self, const Options& options) {
@@ -198,19 +145,9 @@ int RunWorker(const Subcommand& self, const Options& options) {
     RenderSession session;
     session.SetLayerFill(RenderSession::LayerFill::OnDemand);  // a band fills its own rows
     if (!OpenSessionFromOptions(options, o, &session, &error)) return Fail(error);
-    std::vector<unsigned char> bytes;
-    SharedResults shared;
-    for (;;) {
-        wire::Message m;
-        if (!wire::Receive(kRequestFd, &m, &error)) {
-            if (!error.empty()) return Fail("the request stream broke: " + error);
-            break;
-        }
-        WorkRequest request;
-        if (m.type != wire::Type::Request || !wire::DecodeRequest(m.payload, &request)) {
-            return Fail("a malformed request");
-        }
-        if (!Serve(session, request, shared, &bytes, &error)) return Fail(error);
+    if (!ServeJobs([&](WorkerJob& job, std::string* why) { return Serve(session, job, why); },
+                   &error)) {
+        return Fail(error);
     }
     if (!session.Close(&error)) {
         std::fprintf(stderr, "zelvane worker: %s\n", error.c_str());

@@ -1,6 +1,6 @@
-// Starting, feeding and stopping worker processes on POSIX systems: fork and exec of this
-// program, two pipes per worker, one job per worker at a time, poll for the replies; on Linux,
-// results in a memory file that every worker maps.
+// Starting, feeding and stopping worker processes on POSIX systems: fork and exec of the
+// worker program, two pipes per worker, one job per worker at a time, poll for the replies; on
+// Linux, results in a memory file that every worker maps.
 #include <fcntl.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -25,9 +25,6 @@ extern char** environ;
 namespace zv::tools {
 namespace {
 
-constexpr int kRequestFd = 3;               // the worker's end of the request pipe
-constexpr int kReplyFd = 4;                 // the worker's end of the reply pipe
-constexpr int kSharedFd = 5;                // the shared result memory, when there is one
 constexpr int kFirstPrivateFd = 10;         // pipes live above the worker's fixed descriptors
 constexpr int kReplyPipeBytes = 1 << 20;    // Linux's default limit for a user's pipe
 constexpr int kCannotExecute = 127;         // a child's status when it cannot become a worker
@@ -39,10 +36,8 @@ struct Worker {
     int to = -1;                        // requests
     int from = -1;                      // replies, non-blocking
     int their_in = -1, their_out = -1;  // the worker's ends, until it starts
-    std::int64_t job = -1;              // the job it is rendering, or -1 when idle
-    // Where the job's result may lie in the shared memory, as its request said.
-    std::int64_t shared_offset = -1;
-    std::int64_t shared_capacity = 0;
+    std::int64_t job = -1;              // the job it runs, or -1 when idle
+    SharedPlace place;  // where the job's result may lie in the shared memory, as it was told
     wire::Inbox inbox;
     bool waited = false;
     int status = 0;
@@ -145,18 +140,17 @@ public:
 
     int Fd() const { return base_ != nullptr ? fd_ : -1; }
 
-    // Fills in where request r's result goes, or -1 when it goes through the pipe.
-    void Place(WorkRequest* r) const {
-        r->shared_offset = -1;
-        r->shared_capacity = 0;
-        if (base_ == nullptr || r->slot < 0 || r->slot >= slots_ || r->slot_offset < 0 ||
-            static_cast<std::uint64_t>(r->slot_offset) >= slot_bytes_) {
-            return;
+    // Where job j's result goes: offset -1 when it goes through the pipe.
+    SharedPlace Place(const PoolJob& j) const {
+        SharedPlace place;
+        if (base_ == nullptr || j.slot < 0 || j.slot >= slots_ || j.slot_offset < 0 ||
+            static_cast<std::uint64_t>(j.slot_offset) >= slot_bytes_) {
+            return place;
         }
-        r->shared_offset =
-            static_cast<std::int64_t>(static_cast<std::size_t>(r->slot) * slot_bytes_) +
-            r->slot_offset;
-        r->shared_capacity = static_cast<std::int64_t>(slot_bytes_) - r->slot_offset;
+        place.offset = static_cast<std::int64_t>(static_cast<std::size_t>(j.slot) * slot_bytes_) +
+                       j.slot_offset;
+        place.capacity = static_cast<std::int64_t>(slot_bytes_) - j.slot_offset;
+        return place;
     }
 
     const unsigned char* At(std::int64_t offset) const {
@@ -302,11 +296,10 @@ private:
             Worker& w = workers_[i];
             if (w.job >= 0 || (cb.ready && !cb.ready(*next))) continue;
             std::string why;
-            WorkRequest request = cb.request(*next, static_cast<int>(i));
-            shared_->Place(&request);
-            w.shared_offset = request.shared_offset;
-            w.shared_capacity = request.shared_capacity;
-            if (!wire::Send(w.to, wire::Type::Request, wire::EncodeRequest(request), &why)) {
+            const PoolJob job = cb.request(*next, static_cast<int>(i));
+            w.place = shared_->Place(job);
+            if (!wire::Send(w.to, wire::Type::Request, wire::EncodeRequest(w.place, job.request),
+                            &why)) {
                 if (errno != EPIPE) {
                     return Lost(static_cast<int>(i), cb,
                                 "could not be sent " + cb.describe(*next) + ": " + why, error);
@@ -352,8 +345,8 @@ private:
                     sigaction(sig, &action, nullptr);
                 }
             }
-            if (dup2(w->their_in, kRequestFd) < 0 || dup2(w->their_out, kReplyFd) < 0 ||
-                (shared_->Fd() >= 0 && dup2(shared_->Fd(), kSharedFd) < 0)) {
+            if (dup2(w->their_in, wire::kRequestFd) < 0 || dup2(w->their_out, wire::kReplyFd) < 0 ||
+                (shared_->Fd() >= 0 && dup2(shared_->Fd(), wire::kSharedFd) < 0)) {
                 _exit(kCannotExecute);
             }
             const int null = open("/dev/null", O_RDONLY);
@@ -404,6 +397,7 @@ private:
                 if (status == wire::Inbox::Status::More) break;
                 if (status == wire::Inbox::Status::Broken) return Lost(index, cb, why, error);
                 if (status == wire::Inbox::Status::Ended) {
+                    // "rendering": every job of this program is a render, and people read it.
                     const std::string doing =
                         w.job >= 0 ? " while rendering " + cb.describe(w.job) : " while idle";
                     Wait(&w);
@@ -432,22 +426,26 @@ private:
             *error = cb.describe(job) + ": " + std::string(m.payload.begin(), m.payload.end());
             return false;
         }
-        WorkResult result;
-        if (m.type != wire::Type::Done || !wire::DecodeDone(std::move(m.payload), &result)) {
+        PoolResult result;
+        if (m.type != wire::Type::Done || !wire::DecodeDone(std::move(m.payload), &result) ||
+            result.header.size() != cb.header_bytes || !InPlace(w.place, result)) {
             return Lost(index, cb, "sent a malformed reply", error);
         }
         if (result.shared_size > 0) {
-            if (!result.bytes.empty() || w.shared_offset < 0 ||
-                result.shared_size > static_cast<std::uint64_t>(w.shared_capacity)) {
-                return Lost(index, cb, "sent a malformed reply", error);
-            }
-            result.shared = shared_->At(w.shared_offset);
+            result.shared = shared_->At(w.place.offset);
             result.shared_keep = shared_;
         }
         w.job = -1;
         ++*finished;
         if (cb.dropped && cb.dropped()) return true;  // a run nobody wants any more
         return cb.done(job, std::move(result), error);
+    }
+
+    // Whether the bytes a result says it put in the shared memory lie where its worker was told.
+    static bool InPlace(const SharedPlace& place, const PoolResult& result) {
+        return result.shared_size == 0 ||
+               (result.bytes.empty() && place.offset >= 0 &&
+                result.shared_size <= static_cast<std::uint64_t>(place.capacity));
     }
 
     bool Lost(int index, const PoolCallbacks& cb, const std::string& what, std::string* error) {

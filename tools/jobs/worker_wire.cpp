@@ -1,4 +1,4 @@
-// Framing and encoding of the worker messages.
+// Framing of the worker messages and the pool's part of each.
 #include "jobs/worker_wire.h"
 
 #include <unistd.h>
@@ -6,52 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "jobs/byte_fields.h"
+
 namespace zv::tools::wire {
 namespace {
-
-void Put(std::vector<unsigned char>* out, std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out->push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-void PutText(std::vector<unsigned char>* out, const std::string& text) {
-    Put(out, text.size(), 4);
-    out->insert(out->end(), text.begin(), text.end());
-}
-
-// Reads little-endian fields off a payload; every read past the end fails the reader.
-class Reader {
-public:
-    explicit Reader(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
-    std::uint64_t Get(int bytes) {
-        if (!ok_ || at_ + static_cast<std::size_t>(bytes) > bytes_.size()) {
-            ok_ = false;
-            return 0;
-        }
-        std::uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) v |= std::uint64_t{bytes_[at_++]} << (8 * i);
-        return v;
-    }
-    std::int32_t Int32() { return static_cast<std::int32_t>(static_cast<std::uint32_t>(Get(4))); }
-    std::string Text() {
-        const std::uint64_t n = Get(4);
-        if (!ok_ || n > bytes_.size() - at_) {
-            ok_ = false;
-            return {};
-        }
-        std::string text(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
-                         bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
-        at_ += n;
-        return text;
-    }
-    bool Ok() const { return ok_; }
-    bool AtEnd() const { return ok_ && at_ == bytes_.size(); }
-    std::size_t At() const { return at_; }
-
-private:
-    const std::vector<unsigned char>& bytes_;
-    std::size_t at_ = 0;
-    bool ok_ = true;
-};
 
 bool WriteAll(int fd, const unsigned char* data, std::size_t size, std::string* error) {
     while (size > 0) {
@@ -98,6 +56,9 @@ bool ParseHeader(const unsigned char* h, Type* type, std::uint64_t* length, std:
     *length = n;
     return true;
 }
+
+constexpr std::size_t kPlaceBytes = 16;   // a request's place in the shared memory
+constexpr std::size_t kDoneTrailer = 12;  // a result's header length and its shared bytes
 
 }  // namespace
 
@@ -162,97 +123,53 @@ Inbox::Status Inbox::Read(int fd, Message* message, std::string* error) {
     }
 }
 
-std::vector<unsigned char> EncodeRequest(const WorkRequest& r) {
+std::vector<unsigned char> EncodeRequest(const SharedPlace& place,
+                                         const std::vector<unsigned char>& job) {
     std::vector<unsigned char> out;
-    Put(&out, static_cast<std::uint8_t>(r.form), 1);
-    for (const std::int32_t v : {r.render_top, r.render_bottom, r.result_top, r.result_bottom}) {
-        Put(&out, static_cast<std::uint32_t>(v), 4);
-    }
-    Put(&out, static_cast<std::uint64_t>(r.shared_offset), 8);
-    Put(&out, static_cast<std::uint64_t>(r.shared_capacity), 8);
-    PutText(&out, r.path);
-    Put(&out, r.settings.size(), 4);
-    for (const ParamSetting& s : r.settings) {
-        PutText(&out, s.name);
-        PutText(&out, s.value);
-    }
-    Put(&out, r.values.size(), 4);
-    for (const ParamBits& v : r.values) {
-        Put(&out, v.index, 2);
-        Put(&out, v.bits, 8);
-    }
-    Put(&out, static_cast<std::uint32_t>(r.downsample.num), 4);
-    Put(&out, r.downsample.den, 4);
-    Put(&out, r.deep ? 1 : 0, 1);
+    out.reserve(kPlaceBytes + job.size());
+    Put(&out, static_cast<std::uint64_t>(place.offset), 8);
+    Put(&out, static_cast<std::uint64_t>(place.capacity), 8);
+    out.insert(out.end(), job.begin(), job.end());
     return out;
 }
 
-bool DecodeRequest(const std::vector<unsigned char>& payload, WorkRequest* r) {
+bool DecodeRequest(const std::vector<unsigned char>& payload, SharedPlace* place,
+                   std::vector<unsigned char>* job) {
     Reader in(payload);
-    const std::uint64_t form = in.Get(1);
-    if (form > static_cast<std::uint8_t>(ResultForm::ArgbRows)) return false;
-    r->form = static_cast<ResultForm>(form);
-    r->render_top = in.Int32();
-    r->render_bottom = in.Int32();
-    r->result_top = in.Int32();
-    r->result_bottom = in.Int32();
-    r->shared_offset = static_cast<std::int64_t>(in.Get(8));
-    r->shared_capacity = static_cast<std::int64_t>(in.Get(8));
-    r->path = in.Text();
-    const std::uint64_t n = in.Get(4);
-    r->settings.clear();
-    for (std::uint64_t i = 0; in.Ok() && i < n; ++i) {
-        ParamSetting s;
-        s.name = in.Text();
-        s.value = in.Text();
-        r->settings.push_back(std::move(s));
-    }
-    const std::uint64_t values = in.Get(4);
-    r->values.clear();
-    for (std::uint64_t i = 0; in.Ok() && i < values; ++i) {
-        ParamBits v;
-        v.index = static_cast<std::uint16_t>(in.Get(2));
-        v.bits = in.Get(8);
-        r->values.push_back(v);
-    }
-    r->downsample.num = in.Int32();
-    r->downsample.den = static_cast<std::uint32_t>(in.Get(4));
-    const std::uint64_t deep = in.Get(1);
-    r->deep = deep == 1;
-    return deep <= 1 && in.AtEnd();
+    place->offset = in.Int64();
+    place->capacity = in.Int64();
+    if (!in.Ok()) return false;
+    job->assign(payload.begin() + static_cast<std::ptrdiff_t>(kPlaceBytes), payload.end());
+    return true;
 }
 
-constexpr std::size_t kDoneTrailer = 24;
-
-// The image's bytes first and the numbers after them, so that the bytes are the payload's own
-// on both sides.
-bool SendDone(int fd, const std::vector<unsigned char>& bytes, const WorkResult& numbers,
+bool SendDone(int fd, const std::vector<unsigned char>& bytes,
+              const std::vector<unsigned char>& header, std::uint64_t shared_size,
               std::string* error) {
-    std::vector<unsigned char> header, trailer;
-    Put(&header, static_cast<std::uint32_t>(Type::Done), 4);
-    Put(&header, 0, 4);
-    Put(&header, bytes.size() + kDoneTrailer, 8);
-    Put(&trailer, static_cast<std::uint64_t>(numbers.passes), 8);
-    Put(&trailer, static_cast<std::uint32_t>(numbers.width), 4);
-    Put(&trailer, static_cast<std::uint32_t>(numbers.height), 4);
-    Put(&trailer, numbers.shared_size, 8);
-    return WriteAll(fd, header.data(), header.size(), error) &&
+    std::vector<unsigned char> head, trailer = header;
+    Put(&trailer, header.size(), 4);
+    Put(&trailer, shared_size, 8);
+    Put(&head, static_cast<std::uint32_t>(Type::Done), 4);
+    Put(&head, 0, 4);
+    Put(&head, bytes.size() + trailer.size(), 8);
+    return WriteAll(fd, head.data(), head.size(), error) &&
            WriteAll(fd, bytes.data(), bytes.size(), error) &&
            WriteAll(fd, trailer.data(), trailer.size(), error);
 }
 
-bool DecodeDone(std::vector<unsigned char>&& payload, WorkResult* result) {
+bool DecodeDone(std::vector<unsigned char>&& payload, PoolResult* result) {
     if (payload.size() < kDoneTrailer) return false;
-    const std::vector<unsigned char> trailer(payload.end() - kDoneTrailer, payload.end());
-    Reader in(trailer);
-    result->passes = static_cast<std::int64_t>(in.Get(8));
-    result->width = in.Int32();
-    result->height = in.Int32();
-    result->shared_size = static_cast<std::size_t>(in.Get(8));
+    Reader in(payload.data() + payload.size() - kDoneTrailer, kDoneTrailer);
+    const std::uint64_t header = in.Get(4);
+    const std::uint64_t shared = in.Get(8);
+    if (header > payload.size() - kDoneTrailer) return false;
+    const auto header_end = payload.end() - static_cast<std::ptrdiff_t>(kDoneTrailer);
+    result->header.assign(header_end - static_cast<std::ptrdiff_t>(header), header_end);
     result->shared = nullptr;
-    payload.resize(payload.size() - kDoneTrailer);
+    result->shared_size = static_cast<std::size_t>(shared);
+    payload.resize(payload.size() - kDoneTrailer - header);
     result->bytes = std::move(payload);
-    return in.AtEnd();
+    return true;
 }
 
 std::vector<unsigned char> EncodeProgress(std::int32_t done, std::int32_t total) {

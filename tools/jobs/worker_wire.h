@@ -1,5 +1,16 @@
 // The messages between `zelvane` and its worker processes (see worker_pool.h): framing over
-// pipe descriptors and the encoding of requests and results. POSIX descriptors only.
+// pipe descriptors, and the pool's own part of each message around the job layer's bytes. POSIX
+// descriptors only. Both ends are this program, and no file holds these bytes.
+//
+// A message is a 16-byte header (type, 0, payload length as 64 bits, all little-endian) and the
+// payload:
+//   Request   the result's place in the shared memory (offset, capacity: 8 bytes each, offset
+//             -1 for the pipe), then the job's request bytes
+//   Done      the result's bytes (none when they lie in the shared memory), its header, the
+//             header's length (4 bytes) and the bytes put in the shared memory (8 bytes); the
+//             bytes first, so that they are the payload's own on both sides
+//   Failed    the reason, as text
+//   Progress  done and total (4 bytes each)
 #pragma once
 
 #include <cstdint>
@@ -9,6 +20,11 @@
 #include "jobs/worker_pool.h"
 
 namespace zv::tools::wire {
+
+// The worker's descriptors, as the pool sets them up before it executes the worker.
+inline constexpr int kRequestFd = 3;
+inline constexpr int kReplyFd = 4;
+inline constexpr int kSharedFd = 5;  // the shared result memory, when there is one
 
 enum class Type : std::uint32_t { Request = 1, Done = 2, Failed = 3, Progress = 4 };
 
@@ -47,13 +63,20 @@ private:
     std::size_t got_ = 0;
 };
 
-std::vector<unsigned char> EncodeRequest(const WorkRequest& request);
-bool DecodeRequest(const std::vector<unsigned char>& payload, WorkRequest* request);
+std::vector<unsigned char> EncodeRequest(const SharedPlace& place,
+                                         const std::vector<unsigned char>& job);
+// False for a payload too short to hold the place.
+bool DecodeRequest(const std::vector<unsigned char>& payload, SharedPlace* place,
+                   std::vector<unsigned char>* job);
 
-// A job's result: its bytes as they are, without a copy into a message, and its numbers.
-bool SendDone(int fd, const std::vector<unsigned char>& bytes, const WorkResult& numbers,
+// A job's result: its bytes as they are, without a copy into a message; shared_size bytes of it
+// in the shared memory instead.
+bool SendDone(int fd, const std::vector<unsigned char>& bytes,
+              const std::vector<unsigned char>& header, std::uint64_t shared_size,
               std::string* error);
-bool DecodeDone(std::vector<unsigned char>&& payload, WorkResult* result);
+// Takes the result apart, its bytes without a copy; shared stays null (the pool knows where the
+// memory lies). False for a payload whose own lengths do not fit it.
+bool DecodeDone(std::vector<unsigned char>&& payload, PoolResult* result);
 
 std::vector<unsigned char> EncodeProgress(std::int32_t done, std::int32_t total);
 bool DecodeProgress(const std::vector<unsigned char>& payload, std::int32_t* done,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "jobs/band_plan.h"
+#include "jobs/render_job.h"
 #include "session/param_values.h"
 #include "session/pass_neighbours.h"
 
@@ -110,35 +111,34 @@ FrameResult ViewFrames::RenderInBands(const FrameWish& wish, std::uint64_t ticke
 
     std::int64_t done = 0;
     PoolCallbacks cb;
+    cb.header_bytes = kRenderHeaderBytes;
     cb.request = [&](std::int64_t band, int) {
-        WorkRequest r;
+        RenderRequest r;
         r.values = values;
         r.downsample = wish.downsample;
         r.deep = wish.deep;
         r.form = ResultForm::ArgbRows;
         SetBand(&r, BandWithMargin(top_of(band), top_of(band + 1), image.height, margin));
-        r.slot = 0;
-        r.slot_offset =
-            static_cast<std::int64_t>(static_cast<std::size_t>(top_of(band)) * row_bytes);
-        return r;
+        return RenderJob(
+            r, 0, static_cast<std::int64_t>(static_cast<std::size_t>(top_of(band)) * row_bytes));
     };
     cb.describe = [&](std::int64_t band) {
         return "rows " + std::to_string(top_of(band)) + " to " +
                std::to_string(top_of(band + 1) - 1);
     };
     cb.dropped = outdated;
-    cb.done = [&](std::int64_t band, WorkResult&& result, std::string* why) {
+    cb.done = [&](std::int64_t band, PoolResult&& result, std::string* why) {
         const std::size_t size =
             static_cast<std::size_t>(top_of(band + 1) - top_of(band)) * row_bytes;
-        const unsigned char* rows = result.shared != nullptr ? result.shared : result.bytes.data();
-        const std::size_t got = result.shared != nullptr ? result.shared_size : result.bytes.size();
-        if (result.width != image.width || result.height != image.height || got != size) {
+        const RenderNumbers numbers = RenderNumbersOf(result);
+        if (numbers.width != image.width || numbers.height != image.height ||
+            result.Size() != size) {
             *why = cb.describe(band) + ": a worker sent rows of another size";
             return false;
         }
-        std::memcpy(image.bytes.data() + static_cast<std::size_t>(top_of(band)) * row_bytes, rows,
-                    size);
-        frame->passes = static_cast<std::size_t>(result.passes);
+        std::memcpy(image.bytes.data() + static_cast<std::size_t>(top_of(band)) * row_bytes,
+                    result.Data(), size);
+        frame->passes = static_cast<std::size_t>(numbers.passes);
         ++done;
         return true;
     };
