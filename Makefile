@@ -77,9 +77,9 @@ fuzz:
 	$(FUZZ_BUILD)/fuzz/zelvane_view_fuzz fuzz-out/corpus-view fuzz/corpus-view $(FUZZ_FLAGS)
 
 # Benchmarks, each pinned to one core: the kernels, whole frames (fast and reference module; the
-# peak memory of a 3840 x 2160 render in a process of its own), the PNG writers of both builds
-# (bench/png_bench; its other cases compare zlib settings), then the whole zelvane render
-# process against ffmpeg's Mandelbrot source.
+# peak memory of a 3840 x 2160 render in a process of its own), the PNG encoder with the files'
+# settings and with the view page's (bench/png_bench; its other cases compare zlib settings),
+# then the whole zelvane render process against ffmpeg's Mandelbrot source.
 BENCH_CORE ?= 2
 bench: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_BENCH=ON >/dev/null
@@ -87,7 +87,7 @@ bench: deps
 	taskset -c $(BENCH_CORE) $(BUILD)/bench/kernel_bench
 	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench --benchmark_filter=peak_memory
 	taskset -c $(BENCH_CORE) $(BUILD)/bench/render_bench --benchmark_filter=-peak_memory
-	taskset -c $(BENCH_CORE) $(BUILD)/bench/png_bench --benchmark_filter=Png/build/
+	taskset -c $(BENCH_CORE) $(BUILD)/bench/png_bench --benchmark_filter='Png/(build|page)/'
 	BUILD=$(abspath $(BUILD)) bench/compare-ffmpeg.sh 7 $(BENCH_CORE)
 
 # How soon `zelvane view` shows a 1920x1080 frame after an interaction, and whether drafts keep up

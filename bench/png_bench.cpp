@@ -1,9 +1,10 @@
 // PNG encoding of rendered frames: every zlib level, strategy and row filter worth comparing,
 // on frames that the `zelvane` command renders first (plain, deep zoom, 16-bit, transparent,
-// 3840 x 2160 Brute Force 8), and the encoder the builds write files with, on 1 to 15 threads
-// (wall time). The time column is one encoding into memory; counters: `bytes`, the file's size,
-// and `size_ratio`, that size over the size libpng's defaults give (level 6, every filter tried
-// on every row).
+// 3840 x 2160 Brute Force 8), and the one encoder of the builds on 1 to 15 threads (wall time):
+// with the files' settings (`Png/build/`) and, on the 8-bit frames, with those of the view's
+// page (`Png/page/`). The time column is one encoding into memory; counters: `bytes`, the
+// file's size, and `size_ratio`, that size over the size libpng's defaults give (level 6, every
+// filter tried on every row).
 //
 // The frames are rendered into a temporary directory removed at the end, or, with
 // ZELVANE_PNG_BENCH_FRAMES=DIR, into DIR and kept there for the next run (a frame already there
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "imageio/image_buffer.h"
+#include "imageio/png_compression.h"
 #include "imageio/png_writer.h"
 #include "imageio/png_zlib_encoder.h"
 
@@ -226,8 +228,10 @@ void EncodeSetting(benchmark::State& state, const Setting& s, const std::string&
     Report(state, frame, bytes.size());
 }
 
-// The encoder every build writes its files with, on `threads` threads, into memory.
-void EncodeBuild(benchmark::State& state, int threads, const std::string& frame) {
+// The encoder every build writes its files with (kPngFileCompression) or `zelvane view` its page's
+// frames (kPngPageCompression), on `threads` threads, into memory.
+void EncodeBuild(benchmark::State& state, const tools::PngCompression& settings, int threads,
+                 const std::string& frame) {
     const ImageRows rows = tools::RowsOf(Loaded().at(frame));
     std::vector<unsigned char> bytes;
     bytes.reserve(rows.RowBytes() * static_cast<std::size_t>(rows.height));
@@ -235,7 +239,7 @@ void EncodeBuild(benchmark::State& state, int threads, const std::string& frame)
     for (auto _ : state) {
         bytes.clear();
         const bool ok = tools::EncodePngWithZlib(
-            rows, threads,
+            rows, settings, threads,
             [&bytes](const unsigned char* data, std::size_t size, std::string*) {
                 bytes.insert(bytes.end(), data, data + size);
                 return true;
@@ -298,7 +302,16 @@ int main(int argc, char** argv) {
         for (const int threads : {1, 2, 4, 8, 15}) {
             benchmark::RegisterBenchmark(
                 ("Png/build/threads:" + std::to_string(threads) + "/" + frame).c_str(),
-                zv::EncodeBuild, threads, frame)
+                zv::EncodeBuild, zv::tools::kPngFileCompression, threads, frame)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+        // The page takes 8-bit frames only.
+        for (const int threads : {1, 2, 4, 8, 15}) {
+            if (spec.deep) break;
+            benchmark::RegisterBenchmark(
+                ("Png/page/threads:" + std::to_string(threads) + "/" + frame).c_str(),
+                zv::EncodeBuild, zv::tools::kPngPageCompression, threads, frame)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }

@@ -135,7 +135,7 @@ bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::st
     if (speed == PngSpeed::Fast) return Encode(rows, Sink{bytes, error}, "a frame");
     // The files' stream, byte for byte.
     return EncodePngWithZlib(
-        rows, PngThreads(),
+        rows, kPngFileCompression, PngThreads(),
         [bytes](const unsigned char* data, std::size_t size, std::string*) {
             bytes->insert(bytes->end(), data, data + size);
             return true;

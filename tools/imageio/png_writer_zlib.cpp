@@ -16,11 +16,11 @@ PngByteSink IntoFile(OutputFile* file) {
 }  // namespace
 
 std::unique_ptr<RowWriter> StartPng(OutputFile* file, const ImageShape& shape, std::string* error) {
-    return StartPngWithZlib(shape, PngThreads(), IntoFile(file), error);
+    return StartPngWithZlib(shape, kPngFileCompression, PngThreads(), IntoFile(file), error);
 }
 
 bool WritePngTo(OutputFile* file, const ImageRows& rows, std::string* error) {
-    return EncodePngWithZlib(rows, PngThreads(), IntoFile(file), error);
+    return EncodePngWithZlib(rows, kPngFileCompression, PngThreads(), IntoFile(file), error);
 }
 
 }  // namespace zv::tools

@@ -34,10 +34,6 @@ namespace zv::tools {
 namespace {
 
 constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Compressed bytes per IDAT chunk: any size up to 2^31 - 1 is valid; this one keeps the buffer
-// small.
-constexpr std::size_t kChunkData = kPngFileCompression.idat_bytes;
-constexpr unsigned char kFilterNone = 0;
 // What deflate is given to write into at each call. The same in every band on every thread, so
 // that deflate is called the same way everywhere: a flush that does not fit its room is called
 // again, and zlib then marks the flush a second time.
@@ -87,11 +83,12 @@ uLong CombineAdler(uLong a, uLong b, std::size_t b_length) {
 }
 
 // The file around the image's stream: the signature, the header and the zlib header first,
-// the stream cut into IDAT chunks of kChunkData bytes (the last shorter), the Adler-32 of the
+// the stream cut into IDAT chunks of the settings' size (the last shorter), the Adler-32 of the
 // rows and the end chunk last. Used by one thread at a time.
 class PngLayout {
 public:
-    explicit PngLayout(PngByteSink write) : write_(std::move(write)) {}
+    PngLayout(const PngCompression& settings, PngByteSink write)
+        : settings_(settings), write_(std::move(write)) {}
 
     bool Begin(const ImageShape& shape, std::string* error) {
         std::array<unsigned char, 13> header{};
@@ -101,7 +98,7 @@ public:
         header[9] = 6;                    // colour type: RGB with alpha
         // Bytes 10 to 12, compression, filter method and interlace, stay 0: the only compression
         // and filter methods, and no interlace.
-        const auto zlib = ZlibHeader(kPngFileCompression.level, kPngFileCompression.strategy);
+        const auto zlib = ZlibHeader(settings_.level, settings_.strategy);
         return write_(kSignature.data(), kSignature.size(), error) &&
                PutChunk(write_, "IHDR", header.data(), header.size(), error) &&
                Add(zlib.data(), zlib.size(), error);
@@ -109,14 +106,15 @@ public:
 
     // The stream's next bytes.
     bool Add(const unsigned char* data, std::size_t size, std::string* error) {
-        if (chunk_.empty()) chunk_.resize(kChunkData);
+        const std::size_t chunk_bytes = settings_.idat_bytes;
+        if (chunk_.empty()) chunk_.resize(chunk_bytes);
         while (size > 0) {
-            const std::size_t take = std::min(size, kChunkData - used_);
+            const std::size_t take = std::min(size, chunk_bytes - used_);
             std::memcpy(chunk_.data() + used_, data, take);
             used_ += take;
             data += take;
             size -= take;
-            if (used_ == kChunkData && !PutIdat(error)) return false;
+            if (used_ == chunk_bytes && !PutIdat(error)) return false;
         }
         return true;
     }
@@ -138,6 +136,7 @@ private:
         return PutChunk(write_, "IDAT", chunk_.data(), length, error);
     }
 
+    const PngCompression settings_;
     PngByteSink write_;
     std::vector<unsigned char> chunk_;  // the IDAT chunk being filled, once there is one
     std::size_t used_ = 0;
@@ -159,11 +158,11 @@ public:
     ~BandStream() { Close(); }
 
     // False when zlib has no memory for it.
-    bool Open() {
+    bool Open(const PngCompression& settings) {
         Close();
         stream_ = z_stream{};
-        open_ = deflateInit2(&stream_, kPngFileCompression.level, Z_DEFLATED, -MAX_WBITS, 8,
-                             kPngFileCompression.strategy) == Z_OK;
+        open_ = deflateInit2(&stream_, settings.level, Z_DEFLATED, -MAX_WBITS, 8,
+                             settings.strategy) == Z_OK;
         adler_ = adler32(0L, Z_NULL, 0);
         length_ = 0;
         if (open_ && room_.empty()) room_.resize(kDeflateRoom);
@@ -222,21 +221,49 @@ private:
     std::vector<unsigned char> room_;
 };
 
-// Row y as its filter byte and PNG's RGBA samples into `out`, which holds the filter byte and
-// a row.
-void PngRow(const ImageRows& rows, std::int32_t y, unsigned char* out) {
-    *out = kFilterNone;
-    PngSamples(rows, y, out + 1);
+// Each of the eight bytes of a less those of b, modulo 256: no borrow crosses a byte, since
+// every byte of the left operand has its top bit set and none of the right one has.
+std::uint64_t SubtractBytes(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t kTop = 0x8080808080808080ull;
+    return ((a | kTop) - (b & ~kTop)) ^ ((a ^ ~b) & kTop);
 }
 
-// What every way of compressing shares: the shape checked, the layout, the bands' sizes.
+// PNG's Sub filter over a row of samples in place: each byte less the byte pixel_bytes before
+// it, the first pixel as it is. From the end backwards, eight bytes a step, so that every byte
+// read is still the sample; this runs over every byte of every page frame.
+void SubtractLeft(unsigned char* samples, std::size_t size, std::size_t pixel_bytes) {
+    std::size_t end = size;  // the bytes from here on are filtered
+    for (; end >= pixel_bytes + 8; end -= 8) {
+        std::uint64_t here, left;
+        std::memcpy(&here, samples + end - 8, 8);
+        std::memcpy(&left, samples + end - 8 - pixel_bytes, 8);
+        here = SubtractBytes(here, left);
+        std::memcpy(samples + end - 8, &here, 8);
+    }
+    for (; end > pixel_bytes; --end) {
+        samples[end - 1] =
+            static_cast<unsigned char>(samples[end - 1] - samples[end - 1 - pixel_bytes]);
+    }
+}
+
+// Row y as its filter byte and its filtered RGBA samples into `out`, which holds the filter
+// byte and a row.
+void PngRow(const ImageRows& rows, std::int32_t y, PngFilter filter, unsigned char* out) {
+    *out = static_cast<unsigned char>(filter);
+    PngSamples(rows, y, out + 1);
+    if (filter == PngFilter::Sub) SubtractLeft(out + 1, rows.RowBytes(), rows.deep ? 8 : 4);
+}
+
+// What every way of compressing shares: the settings, the shape checked, the layout, the bands.
 class PngRowsBase : public RowWriter {
 public:
-    PngRowsBase(const ImageShape& shape, PngByteSink write)
+    PngRowsBase(const PngCompression& settings, const PngBandPlan& plan, const ImageShape& shape,
+                PngByteSink write)
         : RowWriter(shape),
-          layout_(std::move(write)),
-          row_bytes_(1 + shape.RowBytes()),
-          band_rows_(PngBandRows(row_bytes_)) {}
+          settings_(settings),
+          plan_(plan),
+          layout_(settings, std::move(write)),
+          row_bytes_(1 + shape.RowBytes()) {}
 
     // The signature and the header. False with a one-line reason.
     bool Start(std::string* error) {
@@ -254,8 +281,9 @@ public:
     }
 
 protected:
-    // Whether the band that starts at row `top` is the image's last.
-    bool LastBand(std::int32_t top) const { return Shape().height - top <= band_rows_; }
+    // The image's row where band k ends, and whether it is the last band.
+    std::int32_t BandEnd(std::int32_t band) const { return plan_.Top(band + 1); }
+    bool LastBand(std::int32_t band) const { return band + 1 >= plan_.count; }
 
     // zlib's own failure, or the output's with its reason already in *error.
     static bool Failed(bool zlib_failed, std::string* error) {
@@ -263,9 +291,10 @@ protected:
         return false;
     }
 
+    const PngCompression settings_;
+    const PngBandPlan plan_;
     PngLayout layout_;
     const std::size_t row_bytes_;  // with the filter byte
-    const std::int32_t band_rows_;
 };
 
 // On the caller's thread: each row compressed as it comes, the file written as it fills.
@@ -280,25 +309,27 @@ private:
                                       std::string* why) { return layout_.Add(data, size, why); };
         bool zlib_failed = false;
         for (std::int32_t y = 0; y < rows.height; ++y, ++next_) {
-            const std::int32_t in_band = next_ % band_rows_;
-            if (in_band == 0 && !band_.Open()) return Failed(true, error);
-            PngRow(rows, y, row_.data());
-            if (!band_.Row(row_.data(), row_.size(), out, &zlib_failed, error)) {
+            if (next_ == plan_.Top(band_) && !stream_.Open(settings_)) return Failed(true, error);
+            PngRow(rows, y, settings_.filter, row_.data());
+            if (!stream_.Row(row_.data(), row_.size(), out, &zlib_failed, error)) {
                 return Failed(zlib_failed, error);
             }
-            const bool last = next_ + 1 == Shape().height;
-            if (in_band + 1 < band_rows_ && !last) continue;
-            if (!band_.Finish(last, out, &zlib_failed, error)) return Failed(zlib_failed, error);
-            layout_.Count(band_.Adler(), band_.Length());
+            if (next_ + 1 < BandEnd(band_)) continue;
+            if (!stream_.Finish(LastBand(band_), out, &zlib_failed, error)) {
+                return Failed(zlib_failed, error);
+            }
+            layout_.Count(stream_.Adler(), stream_.Length());
+            ++band_;
         }
         return true;
     }
 
     bool End(std::string* error) override { return layout_.End(error); }
 
-    BandStream band_;
+    BandStream stream_;               // the band's
     std::vector<unsigned char> row_;  // the filter byte and one row of samples
     std::int32_t next_ = 0;           // the image's next row
+    std::int32_t band_ = 0;           // the band it goes into
 };
 
 // A band of rows on its way to the file: its rows as they were given, then its compressed bytes.
@@ -323,8 +354,9 @@ struct Band {
 // goes on, and written by the thread that finds it next in the file's order.
 class ThreadedPngRows final : public PngRowsBase {
 public:
-    ThreadedPngRows(const ImageShape& shape, int threads, PngByteSink write)
-        : PngRowsBase(shape, std::move(write)),
+    ThreadedPngRows(const PngCompression& settings, const PngBandPlan& plan,
+                    const ImageShape& shape, int threads, PngByteSink write)
+        : PngRowsBase(settings, plan, shape, std::move(write)),
           threads_(threads),
           most_ahead_(kBandsAheadPerThread * static_cast<std::size_t>(threads)) {}
     ~ThreadedPngRows() override { GiveUp(); }
@@ -351,16 +383,17 @@ private:
         for (std::int32_t y = 0; y < rows.height;) {
             if (filling_ == nullptr) {
                 filling_ = std::make_unique<Band>();
-                filling_->last = LastBand(next_);
+                filling_->last = LastBand(band_);
             }
             ImageRows part = rows;
             part.top = rows.Row(y);
-            part.height = std::min(band_rows_ - filling_->rows, rows.height - y);
+            part.height = std::min(BandEnd(band_) - next_, rows.height - y);
             filling_->parts.push_back(Band::Rows{part, keep});
             filling_->rows += part.height;
             next_ += part.height;
             y += part.height;
-            if (filling_->rows == band_rows_ || next_ == Shape().height) {
+            if (next_ == BandEnd(band_)) {
+                ++band_;
                 if (!Submit(std::move(filling_), error)) return false;
             }
         }
@@ -368,6 +401,7 @@ private:
     }
 
     bool End(std::string* error) override {
+        pool_.Close();  // every band is handed out: a thread with none left ends
         {
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [this] { return failed_ || (ahead_.empty() && !writing_); });
@@ -418,11 +452,11 @@ private:
                 return true;
             };
             BandStream stream;
-            bool zlib_failed = !stream.Open();
+            bool zlib_failed = !stream.Open(settings_);
             band->ok = !zlib_failed;
             for (const Band::Rows& part : band->parts) {
                 for (std::int32_t y = 0; band->ok && y < part.rows.height; ++y) {
-                    PngRow(part.rows, y, row.data());
+                    PngRow(part.rows, y, settings_.filter, row.data());
                     band->ok = stream.Row(row.data(), row.size(), out, &zlib_failed, &band->error);
                 }
             }
@@ -470,6 +504,7 @@ private:
     const std::size_t most_ahead_;   // bands handed out and not yet written, at most
     std::unique_ptr<Band> filling_;  // the band whose rows are coming in
     std::int32_t next_ = 0;          // the image's next row
+    std::int32_t band_ = 0;          // the band it goes into
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::unique_ptr<Band>> ahead_;  // handed out, not yet written, in the file's order
@@ -497,13 +532,17 @@ int PngThreads() {
     return std::clamp(cores, 1, kPngDefaultThreads);
 }
 
-std::unique_ptr<RowWriter> StartPngWithZlib(const ImageShape& shape, int threads, PngByteSink write,
-                                            std::string* error) {
+std::unique_ptr<RowWriter> StartPngWithZlib(const ImageShape& shape, const PngCompression& settings,
+                                            int threads, PngByteSink write, std::string* error) {
+    if (!PngCompressionValid(settings)) {
+        *error = "the PNG encoder was given settings out of range";
+        return nullptr;
+    }
     threads = std::clamp(threads, 1, kMostThreads);
+    const PngBandPlan plan = PlanPngBands(settings, shape, threads);
     // One band, or one thread: nothing to share out.
-    const std::size_t row_bytes = 1 + shape.RowBytes();
-    if (threads > 1 && shape.height > PngBandRows(row_bytes)) {
-        auto png = std::make_unique<ThreadedPngRows>(shape, threads, write);
+    if (threads > 1 && plan.count > 1) {
+        auto png = std::make_unique<ThreadedPngRows>(settings, plan, shape, threads, write);
         std::string why;
         // Without its threads the same bytes come from the caller's thread.
         if (png->StartThreads(&why)) {
@@ -511,14 +550,14 @@ std::unique_ptr<RowWriter> StartPngWithZlib(const ImageShape& shape, int threads
             return png;
         }
     }
-    auto png = std::make_unique<StreamedPngRows>(shape, std::move(write));
+    auto png = std::make_unique<StreamedPngRows>(settings, plan, shape, std::move(write));
     if (!png->Start(error)) return nullptr;
     return png;
 }
 
-bool EncodePngWithZlib(const ImageRows& rows, int threads, const PngByteSink& write,
-                       std::string* error) {
-    const auto png = StartPngWithZlib(ImageShape(rows), threads, write, error);
+bool EncodePngWithZlib(const ImageRows& rows, const PngCompression& settings, int threads,
+                       const PngByteSink& write, std::string* error) {
+    const auto png = StartPngWithZlib(ImageShape(rows), settings, threads, write, error);
     // The rows outlive the writer, which is finished before this returns: a pointer to them that
     // owns nothing lets the threads read them where they lie.
     const std::shared_ptr<const void> rows_stay(std::shared_ptr<const void>(), rows.top);

@@ -1,4 +1,4 @@
-// The threads' loop: the oldest task first, until Stop.
+// The threads' loop: the oldest task first, until Stop, or until the queue is empty once closed.
 #include "imageio/task_threads.h"
 
 #include <system_error>
@@ -8,22 +8,43 @@ namespace zv::tools {
 
 TaskThreads::~TaskThreads() { Stop(); }
 
-bool TaskThreads::Start(int count, std::string* error) {
+bool TaskThreads::StartThread(std::string* error) {
     try {
-        threads_.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Serve(); });
+        threads_.emplace_back([this] { Serve(); });
     } catch (const std::exception& e) {  // std::system_error, or no memory for the list
-        Stop();
         *error = std::string("cannot start the compression threads: ") + e.what();
         return false;
     }
     return true;
 }
 
+bool TaskThreads::Start(int count, std::string* error) {
+    most_ = count < 1 ? 1 : static_cast<std::size_t>(count);
+    try {
+        threads_.reserve(most_);
+    } catch (const std::bad_alloc& e) {
+        *error = std::string("cannot start the compression threads: ") + e.what();
+        return false;
+    }
+    return StartThread(error);
+}
+
 void TaskThreads::Run(std::function<void()> task) {
+    bool start_one = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.push_back(std::move(task));
+        start_one = tasks_.size() > idle_ && threads_.size() < most_;
+        queued_.notify_one();
+    }
+    std::string ignored;
+    if (start_one) StartThread(&ignored);
+}
+
+void TaskThreads::Close() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    tasks_.push_back(std::move(task));
-    queued_.notify_one();
+    closed_ = true;
+    queued_.notify_all();
 }
 
 void TaskThreads::Stop() {
@@ -42,8 +63,13 @@ void TaskThreads::Stop() {
 void TaskThreads::Serve() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        queued_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-        if (stopping_) return;
+        if (stopping_ || (closed_ && tasks_.empty())) return;
+        if (tasks_.empty()) {
+            ++idle_;
+            queued_.wait(lock, [this] { return stopping_ || closed_ || !tasks_.empty(); });
+            --idle_;
+            continue;
+        }
         std::function<void()> task = std::move(tasks_.front());
         tasks_.pop_front();
         lock.unlock();

@@ -76,15 +76,17 @@ enum class Given { Whole, PartsCopied, PartsKept };
 
 // The file of the image on `threads` threads. Parts: 1, 7, 50 and 130 rows in turn, so that
 // they start and end inside bands and across them.
-std::vector<unsigned char> Encode(const ArgbImage& image, int threads, Given given) {
+std::vector<unsigned char> Encode(const ArgbImage& image, int threads, Given given,
+                                  const PngCompression& settings = kPngFileCompression) {
     std::vector<unsigned char> file;
     std::string error;
     if (given == Given::Whole) {
-        EXPECT_TRUE(EncodePngWithZlib(RowsOf(image), threads, Into(&file), &error)) << error;
+        EXPECT_TRUE(EncodePngWithZlib(RowsOf(image), settings, threads, Into(&file), &error))
+            << error;
         return file;
     }
     const auto kept = std::make_shared<const ArgbImage>(image);
-    const auto writer = StartPngWithZlib(ImageShape(image), threads, Into(&file), &error);
+    const auto writer = StartPngWithZlib(ImageShape(image), settings, threads, Into(&file), &error);
     EXPECT_NE(writer, nullptr) << error;
     if (writer == nullptr) return file;
     const std::int32_t parts[] = {1, 7, 50, 130};
@@ -179,7 +181,137 @@ TEST(PngBands, BandRowsHangOnTheRowSizeOnly) {
         {std::size_t{1} << 40, 1},
         {5, static_cast<std::int32_t>(kPngFileCompression.band_bytes / 5)},
     };
-    for (const Row& r : rows) EXPECT_EQ(PngBandRows(r.row_bytes), r.rows) << r.row_bytes;
+    for (const Row& r : rows)
+        EXPECT_EQ(PngBandRows(kPngFileCompression, r.row_bytes), r.rows) << r.row_bytes;
+}
+
+// Where each row of settings cuts an image: the files' bands by their bytes, the same on any
+// threads; the page's a band a thread, none lower than its least rows, the image's height
+// shared out (bands of unequal heights where it does not divide).
+TEST(PngBands, PlansCutTheImageAsTheirSettingsSay) {
+    struct Row {
+        const char* what;
+        const PngCompression& settings;
+        ImageShape shape;
+        int threads;
+        std::int32_t count, second_top, last_top;  // Top(1) and Top(count - 1)
+    } rows[] = {
+        {"files, default frame", kPngFileCompression, {1920, 1080, false}, 8, 32, 34, 1054},
+        {"files, default frame, 1 thread",
+         kPngFileCompression,
+         {1920, 1080, false},
+         1,
+         32,
+         34,
+         1054},
+        {"files, 16 bits", kPngFileCompression, {1920, 1080, true}, 15, 64, 17, 1071},
+        {"files, one band", kPngFileCompression, {13, 11, false}, 8, 1, 11, 0},
+        {"files, a column", kPngFileCompression, {1, 70000, false}, 2, 2, 52428, 52428},
+        {"page, default frame", kPngPageCompression, {1920, 1080, false}, 8, 8, 135, 945},
+        {"page, 1 thread", kPngPageCompression, {1920, 1080, false}, 1, 1, 1080, 0},
+        {"page, 1 x 1", kPngPageCompression, {1, 1, false}, 4, 1, 1, 0},
+        {"page, too low for two bands", kPngPageCompression, {7, 63, false}, 8, 1, 63, 0},
+        {"page, two bands of 32", kPngPageCompression, {5, 64, false}, 15, 2, 32, 32},
+        {"page, unequal bands", kPngPageCompression, {64, 100, false}, 3, 3, 33, 66},
+        {"page, more threads than bands", kPngPageCompression, {301, 257, false}, 15, 8, 32, 224},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const PngBandPlan plan = PlanPngBands(r.settings, r.shape, r.threads);
+        ASSERT_EQ(plan.count, r.count);
+        EXPECT_EQ(plan.Top(0), 0);
+        EXPECT_EQ(plan.Top(1), r.second_top);
+        EXPECT_EQ(plan.Top(plan.count - 1), r.last_top);
+        EXPECT_EQ(plan.Top(plan.count), r.shape.height);
+        for (std::int32_t k = 0; k < plan.count; ++k) {
+            const std::int32_t rows_in_band = plan.Top(k + 1) - plan.Top(k);
+            EXPECT_GE(rows_in_band, 1) << "band " << k;
+            if (r.settings.bands == PngBandSizing::SplitByThreads && plan.count > 1) {
+                EXPECT_GE(rows_in_band, r.settings.least_band_rows) << "band " << k;
+            }
+        }
+    }
+}
+
+// PNG's Sub filter undone over the inflated rows of an 8-bit RGBA image: each byte plus the one
+// four before it, the filter byte checked to be Sub's. Empty when a row is not filtered so.
+std::vector<unsigned char> UndoSub(const std::vector<unsigned char>& stored, std::int32_t width) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<unsigned char> samples;
+    for (std::size_t at = 0; at + 1 + row <= stored.size(); at += 1 + row) {
+        if (stored[at] != 1) return {};
+        for (std::size_t i = 0; i < row; ++i) {
+            const unsigned char left = i < 4 ? 0 : samples[samples.size() - 4];
+            samples.push_back(static_cast<unsigned char>(stored[at + 1 + i] + left));
+        }
+    }
+    return samples;
+}
+
+// The page's PNG holds the frame's pixels for every cut into bands (one band, bands of unequal
+// heights, more threads than bands), and widths that leave the filter's eight-byte steps a
+// remainder of every size; the rows given in parts make the same bytes as given whole.
+TEST(PngBands, PagePngHoldsTheFramesPixelsForEveryCut) {
+    struct Case {
+        std::int32_t width, height;
+        int threads;
+    };
+    const Case cases[] = {{1, 1, 4},    {2, 40, 2},    {3, 65, 2}, {7, 33, 1},
+                          {64, 100, 3}, {301, 257, 8}, {5, 64, 15}};
+    std::uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " on " +
+                     std::to_string(c.threads));
+        ArgbImage image;
+        image.width = c.width;
+        image.height = c.height;
+        image.bytes.resize(static_cast<std::size_t>(c.width) * c.height * 4);
+        // Runs of equal pixels and noise, as frames have both.
+        for (std::size_t i = 0; i < image.bytes.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            image.bytes[i] = (i / 64) % 2 ? static_cast<unsigned char>(seed >> 24)
+                                          : static_cast<unsigned char>(i / 4096);
+        }
+        std::vector<unsigned char> expected;
+        for (std::size_t i = 0; i < image.bytes.size(); i += 4) {
+            for (const int k : {1, 2, 3, 0}) expected.push_back(image.bytes[i + k]);
+        }
+        const std::vector<unsigned char> png =
+            Encode(image, c.threads, Given::Whole, kPngPageCompression);
+        EXPECT_TRUE(UndoSub(Inflate(png), c.width) == expected);
+        for (const Given given : {Given::PartsCopied, Given::PartsKept}) {
+            EXPECT_TRUE(Encode(image, c.threads, given, kPngPageCompression) == png);
+        }
+    }
+}
+
+// Settings that zlib or PNG cannot take are refused with a reason, before any byte is written.
+TEST(PngBands, RefusesSettingsOutOfRange) {
+    const auto with = [](auto change) {
+        PngCompression c = kPngFileCompression;
+        change(c);
+        return c;
+    };
+    PngCompression page_without_least = kPngPageCompression;
+    page_without_least.least_band_rows = 0;
+    const PngCompression rows[] = {
+        with([](PngCompression& c) { c.level = 10; }),
+        with([](PngCompression& c) { c.level = Z_DEFAULT_COMPRESSION; }),
+        with([](PngCompression& c) { c.strategy = Z_FIXED + 1; }),
+        with([](PngCompression& c) { c.filter = static_cast<PngFilter>(2); }),
+        with([](PngCompression& c) { c.idat_bytes = 0; }),
+        with([](PngCompression& c) { c.idat_bytes = std::size_t{1} << 31; }),
+        with([](PngCompression& c) { c.band_bytes = 0; }),
+        page_without_least,
+    };
+    for (const PngCompression& settings : rows) {
+        std::vector<unsigned char> file;
+        std::string error;
+        EXPECT_EQ(StartPngWithZlib(ImageShape{4, 4, false}, settings, 2, Into(&file), &error),
+                  nullptr);
+        EXPECT_EQ(error, "the PNG encoder was given settings out of range");
+        EXPECT_TRUE(file.empty());
+    }
 }
 
 // A sink that refuses (a full disk) stops the encoding at the write that failed, whichever
@@ -207,9 +339,9 @@ TEST(PngBands, StopsAtTheWriteThatFails) {
             std::string error;
             bool ok = false;
             if (given == Given::Whole) {
-                ok = EncodePngWithZlib(RowsOf(image), 4, sink, &error);
-            } else if (const auto writer =
-                           StartPngWithZlib(ImageShape{640, 1000, false}, 4, sink, &error)) {
+                ok = EncodePngWithZlib(RowsOf(image), kPngFileCompression, 4, sink, &error);
+            } else if (const auto writer = StartPngWithZlib(ImageShape{640, 1000, false},
+                                                            kPngFileCompression, 4, sink, &error)) {
                 ok = true;
                 for (std::int32_t top = 0; ok && top < 1000; top += 10) {
                     ImageRows rows = RowsOf(image);
@@ -255,7 +387,7 @@ TEST_F(PngBandsInFiles, AFileGivenUpMidwayLeavesNothing) {
             std::string error;
             ASSERT_TRUE(file.Open((dir_ / "f.png").string(), &error)) << error;
             const auto writer = StartPngWithZlib(
-                ImageShape{640, 1000, false}, 8,
+                ImageShape{640, 1000, false}, kPngFileCompression, 8,
                 [&file](const unsigned char* data, std::size_t size, std::string* why) {
                     return file.Write(data, size, why);
                 },

@@ -89,10 +89,10 @@ ArgbImage MakeImage(std::int32_t width, std::int32_t height, bool deep) {
 
 // The zlib encoder's file, gathered in memory.
 bool EncodeWithZlib(const ArgbImage& image, std::vector<unsigned char>* file, std::string* error,
-                    int threads = 1) {
+                    int threads = 1, const PngCompression& settings = kPngFileCompression) {
     file->clear();
     return EncodePngWithZlib(
-        RowsOf(image), threads,
+        RowsOf(image), settings, threads,
         [file](const unsigned char* data, std::size_t size, std::string*) {
             file->insert(file->end(), data, data + size);
             return true;
@@ -158,9 +158,9 @@ int IdatChunks(const std::vector<unsigned char>& file) {
     return n;
 }
 
-// Both encoders must give files that decode to the same rows, on one thread or several. The
-// noise does not compress, so the wide images' streams span several IDAT chunks; the tall ones
-// are several bands, the last one short.
+// Both encoders must give files that decode to the same rows, with the files' settings and the
+// page's (Sub filtered), on one thread or several. The noise does not compress, so the wide
+// images' streams span several IDAT chunks; the tall ones are several bands, the last one short.
 TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
     struct Row {
         const char* what;
@@ -196,17 +196,21 @@ TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
         ASSERT_TRUE(EncodeWithLibpng(image, &theirs, &error)) << error;
         const Decoded b = Decode(theirs);
         ASSERT_TRUE(b.ok) << b.error;
-        for (const int threads : {1, 3}) {
-            SCOPED_TRACE(std::string(r.what) + ", " + std::to_string(threads) + " threads");
-            std::vector<unsigned char> ours;
-            ASSERT_TRUE(EncodeWithZlib(image, &ours, &error, threads)) << error;
-            const Decoded a = Decode(ours);
-            ASSERT_TRUE(a.ok) << a.error;
-            EXPECT_EQ(a.bit_depth, b.bit_depth);
-            EXPECT_EQ(a.width, b.width);
-            EXPECT_EQ(a.height, b.height);
-            EXPECT_TRUE(a.rows == b.rows) << "the two encoders' files decode to different rows";
-            EXPECT_GE(IdatChunks(ours), r.min_idat_chunks);
+        for (const auto& [settings, name] :
+             {std::pair{kPngFileCompression, "files"}, std::pair{kPngPageCompression, "page"}}) {
+            for (const int threads : {1, 3}) {
+                SCOPED_TRACE(std::string(r.what) + ", " + name + ", " + std::to_string(threads) +
+                             " threads");
+                std::vector<unsigned char> ours;
+                ASSERT_TRUE(EncodeWithZlib(image, &ours, &error, threads, settings)) << error;
+                const Decoded a = Decode(ours);
+                ASSERT_TRUE(a.ok) << a.error;
+                EXPECT_EQ(a.bit_depth, b.bit_depth);
+                EXPECT_EQ(a.width, b.width);
+                EXPECT_EQ(a.height, b.height);
+                EXPECT_TRUE(a.rows == b.rows) << "the two encoders' files decode to different rows";
+                EXPECT_GE(IdatChunks(ours), r.min_idat_chunks);
+            }
         }
     }
 }
@@ -319,7 +323,7 @@ TEST(PngZlibEncoderTest, StopsAtTheWriteThatFails) {
         bool refused = false;
         error.clear();
         const bool ok = EncodePngWithZlib(
-            RowsOf(image), 1,
+            RowsOf(image), kPngFileCompression, 1,
             [&](const unsigned char*, std::size_t size, std::string* why) {
                 if (refused) ++calls_after_refusal;
                 if (taken + size > limit) {

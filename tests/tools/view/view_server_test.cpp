@@ -764,40 +764,9 @@ TEST(ViewServer, WorkersEndWithTheView) {
     for (const int pid : pids) EXPECT_NE(kill(pid, 0), 0) << pid;  // reaped: no such process
 }
 
-// The page's PNG compressed in bands holds the frame's pixels for every cut into bands: one
-// band, bands of unequal heights, more threads than bands.
-TEST(ViewServer, BandedPngHoldsTheFramesPixels) {
-    struct Case {
-        std::int32_t width, height;
-        int threads;
-    };
-    const Case cases[] = {{1, 1, 4}, {7, 33, 1}, {64, 100, 3}, {301, 257, 8}, {5, 64, 15}};
-    std::uint32_t seed = 12345;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " on " +
-                     std::to_string(c.threads));
-        ArgbImage image;
-        image.width = c.width;
-        image.height = c.height;
-        image.bytes.resize(static_cast<std::size_t>(c.width) * c.height * 4);
-        // Runs of equal pixels and noise, as frames have both.
-        for (std::size_t i = 0; i < image.bytes.size(); ++i) {
-            seed = seed * 1103515245u + 12345u;
-            image.bytes[i] = (i / 64) % 2 ? static_cast<unsigned char>(seed >> 24)
-                                          : static_cast<unsigned char>(i / 4096);
-        }
-        std::vector<unsigned char> png;
-        std::string error;
-        ASSERT_TRUE(EncodeFramePng(image, c.threads, &png, &error)) << error;
-        const Pixels p = DecodePng(std::string(png.begin(), png.end()), 8);
-        ASSERT_EQ(p.width, static_cast<std::uint32_t>(c.width));
-        ASSERT_EQ(p.height, static_cast<std::uint32_t>(c.height));
-        std::vector<std::uint16_t> expected;
-        for (std::size_t i = 0; i < image.bytes.size(); i += 4) {
-            for (const int k : {1, 2, 3, 0}) expected.push_back(image.bytes[i + k]);
-        }
-        EXPECT_TRUE(p.samples == expected);
-    }
+// The page's PNG in bands is the view's choice for 8-bit frames (its pixels for every cut are
+// checked with the encoder, in imageio's tests); a 16-bit frame goes the other way.
+TEST(ViewServer, BandedPngRefusesA16BitFrame) {
     ArgbImage deep;
     deep.width = deep.height = 1;
     deep.deep = true;
