@@ -133,11 +133,12 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
 }
 
 void CheckRenderOptions(const Options& options, Checker& check) {
-    RenderOptions o;
+    SessionCommandLine line;
+    const RenderOptions& o = line.render;
     std::string error;
-    static const std::vector<RenderOptionRow> rows =
-        RenderRows(ValueOptions(), {kOutputOption, kQuietOption});
-    if (!ReadRenderOptions(options, rows, &o, &error)) {
+    static const std::vector<SessionOption> rows =
+        SessionRows(ValueOptions(), {OutputOption(), QuietOption()});
+    if (!ReadSessionLine(options, rows, &line, &error)) {
         return check.Refused("render options", error);
     }
     check.Expect(o.width >= 1 && o.width <= 32767 && o.height >= 1 && o.height <= 32767,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_lines.h"
 #include "cli/frame_selection.h"
 #include "cli/keyframes.h"
 #include "cli/open_session.h"
@@ -39,44 +40,38 @@
 #include "text/failure.h"
 
 namespace zv::tools {
+
+// The options of `zelvane render` (its -o default aside), then the animation's own.
+const std::vector<BoundOption<AnimateCommandLine>> kAnimateRows = RowsOf(
+    SessionRows(ValueOptions(),
+                {OutputOption("PATTERN",
+                              "file names with one %d for the frame number, .png or .argb "
+                              "(default frame_%05d.png)"),
+                 QuietOption("no progress bar, and no line on the frames --skip-existing leaves")}),
+    {
+        Bound(&AnimateCommandLine::frames, "frames", "N",
+              "number of frames, 1 to 1000000 (required)"),
+        Bound(&AnimateCommandLine::keys, "key", "FRAME:NAME=VALUE[:EASE]",
+              "the value of parameter NAME at FRAME (from 0); repeatable (see below)"),
+        Bound(&AnimateCommandLine::frame_range, "frame-range", "A-B",
+              "render only frames A to B (from 0, both included) of the N; files keep their "
+              "numbers"),
+        Bound(&AnimateCommandLine::slice, "slice", "K/N",
+              "render only the frames f with f mod N = K, K from 0 to N-1 (of the range, if "
+              "given)"),
+        Bound(&AnimateCommandLine::skip_existing, "skip-existing", "",
+              "leave every frame whose file is there, so that a rerun finishes a killed run"),
+        Bound(&AnimateCommandLine::raw_video, "raw-video", "",
+              "write raw RGBA frames to standard output instead of files"),
+        Bound(&AnimateCommandLine::jobs, "jobs", "N",
+              "render on N worker processes (default: the cores this process may use; 1: in "
+              "this process)"),
+    });
+
 namespace {
 
 constexpr long long kMaxFrames = 1000000;
 
-const OptionRow kAnimateOnly[] = {
-    {"frames", OptionKind::Integer, "N", "number of frames, 1 to 1000000 (required)"},
-    {"key", OptionKind::Text, "FRAME:NAME=VALUE[:EASE]",
-     "the value of parameter NAME at FRAME (from 0); repeatable (see below)"},
-    {"frame-range", OptionKind::Text, "A-B",
-     "render only frames A to B (from 0, both included) of the N; files keep their numbers"},
-    {"slice", OptionKind::Text, "K/N",
-     "render only the frames f with f mod N = K, K from 0 to N-1 (of the range, if given)"},
-    {"skip-existing", OptionKind::Flag, "",
-     "leave every frame whose file is there, so that a rerun finishes a killed run"},
-    {"raw-video", OptionKind::Flag, "",
-     "write raw RGBA frames to standard output instead of files"},
-    {"jobs", OptionKind::Integer, "N",
-     "render on N worker processes (default: the cores this process may use; 1: in this "
-     "process)"},
-};
-
-// --quiet, which also keeps back the line on the frames --skip-existing leaves.
-RenderOptionRow QuietForAnimate() {
-    RenderOptionRow quiet = kQuietOption;
-    quiet.row.help = "no progress bar, and no line on the frames --skip-existing leaves";
-    return quiet;
-}
-
-// The options of `zelvane render` (its -o default aside), then the animation's own.
-const std::vector<RenderOptionRow> kAnimateRows = [] {
-    std::vector<RenderOptionRow> rows = RenderRows(
-        ValueOptions(), {OutputOption("PATTERN",
-                                      "file names with one %d for the frame number, .png or .argb "
-                                      "(default frame_%05d.png)"),
-                         QuietForAnimate()});
-    for (const OptionRow& row : kAnimateOnly) rows.push_back(Unbound(row));
-    return rows;
-}();
 const std::vector<OptionRow> kAnimateOptions = OptionRowsOf(kAnimateRows);
 
 const char kAnimateDetails[] =
@@ -570,43 +565,39 @@ struct Animation {
 };
 
 // False with the usage error in *error.
-bool ReadAnimation(const Options& options, const RenderOptions& o, Animation* a,
-                   std::string* error) {
-    if (!options.Has("frames")) return Fail(error, "--frames N is required");
-    a->frames = options.Integer("frames", 0);
+bool ReadAnimation(const AnimateCommandLine& line, Animation* a, std::string* error) {
+    if (!line.frames) return Fail(error, "--frames N is required");
+    a->frames = *line.frames;
     if (a->frames < 1 || a->frames > kMaxFrames) {
         return Fail(error, "--frames takes 1 to 1000000, not " + std::to_string(a->frames));
     }
-    a->raw = options.Has("raw-video");
-    if (a->raw && options.Has("output")) return Fail(error, "give -o or --raw-video, not both");
+    a->raw = line.raw_video;
+    if (a->raw && line.output_given) return Fail(error, "give -o or --raw-video, not both");
     if (a->raw && IsTerminal(stdout)) {
         return Fail(error,
                     "--raw-video writes binary frames; send standard output to a pipe or a file");
     }
-    if (!a->raw && !ParsePattern(o.output, &a->pattern, error)) return false;
+    if (!a->raw && !ParsePattern(line.render.output, &a->pattern, error)) return false;
     if (!a->raw && a->frames > 1 && !a->pattern.numbered) {
         return Fail(error, "-o needs a %d for the frame number when there are several frames");
     }
     a->range = FrameRange{0, a->frames - 1};
-    if (options.Has("frame-range") &&
-        !ParseFrameRange(options.Text("frame-range", ""), a->frames, &a->range, error)) {
+    if (line.frame_range && !ParseFrameRange(*line.frame_range, a->frames, &a->range, error)) {
         return false;
     }
-    if (options.Has("slice") && !ParseSlice(options.Text("slice", ""), &a->slice, error)) {
-        return false;
-    }
-    if (a->raw && options.Has("slice")) {
+    if (line.slice && !ParseSlice(*line.slice, &a->slice, error)) return false;
+    if (a->raw && line.slice) {
         return Fail(error,
                     "--slice renders every N-th frame, which is no video: give -o PATTERN, not "
                     "--raw-video");
     }
-    a->skip_existing = options.Has("skip-existing");
+    a->skip_existing = line.skip_existing;
     if (a->raw && a->skip_existing) {
         return Fail(error,
                     "--skip-existing leaves the frames whose files exist, and --raw-video "
                     "writes no files: give -o PATTERN");
     }
-    for (const std::string& text : options.All("key")) {
+    for (const std::string& text : line.keys) {
         Key key;
         if (!ParseKey(text, &key, error)) return false;
         const std::uint16_t index = ParamIndexOf(key.name);
@@ -648,12 +639,13 @@ bool MakeTracks(RenderSession& session, const std::vector<Key>& keys,
 }
 
 int RunAnimate(const Subcommand& self, const Options& options) {
-    RenderOptions o;
-    o.output = "frame_%05d.png";
+    AnimateCommandLine line;
+    line.render.output = "frame_%05d.png";
     std::string error;
-    if (!ReadRenderOptions(options, kAnimateRows, &o, &error)) return UsageError(self, error);
+    if (!ReadSessionLine(options, kAnimateRows, &line, &error)) return UsageError(self, error);
+    const RenderOptions& o = line.render;
     Animation a;
-    if (!ReadAnimation(options, o, &a, &error)) return UsageError(self, error);
+    if (!ReadAnimation(line, &a, &error)) return UsageError(self, error);
     std::vector<std::int64_t> chosen = SliceFrames(a.range, a.slice);
     const auto selected = static_cast<std::int64_t>(chosen.size());
     const std::int64_t skipped =
@@ -661,14 +653,14 @@ int RunAnimate(const Subcommand& self, const Options& options) {
                         : 0;
     const auto count = static_cast<std::int64_t>(chosen.size());
     int jobs = 1;
-    if (!ReadJobs(options, UsableCores(), &jobs, &error)) return UsageError(self, error);
+    if (!ReadJobs(line.jobs, UsableCores(), &jobs, &error)) return UsageError(self, error);
     jobs = static_cast<int>(std::clamp<std::int64_t>(count, 1, jobs));
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
     // With workers this session only checks the command: it fills no layer it never renders.
     if (jobs > 1) session.SetLayerFill(RenderSession::LayerFill::OnDemand);
     bool bad_input = false;
-    if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
+    if (!OpenSessionFromOptions(line, &session, &error, &bad_input)) {
         return bad_input ? InputError(self, error) : Failure(self, error);
     }
     std::map<std::string, Track> tracks;
@@ -710,8 +702,8 @@ int RunAnimate(const Subcommand& self, const Options& options) {
         ImageRows frame = RowsOf(session.Output());
         frame.top = nullptr;  // its size only: the image goes with the session
         if (!session.Close(&error)) return Failure(self, error);
-        const bool rendered = RenderOnWorkers(jobs, SessionArgs(o, options), o, seq, frame, bar,
-                                              &width, &height, &error);
+        const bool rendered =
+            RenderOnWorkers(jobs, SessionArgs(line), o, seq, frame, bar, &width, &height, &error);
         bar.Finish();
         if (!rendered) return Failure(self, error);
     }

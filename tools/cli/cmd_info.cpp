@@ -1,10 +1,10 @@
 // `zelvane info`: loads the module, runs module setup, registration and parameter setup, and
 // prints what the host learnt: the registration record, the about text and the parameters.
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "cli/command_lines.h"
 #include "cli/module_option.h"
 #include "cli/param_reference.h"
 #include "cli/subcommand.h"
@@ -14,9 +14,14 @@
 #include "text/number_text.h"
 
 namespace zv::tools {
+
+const std::vector<BoundOption<InfoCommandLine>> kInfoRows = {
+    ModuleOption(&InfoCommandLine::module),
+};
+
 namespace {
 
-const OptionRow kInfoOptions[] = {kModuleOption};
+const std::vector<OptionRow> kInfoOptions = OptionRowsOf(kInfoRows);
 
 // The first of the "|"-separated items.
 std::string FirstItem(const char* items) {
@@ -102,8 +107,11 @@ void PrintIndented(const std::string& text) {
 }
 
 int RunInfo(const Subcommand& self, const Options& options) {
+    InfoCommandLine line;
+    std::string error;
+    if (!ReadBoundOptions(options, kInfoRows, &line, &error)) return UsageError(self, error);
     sim::SimHost host;
-    if (!LoadModule(self, options, host)) return kFailureStatus;
+    if (!LoadModule(self, line.module, host)) return kFailureStatus;
     const ErrCode registered = host.RunRegistration();
     ErrCode err = host.Run(Command::GlobalSetup);
     if (err == 0) err = host.Run(Command::ParamsSetup);
@@ -133,8 +141,8 @@ const Subcommand kInfoCommand = {
     .name = "info",
     .summary = "print the parameters a user sets, the about text and the registration record",
     .usage = "[--module PATH]",
-    .options = kInfoOptions,
-    .option_count = static_cast<int>(std::size(kInfoOptions)),
+    .options = kInfoOptions.data(),
+    .option_count = static_cast<int>(kInfoOptions.size()),
     .run = RunInfo,
 };
 

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_lines.h"
 #include "cli/open_session.h"
 #include "cli/orbit_lines.h"
 #include "cli/render_options.h"
 #include "cli/subcommand.h"
-#include "imageio/image_files.h"
 #include "imageio/argb_writer.h"
+#include "imageio/image_files.h"
 #include "imageio/input_file.h"
 #include "imageio/png_writer.h"
 #include "session/event_replay.h"
@@ -21,31 +22,38 @@
 #include "sim/event_window.h"
 
 namespace zv::tools {
-namespace {
 
 // The render rows but two that read differently here: nothing is rendered without -o, and the
 // --param details are in render's help.
-const std::vector<RenderOptionRow> kInteractRows = RenderRows(
-    ValueOptions(kParamSeeRender),
-    {OutputOption("FILE", "render the result to a .png or .argb file (default: no render)"),
-     kQuietOption, Unbound({"script", OptionKind::Text, "FILE", "the event script; - reads stdin"}),
-     Unbound(
-         {"window-scale", OptionKind::Number, "F", "window pixels per layer pixel (default 1)"}),
-     Unbound({"window-offset", OptionKind::Text, "DX,DY",
-              "window position of the layer's top left corner (default 0,0)"}),
-     Unbound({"print-params", OptionKind::Flag, "",
-              "after the script, print every float slider as name=%.17g"}),
-     Unbound({"print-paths", OptionKind::Flag, "",
-              "after the script, print every path the theme stroked"})});
+const std::vector<BoundOption<InteractCommandLine>> kInteractRows = RowsOf(
+    SessionRows(
+        ValueOptions(kParamSeeRender),
+        {OutputOption("FILE", "render the result to a .png or .argb file (default: no render)"),
+         QuietOption()}),
+    {
+        Bound(&InteractCommandLine::script, "script", "FILE", "the event script; - reads stdin"),
+        Bound(&InteractCommandLine::window_scale, "window-scale", "F",
+              "window pixels per layer pixel (default 1)"),
+        Bound(&InteractCommandLine::window_offset, "window-offset", "DX,DY",
+              "window position of the layer's top left corner (default 0,0)"),
+        Bound(&InteractCommandLine::print_params, "print-params", "",
+              "after the script, print every float slider as name=%.17g"),
+        Bound(&InteractCommandLine::print_paths, "print-paths", "",
+              "after the script, print every path the theme stroked"),
+    });
+
+namespace {
+
 const std::vector<OptionRow> kInteractOptions = OptionRowsOf(kInteractRows);
 
-bool ReadWindowOptions(const Options& options, sim::WindowTransform* t, std::string* error) {
-    t->scale = options.Number("window-scale", 1.0);
+bool ReadWindowOptions(const InteractCommandLine& line, sim::WindowTransform* t,
+                       std::string* error) {
+    t->scale = line.window_scale;
     if (!std::isfinite(t->scale) || !(t->scale > 0)) {
         *error = "--window-scale takes a number above 0";
         return false;
     }
-    const std::string offset = options.Text("window-offset", "0,0");
+    const std::string& offset = line.window_offset;
     const auto comma = offset.find(',');
     if (comma == std::string::npos || !ParseFiniteNumber(offset.substr(0, comma), &t->offset_x) ||
         !ParseFiniteNumber(offset.substr(comma + 1), &t->offset_y)) {
@@ -67,24 +75,25 @@ bool ParseScriptText(const std::string& path, const std::string& text,
 }
 
 int RunInteract(const Subcommand& self, const Options& options) {
-    RenderOptions o;
+    InteractCommandLine line;
     sim::WindowTransform transform;
     std::vector<ScriptEvent> events;
     std::string error;
-    if (!ReadRenderOptions(options, kInteractRows, &o, &error) ||
-        !ReadWindowOptions(options, &transform, &error)) {
+    if (!ReadSessionLine(options, kInteractRows, &line, &error) ||
+        !ReadWindowOptions(line, &transform, &error)) {
         return UsageError(self, error);
     }
-    if (!options.Has("script")) return UsageError(self, "--script FILE (or -) is required");
+    const RenderOptions& o = line.render;
+    if (!line.script) return UsageError(self, "--script FILE (or -) is required");
     // The whole script is read before the module sees any event.
-    const std::string script = options.Text("script", "-");
+    const std::string& script = *line.script;
     std::string text;
     if (!ReadInputFile(script, &text, &error)) return InputError(self, error);
     if (!ParseScriptText(script, text, &events, &error)) return UsageError(self, error);
 
     RenderSession session;
     bool bad_input = false;
-    if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
+    if (!OpenSessionFromOptions(line, &session, &error, &bad_input)) {
         return bad_input ? InputError(self, error) : Failure(self, error);
     }
     std::vector<std::string> notes;
@@ -100,15 +109,15 @@ int RunInteract(const Subcommand& self, const Options& options) {
         failed |= report.failed;
     }
 
-    if (options.Has("print-params")) {
+    if (line.print_params) {
         for (const std::string& line : SliderLines(session)) std::puts(line.c_str());
     }
-    if (options.Has("print-paths")) {
+    if (line.print_paths) {
         for (const std::string& line : PathLines(window.stroked())) std::puts(line.c_str());
     }
 
     ArgbImage frame;
-    const bool render = options.Has("output");
+    const bool render = line.output_given;
     if (render) {
         if (!session.Render(&error)) {
             Failure(self, error);

@@ -2,22 +2,28 @@
 // `zelvane view`), each with the settings that `--preset NAME` applies; and deleting one of the
 // user's.
 #include <cstdio>
-#include <iterator>
+#include <string>
+#include <vector>
 
+#include "cli/command_lines.h"
 #include "cli/subcommand.h"
 #include "session/presets.h"
 #include "session/user_presets.h"
 #include "text/quoted.h"
 
 namespace zv::tools {
+
+const std::vector<BoundOption<PresetsCommandLine>> kPresetsRows = {
+    Bound(&PresetsCommandLine::names, "names", "", "only the names, one a line (for scripts)"),
+    Bound(&PresetsCommandLine::delete_name, "delete", "NAME",
+          "delete the user's preset NAME (its whole name)"),
+};
+
 namespace {
 
 constexpr int kExitDamaged = 1;
 
-const OptionRow kPresetsOptions[] = {
-    {"names", OptionKind::Flag, "", "only the names, one a line (for scripts)"},
-    {"delete", OptionKind::Text, "NAME", "delete the user's preset NAME (its whole name)"},
-};
+const std::vector<OptionRow> kPresetsOptions = OptionRowsOf(kPresetsRows);
 
 const char kPresetsDetails[] =
     R"(Each preset is a set of --param values. `zelvane render --preset NAME` (and animate, view
@@ -53,15 +59,17 @@ int DeletePreset(const std::string& name) {
     return 0;
 }
 
-int RunPresets(const Subcommand&, const Options& options) {
-    if (options.Has("delete")) return DeletePreset(options.Text("delete", ""));
-    const bool names_only = options.Has("names");
+int RunPresets(const Subcommand& self, const Options& options) {
+    PresetsCommandLine line;
+    std::string error;
+    if (!ReadBoundOptions(options, kPresetsRows, &line, &error)) return UsageError(self, error);
+    if (line.delete_name) return DeletePreset(*line.delete_name);
+    const bool names_only = line.names;
     for (int i = 0; i < kPresetCount; ++i) {
         const Preset& p = kPresets[i];
         PrintPreset(names_only, p.name, p.title, p.settings);
     }
     std::string dir;
-    std::string error;
     if (!UserPresetDir(&dir, &error)) return 0;  // no home: the gallery is all there is
     const UserPresetStore store(dir);
     std::vector<std::string> names;
@@ -93,8 +101,8 @@ const Subcommand kPresetsCommand = {
     .name = "presets",
     .summary = "list the named places for --preset: the gallery's, then the user's",
     .usage = "[--names] [--delete NAME]",
-    .options = kPresetsOptions,
-    .option_count = static_cast<int>(std::size(kPresetsOptions)),
+    .options = kPresetsOptions.data(),
+    .option_count = static_cast<int>(kPresetsOptions.size()),
     .run = RunPresets,
     .details = kPresetsDetails,
 };

@@ -13,6 +13,7 @@
 
 #include "imageio/image_files.h"
 #include "imageio/argb_writer.h"
+#include "cli/command_lines.h"
 #include "cli/open_session.h"
 #include "imageio/output_file.h"
 #include "cli/param_reference.h"
@@ -30,14 +31,15 @@
 #include "session/pass_neighbours.h"
 
 namespace zv::tools {
-namespace {
 
 // The options of every render, then the frame's own.
-const std::vector<RenderOptionRow> kRenderRows = RenderRows(
-    ValueOptions(), {kOutputOption, kQuietOption,
-                     Unbound({"jobs", OptionKind::Integer, "N",
-                              "render in bands of rows on N worker processes (default 1: in "
-                              "this process)"})});
+const std::vector<BoundOption<RenderCommandLine>> kRenderRows =
+    RowsOf(SessionRows(ValueOptions(), {OutputOption(), QuietOption()}),
+           {Bound(&RenderCommandLine::jobs, "jobs", "N",
+                  "render in bands of rows on N worker processes (default 1: in this process)")});
+
+namespace {
+
 const std::vector<OptionRow> kRenderOptions = OptionRowsOf(kRenderRows);
 
 void WarnLeftovers(const RenderSession& session) {
@@ -53,7 +55,7 @@ void WarnLeftovers(const RenderSession& session) {
 // rows into memory shared with this process (or send them through their pipes), and each row
 // goes to the file's writer as soon as every row above it is in: the file is written while the
 // rest of the frame renders.
-bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
+bool RenderInBands(int jobs, const SessionCommandLine& line, const RenderOptions& o,
                    const ImageShape& shape, std::int32_t margin, ProgressBar& bar,
                    RowWriter* file_writer, std::size_t* passes, std::string* error) {
     QueuedRowWriter writer(file_writer);
@@ -124,22 +126,23 @@ bool RenderInBands(int jobs, const Options& options, const RenderOptions& o,
             return write(b, std::move(r), why);
         });
     };
-    return RunOnWorkers(std::min(jobs, bands), SessionArgs(o, options), bands, cb, error) &&
+    return RunOnWorkers(std::min(jobs, bands), SessionArgs(line), bands, cb, error) &&
            writer.Drain(error);
 }
 
 int RunRender(const Subcommand& self, const Options& options) {
-    RenderOptions o;
+    RenderCommandLine line;
     std::string error;
-    if (!ReadRenderOptions(options, kRenderRows, &o, &error)) return UsageError(self, error);
+    if (!ReadSessionLine(options, kRenderRows, &line, &error)) return UsageError(self, error);
+    const RenderOptions& o = line.render;
     int jobs = 1;
-    if (!ReadJobs(options, 1, &jobs, &error)) return UsageError(self, error);
+    if (!ReadJobs(line.jobs, 1, &jobs, &error)) return UsageError(self, error);
     const auto start = std::chrono::steady_clock::now();
     RenderSession session;
     // With workers this session only checks the command: it fills no layer it never renders.
     if (jobs > 1) session.SetLayerFill(RenderSession::LayerFill::OnDemand);
     bool bad_input = false;
-    if (!OpenSessionFromOptions(options, o, &session, &error, &bad_input)) {
+    if (!OpenSessionFromOptions(line, &session, &error, &bad_input)) {
         return bad_input ? InputError(self, error) : Failure(self, error);
     }
     std::vector<std::string> notes;
@@ -162,7 +165,7 @@ int RunRender(const Subcommand& self, const Options& options) {
         ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
         std::size_t passes = 0;
         const bool rendered =
-            RenderInBands(jobs, options, o, shape, margin, bar, writer.get(), &passes, &error);
+            RenderInBands(jobs, line, o, shape, margin, bar, writer.get(), &passes, &error);
         bar.Finish();
         if (!rendered) return Failure(self, error);
         if (!writer->Finish(&error) || !file.Commit(&error)) return Failure(self, error);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/command_lines.h"
 #include "cli/module_option.h"
 #include "cli/open_session.h"
 #include "cli/render_options.h"
@@ -25,27 +26,32 @@
 #include "view/view_token.h"
 
 namespace zv::tools {
-namespace {
 
 // The page renders and saves: the render rows but the output file and the progress bar.
-const std::vector<RenderOptionRow> kViewRows =
-    RenderRows(ValueOptions(kParamSeeRender),
-               {Unbound({"port", OptionKind::Integer, "N",
-                         "port on 127.0.0.1 to listen on; 0 picks a free one (default 0)"}),
-                Unbound({"save-dir", OptionKind::Text, "DIR",
-                         "directory that \"Save PNG\" writes into (default: the current one)"}),
-                Unbound({"jobs", OptionKind::Integer, "N",
-                         "worker processes for the frames (default: the usable cores)"})});
+const std::vector<BoundOption<ViewCommandLine>> kViewRows =
+    RowsOf(SessionRows(ValueOptions(kParamSeeRender), {}),
+           {
+               Bound(&ViewCommandLine::port, "port", "N",
+                     "port on 127.0.0.1 to listen on; 0 picks a free one (default 0)"),
+               Bound(&ViewCommandLine::save_dir, "save-dir", "DIR",
+                     "directory that \"Save PNG\" writes into (default: the current one)"),
+               Bound(&ViewCommandLine::jobs, "jobs", "N",
+                     "worker processes for the frames (default: the usable cores)"),
+           });
+
+namespace {
+
 const std::vector<OptionRow> kViewOptions = OptionRowsOf(kViewRows);
 
 int RunView(const Subcommand& self, const Options& options) {
-    RenderOptions o;
+    ViewCommandLine line;
     std::string error;
-    if (!ReadRenderOptions(options, kViewRows, &o, &error)) return UsageError(self, error);
-    const long long port = options.Integer("port", 0);
+    if (!ReadSessionLine(options, kViewRows, &line, &error)) return UsageError(self, error);
+    const RenderOptions& o = line.render;
+    const long long port = line.port;
     if (port < 0 || port > 65535) return UsageError(self, "--port takes 0 to 65535");
     ViewSettings settings;
-    settings.save_dir = options.Text("save-dir", ".");
+    settings.save_dir = line.save_dir;
     std::error_code ec;
     if (!std::filesystem::is_directory(settings.save_dir, ec)) {
         return UsageError(self, "--save-dir " + Quoted(settings.save_dir) + " is not a directory");
@@ -53,13 +59,13 @@ int RunView(const Subcommand& self, const Options& options) {
     if (!MakeViewToken(std::getenv(kViewTokenVariable), &settings.token, &error)) {
         return UsageError(self, error);
     }
-    settings.render_args = SessionArgs(o, options);
+    settings.render_args = SessionArgs(line);
     settings.render_options = ShellWords(settings.render_args);
     std::string no_presets;
     if (!UserPresetDir(&settings.preset_dir, &no_presets)) {
         std::fprintf(stderr, "zelvane view: %s; \"Save place\" is off\n", no_presets.c_str());
     }
-    if (!ReadJobs(options, UsableCores(), &settings.jobs, &error)) return UsageError(self, error);
+    if (!ReadJobs(line.jobs, UsableCores(), &settings.jobs, &error)) return UsageError(self, error);
     settings.worker_args = settings.render_args;
 
     // The signals that end the view are taken by sigwait below, in this thread only: every
@@ -76,7 +82,7 @@ int RunView(const Subcommand& self, const Options& options) {
     signal(SIGPIPE, SIG_IGN);  // a page closed mid-answer is the server's business, not fatal
 
     RenderSession session;
-    if (!OpenSessionFromOptions(options, o, &session, &error)) return Failure(self, error);
+    if (!OpenSessionFromOptions(line, &session, &error)) return Failure(self, error);
     std::vector<std::string> notes;
     if (!session.SetParams(o.params, &error, &notes)) return UsageError(self, "--param " + error);
     PrintNotes(self, notes);

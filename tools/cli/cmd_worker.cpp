@@ -10,6 +10,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include "cli/command_lines.h"
 #include "cli/open_session.h"
 #include "cli/render_options.h"
 #include "cli/subcommand.h"
@@ -21,10 +22,12 @@
 #include "session/render_session.h"
 
 namespace zv::tools {
-namespace {
 
 // A worker's session opens as the command's did; its parameters come with each job.
-const std::vector<RenderOptionRow> kWorkerRows = RenderRows(ValueOptions(), {});
+const std::vector<BoundOption<WorkerCommandLine>> kWorkerRows = SessionRows(ValueOptions(), {});
+
+namespace {
+
 const std::vector<OptionRow> kWorkerOptions = OptionRowsOf(kWorkerRows);
 
 // The error goes to the command that started this worker; when there is none to tell (a worker
@@ -139,12 +142,12 @@ int RunWorker(const Subcommand& self, const Options& options) {
     signal(SIGTERM, SIG_DFL);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
 #endif
-    RenderOptions o;
+    WorkerCommandLine line;
     std::string error;
-    if (!ReadRenderOptions(options, kWorkerRows, &o, &error)) return UsageError(self, error);
+    if (!ReadSessionLine(options, kWorkerRows, &line, &error)) return UsageError(self, error);
     RenderSession session;
     session.SetLayerFill(RenderSession::LayerFill::OnDemand);  // a band fills its own rows
-    if (!OpenSessionFromOptions(options, o, &session, &error)) return Fail(error);
+    if (!OpenSessionFromOptions(line, &session, &error)) return Fail(error);
     if (!ServeJobs([&](WorkerJob& job, std::string* why) { return Serve(session, job, why); },
                    &error)) {
         return Fail(error);

@@ -9,7 +9,13 @@ int RunWorker(const Subcommand&, const Options&) { return kFailureStatus; }
 }  // namespace
 
 const Subcommand kWorkerCommand = {
-    "worker", "", "", nullptr, 0, RunWorker, nullptr, nullptr, true,
+    .name = "worker",
+    .summary = "",
+    .usage = "",
+    .options = nullptr,
+    .option_count = 0,
+    .run = RunWorker,
+    .hidden = true,
 };
 
 }  // namespace zv::tools

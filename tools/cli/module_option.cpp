@@ -44,8 +44,13 @@ std::string DefaultModulePath() {
     return beside.string();
 }
 
-bool LoadModule(const Subcommand& command, const Options& options, sim::SimHost& host) {
-    const std::string path = options.Text(kModuleOption.name, DefaultModulePath());
+std::string ModulePath(const std::optional<std::string>& given) {
+    return given ? *given : DefaultModulePath();
+}
+
+bool LoadModule(const Subcommand& command, const std::optional<std::string>& module,
+                sim::SimHost& host) {
+    const std::string path = ModulePath(module);
     std::string error;
     if (host.Load(path, &error)) return true;
     std::fprintf(stderr, "zelvane %s: cannot load module: %s\n", command.name, error.c_str());

@@ -23,8 +23,9 @@ struct CheckedLayer final : LayerSource {
 
 }  // namespace
 
-bool OpenSessionFromOptions(const Options& options, const RenderOptions& o, RenderSession* session,
+bool OpenSessionFromOptions(const SessionCommandLine& line, RenderSession* session,
                             std::string* error, bool* bad_input) {
+    const RenderOptions& o = line.render;
     bool ignored = false;
     bool& bad = bad_input != nullptr ? *bad_input : ignored;
     bad = false;
@@ -39,8 +40,7 @@ bool OpenSessionFromOptions(const Options& options, const RenderOptions& o, Rend
             return false;
         }
     }
-    const bool opened = session->Open(options.Text(kModuleOption.name, DefaultModulePath()), o,
-                                      std::move(layer), error);
+    const bool opened = session->Open(ModulePath(line.module), o, std::move(layer), error);
     bad = checked != nullptr && checked->failed;
     return opened;
 }

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "cli/options.h"
 #include "cli/render_options.h"
 #include "session/render_session.h"
 
@@ -12,7 +11,7 @@ namespace zv::tools {
 
 // False with a one-line reason in *error: a --layer file that cannot be read (then *bad_input,
 // when given, is set: the command exits with status 2), or a module failure.
-bool OpenSessionFromOptions(const Options& options, const RenderOptions& o,
-                            RenderSession* session, std::string* error, bool* bad_input = nullptr);
+bool OpenSessionFromOptions(const SessionCommandLine& line, RenderSession* session,
+                            std::string* error, bool* bad_input = nullptr);
 
 }  // namespace zv::tools

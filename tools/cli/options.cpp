@@ -31,6 +31,8 @@ const OptionRow* FindShortOption(const Subcommand& command, char c) {
     return nullptr;
 }
 
+}  // namespace
+
 bool ParseInteger(const std::string& text, long long* value) {
     if (text.empty()) return false;
     errno = 0;
@@ -41,8 +43,7 @@ bool ParseInteger(const std::string& text, long long* value) {
     return true;
 }
 
-// Empty when the value fits the option's kind; otherwise what is wrong with it.
-std::string CheckValue(const OptionRow& row, const std::string& value) {
+std::string OptionValueError(const OptionRow& row, const std::string& value) {
     long long i = 0;
     double d = 0;
     switch (row.kind) {
@@ -58,8 +59,6 @@ std::string CheckValue(const OptionRow& row, const std::string& value) {
     }
     return {};
 }
-
-}  // namespace
 
 std::string Options::Text(const std::string& name, const std::string& fallback) const {
     const auto it = values_.find(name);
@@ -150,7 +149,7 @@ std::optional<Options> ParseOptions(const Subcommand& command, int argc, char** 
             UsageError(command, "--" + name + " needs a value " + row->value_name);
             return std::nullopt;
         }
-        if (const std::string wrong = CheckValue(*row, value); !wrong.empty()) {
+        if (const std::string wrong = OptionValueError(*row, value); !wrong.empty()) {
             UsageError(command, "--" + name + ": " + wrong);
             return std::nullopt;
         }

@@ -42,6 +42,11 @@ private:
 
 struct Subcommand;
 
+// A whole number in base 10, all of the text; false for anything else or one out of range.
+bool ParseInteger(const std::string& text, long long* value);
+// Empty when the value fits the option's kind; otherwise what is wrong with it.
+std::string OptionValueError(const OptionRow& row, const std::string& value);
+
 // Parses argv[first..argc) against the command's options. Writes a one-line error to stderr and
 // returns nullopt on an unknown option, a missing value, a value of the wrong kind or a stray
 // argument. Sets help when --help or -h is given.

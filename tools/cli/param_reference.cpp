@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "cli/module_option.h"
 #include "cli/render_options.h"
@@ -89,9 +91,15 @@ std::string PopupItemList(const std::vector<const ParamDef*>& defs) {
 }
 
 std::string ParameterHelp(const Options& options) {
-    const std::string path = options.Text(kModuleOption.name, DefaultModulePath());
-    sim::SimHost host;
+    // Help comes before the command reads its line: of that line, only --module is read here.
+    struct ModuleOnly {
+        std::optional<std::string> module;
+    } line;
+    const std::vector<BoundOption<ModuleOnly>> rows = {ModuleOption(&ModuleOnly::module)};
     std::string error;
+    ReadBoundOptions(options, rows, &line, &error);  // a row of text refuses nothing
+    const std::string path = ModulePath(line.module);
+    sim::SimHost host;
     if (!host.Load(path, &error)) {
         return "\nParameters: not listed, the module cannot be loaded: " + error + "\n";
     }

@@ -166,14 +166,10 @@ const RenderOptionRow kValueOptionRows[] = {
                 std::string*) { return ReadShortcut("palette", v, o); }},
 };
 
-bool ReadOutput(const std::string& v, RenderOptions* o, std::string*) {
-    o->output = v;
-    return true;
-}
-
-bool ReadQuiet(const std::string&, RenderOptions* o, std::string*) {
-    o->quiet = true;
-    return true;
+// A row of the session's settings, for the command line that holds them.
+SessionOption OfTheLine(const RenderOptionRow& r) {
+    return {r.row, [read = r.read](const std::string& v, SessionCommandLine* line,
+                                   std::string* error) { return read(v, &line->render, error); }};
 }
 
 }  // namespace
@@ -186,31 +182,30 @@ std::vector<RenderOptionRow> ValueOptions(const char* param_help) {
     return rows;
 }
 
-const RenderOptionRow kOutputOption = {
-    .row = {"output", OptionKind::Text, "FILE", "output file, .png or .argb (default zelvane.png)",
-            'o'},
-    .read = ReadOutput};
-const RenderOptionRow kQuietOption = {.row = {"quiet", OptionKind::Flag, "", "no progress bar"},
-                                      .read = ReadQuiet};
-
-RenderOptionRow OutputOption(const char* value_name, const char* help) {
-    RenderOptionRow row = kOutputOption;
-    row.row.value_name = value_name;
-    row.row.help = help;
-    return row;
+SessionOption OutputOption(const char* value_name, const char* help) {
+    return {{"output", OptionKind::Text, value_name, help, 'o'},
+            [](const std::string& v, SessionCommandLine* line, std::string*) {
+                line->render.output = v;
+                line->output_given = true;
+                return true;
+            }};
 }
 
-std::vector<OptionRow> OptionRowsOf(const std::vector<RenderOptionRow>& rows) {
-    std::vector<OptionRow> out;
-    for (const RenderOptionRow& r : rows) out.push_back(r.row);
-    return out;
+SessionOption QuietOption(const char* help) {
+    return {{"quiet", OptionKind::Flag, "", help},
+            [](const std::string&, SessionCommandLine* line, std::string*) {
+                line->render.quiet = true;
+                return true;
+            }};
 }
 
-std::vector<RenderOptionRow> RenderRows(const std::vector<RenderOptionRow>& values,
-                                        std::initializer_list<RenderOptionRow> rest) {
-    std::vector<RenderOptionRow> rows(kSessionOptions.begin(), kSessionOptions.end());
-    rows.push_back({.row = kModuleOption});
-    rows.insert(rows.end(), values.begin(), values.end());
+std::vector<SessionOption> SessionRows(const std::vector<RenderOptionRow>& values,
+                                       std::initializer_list<SessionOption> rest) {
+    std::vector<SessionOption> rows;
+    for (const RenderOptionRow& r : kSessionOptions) rows.push_back(OfTheLine(r));
+    rows.push_back(Bound(&SessionCommandLine::module, kModuleOption.name, kModuleOption.value_name,
+                         kModuleOption.help));
+    for (const RenderOptionRow& r : values) rows.push_back(OfTheLine(r));
     rows.insert(rows.end(), rest.begin(), rest.end());
     return rows;
 }
@@ -255,14 +250,7 @@ of the module is printed with its code and message; the command then exits with 
 writes no file. Usage errors exit with status 2.
 )";
 
-bool ReadRenderOptions(const Options& opts, const std::vector<RenderOptionRow>& rows,
-                       RenderOptions* o, std::string* error) {
-    for (const RenderOptionRow& r : rows) {
-        if (r.read == nullptr) continue;
-        for (const std::string& v : opts.All(r.row.name)) {
-            if (!r.read(v, o, error)) return false;
-        }
-    }
+bool CheckRenderOptions(RenderOptions* o, std::string* error) {
     if (o->alpha_given && !o->layer_png.empty()) {
         return Fail(error, "--alpha and --layer both set the layer's alpha; give one");
     }

@@ -8,8 +8,8 @@
 
 namespace zv::tools {
 
-bool ReadJobs(const Options& options, int fallback, int* jobs, std::string* error) {
-    const long long n = options.Integer("jobs", fallback);
+bool ReadJobs(const std::optional<long long>& given, int fallback, int* jobs, std::string* error) {
+    const long long n = given ? *given : fallback;
     if (n < 1 || n > kMaxJobs) {
         *error = "--jobs takes 1 to " + std::to_string(kMaxJobs) + ", not " + std::to_string(n);
         return false;
@@ -23,11 +23,11 @@ bool ReadJobs(const Options& options, int fallback, int* jobs, std::string* erro
     return true;
 }
 
-std::vector<std::string> SessionArgs(const RenderOptions& o, const Options& options) {
-    std::vector<std::string> args = SessionArguments(o);
-    if (options.Has(kModuleOption.name)) {
+std::vector<std::string> SessionArgs(const SessionCommandLine& line) {
+    std::vector<std::string> args = SessionArguments(line.render);
+    if (line.module) {
         args.push_back(std::string("--") + kModuleOption.name);
-        args.push_back(options.Text(kModuleOption.name, ""));
+        args.push_back(*line.module);
     }
     return args;
 }

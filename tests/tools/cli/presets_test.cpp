@@ -97,11 +97,13 @@ TEST(Presets, CommandLineValuesWinOverThePreset) {
     opts.Set("palette", "grayscale");
     opts.Set("param", "julia_magnification=2");
     opts.Set("preset", "julia-rabbit");
-    RenderOptions o;
+    const std::vector<SessionOption> rows = SessionRows(ValueOptions(), {OutputOption()});
+    SessionCommandLine line;
+    RenderOptions& o = line.render;
     o.width = 16;
     o.height = 9;
     std::string error;
-    ASSERT_TRUE(ReadRenderOptions(opts, RenderRows(ValueOptions(), {kOutputOption}), &o, &error)) << error;
+    ASSERT_TRUE(ReadSessionLine(opts, rows, &line, &error)) << error;
     RenderSession session;
     ASSERT_TRUE(session.Open(ZELVANE_MODULE_PATH, o, nullptr, &error)) << error;
     ASSERT_TRUE(session.SetParams(o.params, &error)) << error;
@@ -112,7 +114,7 @@ TEST(Presets, CommandLineValuesWinOverThePreset) {
 
     Options bad;
     bad.Set("preset", "julia");
-    EXPECT_FALSE(ReadRenderOptions(bad, RenderRows(ValueOptions(), {kOutputOption}), &o, &error));
+    EXPECT_FALSE(ReadSessionLine(bad, rows, &line, &error));
     EXPECT_NE(error.find("begins several presets"), std::string::npos) << error;
 }
 

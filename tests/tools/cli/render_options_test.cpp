@@ -12,8 +12,8 @@
 namespace zv::tools {
 namespace {
 
-const std::vector<RenderOptionRow> kRows =
-    RenderRows(ValueOptions(), {kOutputOption, kQuietOption});
+const std::vector<SessionOption> kRows =
+    SessionRows(ValueOptions(), {OutputOption(), QuietOption()});
 const std::vector<OptionRow> kOptionRows = OptionRowsOf(kRows);
 const Subcommand kCommand = {.name = "render",
                              .summary = "",
@@ -29,7 +29,11 @@ bool Read(std::vector<std::string> args, RenderOptions* o, std::string* error) {
     const std::optional<Options> options =
         ParseOptions(kCommand, static_cast<int>(argv.size()), argv.data(), 1, &help);
     if (!options) return false;
-    return ReadRenderOptions(*options, kRows, o, error);
+    SessionCommandLine line;
+    line.render = *o;
+    if (!ReadSessionLine(*options, kRows, &line, error)) return false;
+    *o = line.render;
+    return true;
 }
 
 TEST(RenderOptions, SessionSettingsReadBackAsWritten) {
