@@ -16,7 +16,7 @@
 namespace zv::tools {
 
 // Row y as PNG's RGBA samples, big-endian for 16 bits as PNG stores them, into `samples`,
-// which holds a row. Inline: both PNG encoders use it, the zlib one and libpng's fast one.
+// which holds a row.
 inline void PngSamples(const ImageRows& rows, std::int32_t y, unsigned char* samples) {
     if (rows.deep) {
         RgbaRow16(rows, rows.Row(y), samples, SampleOrder::BigEndian);
@@ -40,11 +40,5 @@ inline bool WritePng(const std::string& path, const ImageRows& rows, std::string
 inline bool WritePng(const std::string& path, const ArgbImage& image, std::string* error) {
     return WritePng(path, RowsOf(image), error);
 }
-// The same PNG stream into memory, or with Fast (libpng's, for `zelvane view`'s answers) the same
-// pixels in a larger stream made in less time. False with a one-line reason. Only in builds
-// with libpng.
-enum class PngSpeed { Small, Fast };
-bool EncodePng(const ImageRows& rows, std::vector<unsigned char>* bytes, std::string* error,
-               PngSpeed speed = PngSpeed::Small);
 
 }  // namespace zv::tools

@@ -8,10 +8,6 @@ namespace zv::tools {
 
 bool EncodeFramePng(const ArgbImage& image, int threads, std::vector<unsigned char>* png,
                     std::string* error) {
-    if (image.deep || image.width <= 0 || image.height <= 0) {
-        *error = "the page's PNG takes an 8-bit frame";
-        return false;
-    }
     png->clear();
     return EncodePngWithZlib(
         RowsOf(image), kPngPageCompression, threads,

@@ -1,6 +1,6 @@
-// The PNG of an 8-bit frame for the page, compressed in bands on threads with the page's
-// settings (imageio/png_compression.h): the pixels are those of the frame; the bytes are the
-// view's own, not those of a PNG file that `zelvane render` writes.
+// The PNG of a frame for the page, compressed in bands on threads with the page's settings
+// (imageio/png_compression.h): the pixels are those of the frame, at its depth; the bytes are
+// the view's own, not those of a PNG file that `zelvane render` writes.
 #pragma once
 
 #include <string>
@@ -10,8 +10,8 @@
 
 namespace zv::tools {
 
-// False with a one-line reason for a 16-bit image, which the view sends through its other PNG
-// encoder, or when zlib fails. threads >= 1.
+// False with a one-line reason when the encoder fails. threads >= 1: the view's workers, whose
+// cores are idle while the frame is compressed.
 bool EncodeFramePng(const ArgbImage& image, int threads, std::vector<unsigned char>* png,
                     std::string* error);
 

@@ -516,10 +516,8 @@ struct ViewServer::Impl {
         } else {
             std::vector<unsigned char> png;
             std::string error;
-            // With workers there are cores to compress the bands of an 8-bit frame side by side.
-            const bool banded = frames.Jobs() > 1 && !image.deep;
-            if (!(banded ? EncodeFramePng(image, frames.Jobs(), &png, &error)
-                         : EncodePng(RowsOf(image), &png, &error, PngSpeed::Fast))) {
+            // With workers there are cores to compress the frame's bands side by side.
+            if (!EncodeFramePng(image, frames.Jobs(), &png, &error)) {
                 return Refuse(res, 500, error);
             }
             body.assign(png.begin(), png.end());

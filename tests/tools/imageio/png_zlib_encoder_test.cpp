@@ -100,11 +100,15 @@ bool EncodeWithZlib(const ArgbImage& image, std::vector<unsigned char>* file, st
         error);
 }
 
-// libpng's file for the same image, through libpng's fast encoder (another filter, level and
-// strategy: other bytes, the same pixels).
-bool EncodeWithLibpng(const ArgbImage& image, std::vector<unsigned char>* file,
-                      std::string* error) {
-    return EncodePng(RowsOf(image), file, error, PngSpeed::Fast);
+// The rows a PNG file of the image must decode to: PNG's RGBA samples of each row.
+std::vector<std::vector<unsigned char>> StoredRows(const ArgbImage& image) {
+    const ImageRows rows = RowsOf(image);
+    std::vector<std::vector<unsigned char>> stored(static_cast<std::size_t>(image.height));
+    for (std::int32_t y = 0; y < image.height; ++y) {
+        stored[static_cast<std::size_t>(y)].resize(rows.RowBytes());
+        PngSamples(rows, y, stored[static_cast<std::size_t>(y)].data());
+    }
+    return stored;
 }
 
 TEST(PngZlibEncoderTest, SamplesAsStored) {
@@ -158,10 +162,10 @@ int IdatChunks(const std::vector<unsigned char>& file) {
     return n;
 }
 
-// Both encoders must give files that decode to the same rows, with the files' settings and the
+// libpng's decoder reads every file as the image's samples, with the files' settings and the
 // page's (Sub filtered), on one thread or several. The noise does not compress, so the wide
 // images' streams span several IDAT chunks; the tall ones are several bands, the last one short.
-TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
+TEST(PngZlibEncoderTest, LibpngDecodesTheImagesSamples) {
     struct Row {
         const char* what;
         std::int32_t width, height;
@@ -191,11 +195,8 @@ TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
                 image.Set(i, c, r.deep ? v : static_cast<std::uint16_t>(v & 0xFF));
             }
         }
-        std::vector<unsigned char> theirs;
+        const std::vector<std::vector<unsigned char>> expected = StoredRows(image);
         std::string error;
-        ASSERT_TRUE(EncodeWithLibpng(image, &theirs, &error)) << error;
-        const Decoded b = Decode(theirs);
-        ASSERT_TRUE(b.ok) << b.error;
         for (const auto& [settings, name] :
              {std::pair{kPngFileCompression, "files"}, std::pair{kPngPageCompression, "page"}}) {
             for (const int threads : {1, 3}) {
@@ -205,10 +206,11 @@ TEST(PngZlibEncoderTest, DecodesToTheRowsOfLibpngsEncoder) {
                 ASSERT_TRUE(EncodeWithZlib(image, &ours, &error, threads, settings)) << error;
                 const Decoded a = Decode(ours);
                 ASSERT_TRUE(a.ok) << a.error;
-                EXPECT_EQ(a.bit_depth, b.bit_depth);
-                EXPECT_EQ(a.width, b.width);
-                EXPECT_EQ(a.height, b.height);
-                EXPECT_TRUE(a.rows == b.rows) << "the two encoders' files decode to different rows";
+                EXPECT_EQ(a.bit_depth, r.deep ? 16 : 8);
+                EXPECT_EQ(a.width, static_cast<std::uint32_t>(r.width));
+                EXPECT_EQ(a.height, static_cast<std::uint32_t>(r.height));
+                EXPECT_TRUE(a.rows == expected)
+                    << "the file decodes to other rows than the image's";
                 EXPECT_GE(IdatChunks(ours), r.min_idat_chunks);
             }
         }

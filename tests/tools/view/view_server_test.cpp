@@ -764,16 +764,23 @@ TEST(ViewServer, WorkersEndWithTheView) {
     for (const int pid : pids) EXPECT_NE(kill(pid, 0), 0) << pid;  // reaped: no such process
 }
 
-// The page's PNG in bands is the view's choice for 8-bit frames (its pixels for every cut are
-// checked with the encoder, in imageio's tests); a 16-bit frame goes the other way.
-TEST(ViewServer, BandedPngRefusesA16BitFrame) {
+// A 16-bit frame keeps its 16 bits on the page, in bands as an 8-bit one (the pixels of every
+// cut are checked with the encoder, in imageio's tests).
+TEST(ViewServer, PagePngOfA16BitFrameKeepsItsDepth) {
     ArgbImage deep;
-    deep.width = deep.height = 1;
+    deep.width = 3;
+    deep.height = 70;
     deep.deep = true;
-    deep.bytes.resize(8);
+    deep.bytes.resize(static_cast<std::size_t>(deep.width) * deep.height * 8);
+    for (std::size_t i = 0; i < deep.bytes.size(); ++i) {
+        deep.bytes[i] = static_cast<unsigned char>(i * 37 % 128);
+    }
     std::vector<unsigned char> png;
     std::string error;
-    EXPECT_FALSE(EncodeFramePng(deep, 2, &png, &error));
+    ASSERT_TRUE(EncodeFramePng(deep, 2, &png, &error)) << error;
+    const Pixels p = DecodePng(std::string(png.begin(), png.end()), 16);
+    EXPECT_EQ(p.width, 3u);
+    EXPECT_EQ(p.samples.size(), static_cast<std::size_t>(deep.width) * deep.height * 4);
 }
 
 }  // namespace
