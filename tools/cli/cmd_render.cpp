@@ -11,24 +11,24 @@
 #include <string>
 #include <vector>
 
-#include "imageio/image_files.h"
-#include "imageio/argb_writer.h"
 #include "cli/command_lines.h"
 #include "cli/open_session.h"
-#include "imageio/output_file.h"
 #include "cli/param_reference.h"
-#include "imageio/png_writer.h"
 #include "cli/progress_bar.h"
-#include "imageio/queued_row_writer.h"
 #include "cli/render_options.h"
-#include "session/render_session.h"
 #include "cli/subcommand.h"
 #include "cli/worker_args.h"
+#include "imageio/argb_writer.h"
+#include "imageio/image_files.h"
+#include "imageio/output_file.h"
+#include "imageio/png_writer.h"
+#include "imageio/queued_row_writer.h"
 #include "jobs/band_plan.h"
 #include "jobs/in_order.h"
 #include "jobs/render_job.h"
 #include "jobs/worker_pool.h"
 #include "session/pass_neighbours.h"
+#include "session/render_session.h"
 
 namespace zv::tools {
 
@@ -55,9 +55,9 @@ void WarnLeftovers(const RenderSession& session) {
 // rows into memory shared with this process (or send them through their pipes), and each row
 // goes to the file's writer as soon as every row above it is in: the file is written while the
 // rest of the frame renders.
-bool RenderInBands(int jobs, const SessionCommandLine& line, const RenderOptions& o,
-                   const ImageShape& shape, std::int32_t margin, ProgressBar& bar,
-                   RowWriter* file_writer, std::size_t* passes, std::string* error) {
+bool RenderInBands(int jobs, const SessionCommandLine& line, const ImageShape& shape,
+                   std::int32_t margin, ProgressBar& bar, RowWriter* file_writer,
+                   std::size_t* passes, std::string* error) {
     QueuedRowWriter writer(file_writer);
     if (!writer.Start(error)) return false;
     const std::int32_t height = shape.height;
@@ -72,8 +72,8 @@ bool RenderInBands(int jobs, const SessionCommandLine& line, const RenderOptions
     std::int64_t done = 0;  // bands, in any order
     InOrder<std::shared_ptr<const PoolResult>> results;
     const auto show = [&] {
-        bar.Update(work.Total() / bands, "band " + std::to_string(done) + " of " +
-                                             std::to_string(bands));
+        bar.Update(work.Total() / bands,
+                   "band " + std::to_string(done) + " of " + std::to_string(bands));
     };
     // Each band's rows go to the file's writer once every band above it is in.
     const auto write = [&](std::int64_t band, std::shared_ptr<const PoolResult> result,
@@ -94,7 +94,7 @@ bool RenderInBands(int jobs, const SessionCommandLine& line, const RenderOptions
     cb.request = [&](std::int64_t band, int) {
         work.Start(band);
         RenderRequest r;
-        r.settings = o.params;
+        r.settings = line.render.params;
         r.form = ResultForm::ArgbRows;
         SetBand(&r, band_of(band));
         return RenderJob(
@@ -159,13 +159,12 @@ int RunRender(const Subcommand& self, const Options& options) {
         const ImageShape shape{width, height, o.deep};
         OutputFile file;
         if (!file.Open(o.output, &error)) return Failure(self, error);
-        const std::unique_ptr<RowWriter> writer =
-            StartImageFile(o.format, &file, shape, &error);
+        const std::unique_ptr<RowWriter> writer = StartImageFile(o.format, &file, shape, &error);
         if (writer == nullptr) return Failure(self, error);
         ProgressBar bar(stderr, !o.quiet && IsTerminal(stderr));
         std::size_t passes = 0;
         const bool rendered =
-            RenderInBands(jobs, line, o, shape, margin, bar, writer.get(), &passes, &error);
+            RenderInBands(jobs, line, shape, margin, bar, writer.get(), &passes, &error);
         bar.Finish();
         if (!rendered) return Failure(self, error);
         if (!writer->Finish(&error) || !file.Commit(&error)) return Failure(self, error);
@@ -187,7 +186,8 @@ int RunRender(const Subcommand& self, const Options& options) {
     // module's teardown went well, so a module error writes no file.
     const ImageRows frame = RowsOf(session.Output());
     OutputFile file;
-    const bool written = file.Open(o.output, &error) && WriteImageTo(o.format, &file, frame, &error);
+    const bool written =
+        file.Open(o.output, &error) && WriteImageTo(o.format, &file, frame, &error);
     const std::size_t passes = session.PassCount();
     std::string teardown;
     const bool closed = session.Close(&teardown);
@@ -201,7 +201,6 @@ int RunRender(const Subcommand& self, const Options& options) {
                 passes == 1 ? "" : "es", seconds);
     return 0;
 }
-
 
 const std::string kRenderDetails = std::string(kRenderHelpDetails) + R"(
 --jobs N splits the frame into bands of rows, rendered by N worker processes, each with its own

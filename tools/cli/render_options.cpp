@@ -203,8 +203,7 @@ std::vector<SessionOption> SessionRows(const std::vector<RenderOptionRow>& value
                                        std::initializer_list<SessionOption> rest) {
     std::vector<SessionOption> rows;
     for (const RenderOptionRow& r : kSessionOptions) rows.push_back(OfTheLine(r));
-    rows.push_back(Bound(&SessionCommandLine::module, kModuleOption.name, kModuleOption.value_name,
-                         kModuleOption.help));
+    rows.push_back(ModuleOption(&SessionCommandLine::module));
     for (const RenderOptionRow& r : values) rows.push_back(OfTheLine(r));
     rows.insert(rows.end(), rest.begin(), rest.end());
     return rows;
