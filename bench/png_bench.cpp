@@ -1,10 +1,10 @@
 // PNG encoding of rendered frames: every zlib level, strategy and row filter worth comparing,
 // on frames that the `zelvane` command renders first (plain, deep zoom, 16-bit, transparent,
 // 3840 x 2160 Brute Force 8), and the one encoder of the builds on 1 to 15 threads (wall time):
-// with the files' settings (`Png/build/`) and, on the 8-bit frames, with those of the view's
-// page (`Png/page/`). The time column is one encoding into memory; counters: `bytes`, the
-// file's size, and `size_ratio`, that size over the size libpng's defaults give (level 6, every
-// filter tried on every row).
+// with the files' settings (`Png/build/`) and with those of the view's page (`Png/page/`). The
+// time column is one encoding into memory; counters: `bytes`, the file's size, and
+// `size_ratio`, that size over the size libpng's defaults give (level 6, every filter tried on
+// every row).
 //
 // The frames are rendered into a temporary directory removed at the end, or, with
 // ZELVANE_PNG_BENCH_FRAMES=DIR, into DIR and kept there for the next run (a frame already there
@@ -306,9 +306,7 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
-        // The page takes 8-bit frames only.
         for (const int threads : {1, 2, 4, 8, 15}) {
-            if (spec.deep) break;
             benchmark::RegisterBenchmark(
                 ("Png/page/threads:" + std::to_string(threads) + "/" + frame).c_str(),
                 zv::EncodeBuild, zv::tools::kPngPageCompression, threads, frame)
